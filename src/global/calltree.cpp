@@ -1,0 +1,4 @@
+// The call tree report.
+#include "global.h"
+
+void calltree() {}

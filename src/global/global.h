@@ -1,0 +1,68 @@
+// Global analysis, persistence and listings: the global record store, the merge of units, global
+// checking, library and database files, the cross-reference sort, the call tree and the listings.
+#pragma once
+
+#include "../base/base.h"
+
+// ======================================================================================
+// Global record store and global symbol records (globstore.cpp)
+// ======================================================================================
+
+constexpr int GLOHASH = 1024; // hash chains of the global store
+
+extern long glocapacity;      // records the store may hold
+extern int glocount;          // global records in use
+extern int glohash[GLOHASH];  // chain heads by global number, 0 none
+extern bool symtopen;         // the store is open
+extern char rundate[32];      // the run's date text for page headers
+extern char runtime[32];      // the run's time text
+
+void setsymtdefaults();
+void setrundate();
+void opensymt();
+void closesymt();
+
+// ======================================================================================
+// Library files (library.cpp)
+// ======================================================================================
+
+void loadlbt();
+
+// ======================================================================================
+// Analysis database (database.cpp)
+// ======================================================================================
+
+int qdbread(const char *name);
+void qdbwrite(struct optslot *opts);
+
+// ======================================================================================
+// Cross-reference records and sort (xrefsort.cpp)
+// ======================================================================================
+
+void sortxref();
+
+// ======================================================================================
+// Sorted global list (glosort.cpp)
+// ======================================================================================
+
+extern qlist *xrefpool; // "xref": the sorted global list of the global phases
+
+void glosort();
+
+// ======================================================================================
+// Global checking (glocheck.cpp)
+// ======================================================================================
+
+void glocheck();
+
+// ======================================================================================
+// Call tree (calltree.cpp)
+// ======================================================================================
+
+void calltree();
+
+// ======================================================================================
+// Symbol-table listings (symtab.cpp)
+// ======================================================================================
+
+void prsymtab();

@@ -1,0 +1,4 @@
+// Cross-reference records: the raw records written during analysis, sorted into the final file.
+#include "global.h"
+
+void sortxref() {}

@@ -1,0 +1,5 @@
+// The statement loop: statements of a program unit read, classified and dispatched.
+#include "reader.h"
+
+int blockunpaired;
+int nmainprogs;

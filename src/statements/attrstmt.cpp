@@ -1,0 +1,4 @@
+// Attribute statements and the IMPORT list.
+#include "statements.h"
+
+void implistdump() {}

@@ -1,0 +1,87 @@
+// Starts the built program in a child process with a clean environment and collects its output.
+#include "run.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string fixture(const std::string &name) { return std::string(QUARN_FIXTURES) + "/" + name; }
+
+std::string tempdir()
+{
+  char templ[] = "/tmp/quarn-e2e-XXXXXX";
+  const char *d = mkdtemp(templ);
+  return d ? d : "/tmp";
+}
+
+std::vector<std::string> splitwords(const std::string &s)
+{
+  std::vector<std::string> words;
+  std::istringstream in(s);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+void writefile(const std::string &path, const std::string &text)
+{
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readfile(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+runresult runquarn(const std::vector<std::string> &args, const std::vector<std::string> &env,
+                   const std::string &dir)
+{
+  std::string cwd = dir.empty() ? tempdir() : dir;
+  std::string outpath = cwd + "/.stdout", errpath = cwd + "/.stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    int o = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<std::string> envs = {"PATH=/usr/bin:/bin", "NODEFQXRCFG=1",
+                                     std::string("DAVAZARED=") + QUARN_HOME};
+    for (const std::string &v : env) {
+      std::string name = v.substr(0, v.find('='));
+      bool replaced = false;
+      for (std::string &cur : envs)
+        if (cur.compare(0, name.size() + 1, name + "=") == 0) cur = v, replaced = true;
+      if (!replaced) envs.push_back(v);
+    }
+    std::vector<char *> envp, argv;
+    for (std::string &v : envs)
+      if (v.back() != '=') envp.push_back(v.data()); // "NAME=" leaves NAME unset
+    envp.push_back(nullptr);
+    std::string prog = QUARN_BIN;
+    argv.push_back(prog.data());
+    std::vector<std::string> copy = args;
+    for (std::string &a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(prog.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  runresult r;
+  r.out = readfile(outpath);
+  r.err = readfile(errpath);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  unlink(outpath.c_str());
+  unlink(errpath.c_str());
+  return r;
+}

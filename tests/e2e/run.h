@@ -1,0 +1,22 @@
+// Runs the built quarn with a clean environment and captures its output and exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct runresult {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status;       // exit status, or -1 when it did not exit normally
+};
+
+// args: the words after the program name. env: NAME=VALUE settings over the defaults
+// (NODEFQXRCFG=1 and DAVAZARED naming the built home); "NAME=" leaves NAME unset. dir: the working directory (a fresh temporary one when empty).
+runresult runquarn(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                   const std::string &dir = "");
+
+std::string fixture(const std::string &name);          // path of tests/fixtures/NAME
+std::string tempdir();                                  // a fresh directory for one case
+std::vector<std::string> splitwords(const std::string &s); // words separated by blanks
+void writefile(const std::string &path, const std::string &text);
+std::string readfile(const std::string &path);

@@ -1,0 +1,112 @@
+// Memory pools: first fit, splitting from the end, coalescing, flush and chunk reuse, and the
+// internal errors on misuse (which end the process with status 4).
+#include "base/base.h"
+
+#include <gtest/gtest.h>
+
+static int freeblocks(qlist *p)
+{
+  int n = 0;
+  for (qhdr *b = p->freehead; b; b = (qhdr *)b->link) n++;
+  return n;
+}
+
+TEST(Pools, BlocksAreAlignedAndDistinct)
+{
+  qlist *p = qcreate(0, "t-align");
+  char *a = (char *)qmalloc(p, 1), *b = (char *)qmalloc(p, 13);
+  EXPECT_EQ((uintptr_t)a % 8, 0u);
+  EXPECT_EQ((uintptr_t)b % 8, 0u);
+  EXPECT_GE(a > b ? a - b : b - a, 8);
+  qdelete(p);
+}
+
+TEST(Pools, SaneFreeCoalescesInEitherOrder)
+{
+  qlist *p = qcreate(1, "t-sane");
+  void *a = qmalloc(p, 64), *b = qmalloc(p, 64), *c = qmalloc(p, 64);
+  int base = freeblocks(p);
+  qfree(a);
+  qfree(c);
+  EXPECT_GE(freeblocks(p), base); // a and c are not neighbours
+  qfree(b);                       // the block between two free neighbours joins them
+  EXPECT_EQ(freeblocks(p), 1);
+  EXPECT_EQ(p->freehead->size, QMINGROW);
+  qdelete(p);
+}
+
+TEST(Pools, LargeRequestTakesItsOwnChunkWhole)
+{
+  qlist *p = qcreate(0, "t-large");
+  qmalloc(p, 4 * 5000);
+  EXPECT_EQ(p->chunks->size, 5000u);
+  EXPECT_EQ(p->freehead, nullptr);
+  EXPECT_EQ(p->obtained, (5000u + 4) * 4);
+  qdelete(p);
+}
+
+TEST(Pools, SmallRemainderIsHandedOutWhole)
+{
+  qlist *p = qcreate(0, "t-split");
+  qmalloc(p, (QMINGROW - 6) * 4); // leaves 6 words: below the split threshold
+  EXPECT_EQ(p->freehead, nullptr);
+  qlist *q = qcreate(0, "t-split2");
+  qmalloc(q, (QMINGROW - 8) * 4); // leaves 8 words: split from the end
+  ASSERT_NE(q->freehead, nullptr);
+  EXPECT_EQ(q->freehead->size, 8u);
+  qdelete(p);
+  qdelete(q);
+}
+
+TEST(Pools, FlushReusesReleasedChunk)
+{
+  qlist *p = qcreate(0, "t-flush");
+  qmalloc(p, 4 * 9000);
+  qchunk *big = p->chunks;
+  qflush(p);
+  EXPECT_EQ(p->chunks, nullptr);
+  EXPECT_EQ(p->obtained, 0u);
+  qlist *q = qcreate(0, "t-reuse");
+  qmalloc(q, 4 * 8000);
+  EXPECT_EQ(q->chunks, big);            // the released chunk serves before the system is asked
+  EXPECT_EQ(q->chunks->size, 8000u);    // at the requested size
+  qdelete(q);
+  qdelete(p);
+}
+
+TEST(Pools, DeleteLastLeavesPreviousAtHead)
+{
+  qlist *a = qcreate(0, "t-a");
+  qlist *b = qcreate(0, "t-b");
+  EXPECT_EQ(qchain, b);
+  qdelete(b);
+  EXPECT_EQ(qchain, a);
+  qdelete(a);
+}
+
+TEST(Pools, StrdupCopies)
+{
+  qlist *p = qcreate(0, "t-str");
+  char *s = qstrdup(p, "hello");
+  EXPECT_STREQ(s, "hello");
+  qdelete(p);
+}
+
+TEST(PoolsDeath, MisuseIsInternalError)
+{
+  EXPECT_EXIT(
+    {
+      qlist *p = qcreate(0, "t-zero");
+      qmalloc(p, 0);
+    },
+    testing::ExitedWithCode(4), "internal error in routine qmalloc");
+  EXPECT_EXIT(
+    {
+      qlist *p = qcreate(1, "t-bad");
+      int *x = (int *)qmalloc(p, 16);
+      x[-2] = 7; // damage the free code
+      qfree(x);
+    },
+    testing::ExitedWithCode(4), "qfree: bad freecode");
+  EXPECT_EXIT(qflush(nullptr), testing::ExitedWithCode(4), "qflush \\[NULL\\]");
+}
