@@ -61,6 +61,39 @@ void qmemreport(const char *bytes, const char *poolname);
 // String and number helpers (strings.cpp, numtext.cpp)
 // ======================================================================================
 
+char *strcpyn(char *dst, const char *src, int n);
+char *strcpymn(char *dst, const char *src, int m, int n);
+char *strncpyz(char *dst, const char *src, int m);
+char *strcatn(char *dst, const char *src, int n);
+char *strcatmn(char *dst, const char *src, int m, int n);
+char *strncatz(char *dst, const char *src, int m);
+char *strcatpad(char *dst, const char *src, int n);
+
+int tokcmp(const char *tok, const char *kw, int len);
+int tokcasecmp(const char *tok, const char *kw, int len);
+int startswith(const char *s, const char *prefix);
+int nocasecmp(const char *a, const char *b);
+int blankcmp(const char *a, const char *b, int la, int lb);
+int wildmatch(const char *pattern, const char *s);
+void ucase(char *s);
+char *lcopy(char *dst, const char *src);
+
+char *utoaw(uint64_t value, int w, char *buf);
+char *utoa(char *buf, uint64_t value);
+const char *utoas(uint64_t value);
+const char *itoas(int64_t value);
+char *catutoa(char *buf, uint64_t value, int n);
+int ndigits(int64_t value);
+int alphacode(int value, char *buf);
+
+int dectoint(const char *text, int len, int64_t *value);
+int octtoint(const char *text, int len, int64_t *value);
+int hextoint(const char *text, int len, int64_t *value);
+int leaddigits(const char *s);
+
+int hashname(const char *text, int len);
+const char *unscramble(const char *text);
+
 // ======================================================================================
 // File layer (fileio.cpp)
 // ======================================================================================
@@ -121,7 +154,20 @@ void removetemps();
 // Message catalogue and message file (msgfile.cpp)
 // ======================================================================================
 
+constexpr int MAXMSG = 999;     // numbered diagnostics 1..999
+constexpr int CONDBASE = 9000;  // conditional messages 9000..9199
+constexpr int NCONDMSG = 200;
+
+extern uint8_t msgcat[MAXMSG + 1];     // category letter, '@' while undefined
+extern uint8_t msgsev[MAXMSG + 1];     // severity letter
+extern uint8_t msgstate[MAXMSG + 1];   // 0 default, 1 off, 2 forced on
+extern char *msgtext[MAXMSG + 1];      // text in the pool "errtxt", null while undefined
+extern uint32_t msgcount[MAXMSG + 1];  // times printed
+
 int loadmsgfile();
+int seterrstate(int n, int state);
+uint32_t getdialect(const char *name);
+int isalnumc(int c);
 
 // ======================================================================================
 // Numbered diagnostics (errmsg.cpp)
@@ -129,15 +175,22 @@ int loadmsgfile();
 
 constexpr int NMSGARGS = 10; // message insert slots
 
+struct typedesc; // the type descriptor of the symbols folder
+struct locsym;   // the local symbol record of the symbols folder
+
+// One insert slot; which part is used is told by the insert-type letter.
 struct msgarg {
-  int64_t ival;
-  const char *sval;
-  const void *obj;
-  double rval;
-  void setint(int64_t v) { ival = v; }
-  void setstr(const char *s) { sval = s; }
-  void setsym(const void *s) { obj = s; }
-  void setreal(double v) { rval = v; }
+  int32_t number;        // 'd' value, 'f' character count, 't' data type code
+  const char *text;      // 's' and 'f'
+  const locsym *object;  // 'y': the symbol whose name is shown
+  const typedesc *type;  // 'g' and 'q'; the caller keeps it alive until the message is raised
+  double real;           // 'r'
+  void setint(int32_t v) { number = v; }
+  void setstr(const char *s) { text = s; }
+  void settext(const char *s, int32_t n) { text = s, number = n; }
+  void setsym(const locsym *s) { object = s; }
+  void settype(const typedesc *t) { type = t; }
+  void setreal(double v) { real = v; }
 };
 
 extern msgarg msgargs[NMSGARGS];

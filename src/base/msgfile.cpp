@@ -11,3 +11,24 @@ int loadmsgfile()
   fclose(fp);
   return 1;
 }
+
+uint8_t msgcat[MAXMSG + 1];
+uint8_t msgsev[MAXMSG + 1];
+uint8_t msgstate[MAXMSG + 1];
+char *msgtext[MAXMSG + 1];
+uint32_t msgcount[MAXMSG + 1];
+
+int seterrstate(int n, int state)
+{
+  (void)n;
+  (void)state;
+  return 1;
+}
+
+uint32_t getdialect(const char *name)
+{
+  (void)name;
+  return 0;
+}
+
+int isalnumc(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }

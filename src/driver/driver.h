@@ -48,8 +48,24 @@ void zebfinish(); // ends the data-export file of the customer mode
 // Command line, options files and option processing (options.cpp, procopts.cpp)
 // ======================================================================================
 
-struct fifo;
-struct optslot;
+constexpr int NOPTSLOTS = 51; // option slots 0..50
+
+enum optlevel { OL_NONE = 0, OL_DEFAULT = 1, OL_USER = 2, OL_LOCAL = 3, OL_EXPANDED = 4, OL_COMMAND = 5 };
+
+struct optval {
+  char *text;        // its own copy
+  uint8_t level;     // optlevel of this value
+  const char *where; // the options file it came from, null for the command line
+  optval *next;
+};
+
+struct optslot {
+  uint8_t state;     // 0 not used by any switch, 1 off, 2 on or given a value
+  optval *values;    // in the order given
+  uint8_t level;     // optlevel of the last setting
+  const char *where; // options file of the last setting, null for the command line
+};
+
 extern optslot *optarray; // the 51 option slots, kept for the database writer
 
 int procopts(optslot **opts, int argc, char **argv, fifo *names);

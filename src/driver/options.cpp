@@ -1,7 +1,7 @@
 // The command line: switches, their values and the file names, read into the option slots.
 #include "driver.h"
 
-#include "../symbols/symbols.h"
+
 
 optslot *optarray;
 
