@@ -61,6 +61,9 @@ void qmemreport(const char *bytes, const char *poolname);
 // String and number helpers (strings.cpp, numtext.cpp)
 // ======================================================================================
 
+// Sizes n count the whole destination buffer, NUL included; bounds m count source characters.
+// utoas, itoas and unscramble return static buffers valid until their next call.
+
 char *strcpyn(char *dst, const char *src, int n);
 char *strcpymn(char *dst, const char *src, int m, int n);
 char *strncpyz(char *dst, const char *src, int m);
@@ -91,8 +94,9 @@ int octtoint(const char *text, int len, int64_t *value);
 int hextoint(const char *text, int len, int64_t *value);
 int leaddigits(const char *s);
 
-int hashname(const char *text, int len);
-const char *unscramble(const char *text);
+int hashname(const char *text, int len); // 0..1023 over the first 8 characters
+const char *unscramble(const char *text);  // static buffer
+extern const char titlebanner[];           // the -Z title banner, stored scrambled
 
 // ======================================================================================
 // File layer (fileio.cpp)
