@@ -106,6 +106,7 @@ constexpr int MAXFPNO = 50; // stream slots 1..50; slot 0 means failure
 
 int openstdout();
 FILE *myfpno(int slot);
+int iwrite(int slot, const void *data, int n);
 void iclose(int slot);
 void iflushall();     // flush every open stream slot (before any exit)
 void removetempdir(); // remove the run's private temporary directory and what it holds
@@ -128,6 +129,7 @@ void fifoput(fifo *q, qlist *pool, void *item);
 void *fifoget(fifo *q);
 
 int cfgfile(const char *name, int which, char *out, size_t outsize);
+const char *getfname(int i);
 const char *getfnameWithDir(int i);
 int safeunlink(const char *name, const char *tag);
 
@@ -205,18 +207,47 @@ void condmsg(int number, const char *inserts);
 int errfilter(int number);
 
 // ======================================================================================
-// Report writer (report.cpp)
+// Report writer (report.cpp, pagehdr.cpp, unithdr.cpp, srcecho.cpp)
 // ======================================================================================
 
-extern int pagewidth; // columns of the report, 40..499
-extern int pagelen;   // lines per page; 0 or less: no paging
+constexpr int RPTLINE = 500;        // characters of one report line; longer lines are cut
+constexpr int RPTHDR = 640;         // page header text: the widest page (499) and its fields
+constexpr int RULEMAX = 79;         // a rule is as long as the page width, at most this
+constexpr const char *BANNER = "QUARN-vetter";
+
+extern int outfpno;                 // the stream slot the report goes to
+extern FILE *outfp;                 // its standard I/O stream
+extern int pagewidth;               // columns of the report, 40..499
+extern int pagelen;                 // lines per page; 0 or less: no paging
+extern int linesleft;               // lines left on the page; 0: the next line starts a page
+extern int pagenum;                 // page number, 0 after the output slot changes
+extern char hdrbuf[RPTHDR];         // the page header written at the top of each page
+extern int hdrlen;
+extern char linebuf[RPTLINE + 1];   // the report line being built
+extern int linelen;                 // characters in it, also the current output column
+extern bool ztestmode;              // -Z test: the narrow full page header
 
 void outstr(const char *text);
 void outstrn(const char *text, long n);
-void setoutfp(int slot);
+void outint(int64_t value);
+void outintw(uint64_t value, int width);
+void emitline(const char *line, int length);
+void pagewrite(const char *bytes, int n);
 void sethdmode(int flag);
+void dropheading();
+void setoutfp(int slot);
 void flushreport();
+const char *mkpagehdr(const char *title);
+void mksecthdr(const char *title);
+void prntitle();
+void prnunithdr(int cls, const locsym *unit);
+int prnsrcline(const char *text, int column);
 
+// The heading of one program unit, from its texts: the class's kind word, the unit's name (null
+// for none), the file's name, the statement line and the host line of a contained unit (or null).
+void prnunitlines(int cls, const char *name, const char *file, long line, const char *ctx);
+
+// ======================================================================================
 // ======================================================================================
 // Message location, headers and message statistics (msgloc.cpp)
 // ======================================================================================

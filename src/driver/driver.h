@@ -41,6 +41,7 @@ extern bool summaryon;  // -+
 extern bool veldamode;  // customer mode: the data-export file is written
 extern bool debugifi;   // -Z debugIFI
 extern bool fyion;      // -f
+extern bool liston;     // -l
 
 void zebfinish(); // ends the data-export file of the customer mode
 
@@ -69,12 +70,14 @@ struct optslot {
 extern optslot *optarray; // the 51 option slots, kept for the database writer
 
 int procopts(optslot **opts, int argc, char **argv, fifo *names);
+void prnopts(optslot *opts);
 
 // ======================================================================================
 // Per-file driver and passes (drivefiles.cpp)
 // ======================================================================================
 
 extern int curfile; // file number being read, 0 none
+extern int reportpass; // 1 in the pass that reports diagnostics
 
 void drivefiles();
 

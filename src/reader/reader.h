@@ -21,6 +21,7 @@ extern uint16_t stmtlin[STMTBUFSIZE + 3]; // 0-based statement line (outside con
 extern int stmtbody; // first position of the statement text (after the label digits)
 extern int stmtlen;  // position just after the text; stmtlen and stmtlen + 1 hold newlines
 extern int stmtpos;  // scan position of the tokenizer
+extern int stmtline; // first line of the statement in the main source file
 
 // Recognition counts of the current statement, at nesting level 0.
 extern int eqcount;

@@ -4,6 +4,8 @@
 
 #include "../base/base.h"
 
+struct locsym;
+
 // ======================================================================================
 // Program-unit begin and end, storage sizes and implicit typing (unit.cpp)
 // ======================================================================================
@@ -13,9 +15,15 @@ extern qlist *modulepool; // "module": the module table of one pass
 extern qlist *recordpool; // "record": record-name strings
 extern bool untyped_seen; // message 872 stood in for a missing type declaration
 extern int ndumuse;       // running number of dummy-argument use records
+extern int unit_depth;        // unit nesting depth: 1 outermost, 2 and more contained
+extern locsym *host_unit;     // the unit that contains the current one
 
 // ======================================================================================
 // Scoping levels and the local symbol table (scopes.cpp)
 // ======================================================================================
 
 void rectbl_init();
+const char *symname(const locsym *sym);  // the symbol's name, upper case
+int symclass(const locsym *sym);         // its storage class
+uint32_t symattrs(const locsym *sym);    // its attribute bits
+const locsym *symhost(const locsym *sym);// the host unit of a contained procedure, or null

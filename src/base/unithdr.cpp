@@ -1,0 +1,130 @@
+// The heading of a program unit above its first diagnostic: kind, name, file and line, and for a
+// contained unit the line naming its host. It is held back until a diagnostic follows.
+#include "base.h"
+
+#include "../driver/driver.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+#include "../symbols/symbols.h"
+
+#include <cstring>
+
+constexpr int UNITNAMEMAX = 24; // characters of the unit's name shown in its heading
+constexpr int CTXMAX = 300;     // the host line: three names of at most 63 and the words
+constexpr uint32_t SCOPE2BIT = 0x2000000; // attribute of a procedure declared by an interface body
+
+// Unit classes that have a kind word of their own.
+constexpr int UC_FUNC = 5, UC_SUB = 6, UC_PROG = 7, UC_BLKD = 8, UC_MODULE = 12;
+
+static const char *kindword(int cls)
+{
+  switch (cls) {
+  case UC_FUNC: return "     Function";
+  case UC_SUB: return "   Subroutine";
+  case UC_PROG: return "      Program";
+  case UC_BLKD: return "   Block data";
+  case UC_MODULE: return "       Module";
+  default: return "   <outside of subprogram>";
+  }
+}
+
+namespace {
+// The heading text, built whole so that it is held back as one heading.
+struct hdtext {
+  char buf[2 * RPTLINE];
+  int len = 0;
+  int col; // output column at the end of the text
+  void put(const char *s, int n = -1)
+  {
+    if (n < 0) n = (int)strlen(s);
+    for (int i = 0; i < n && len < (int)sizeof buf - 1; i++) {
+      buf[len++] = s[i];
+      col = s[i] == '\n' ? 0 : col + 1;
+    }
+  }
+  void blanks(int n)
+  {
+    for (int i = 0; i < n; i++) put(" ", 1);
+  }
+  void padto(int c) { blanks(c - col); }
+};
+} // namespace
+
+void prnunitlines(int cls, const char *name, const char *file, long line, const char *ctx)
+{
+  hdtext h;
+  h.col = linelen;
+  int w = pagewidth;
+  h.put(kindword(cls));
+  int c0 = h.col + 1;
+  if (name) {
+    h.put(" ");
+    h.put(name, (int)strnlen(name, UNITNAMEMAX));
+  }
+  h.put("  ");
+  char f[RPTLINE];
+  snprintf(f, sizeof f, "File %s", file);
+  int fl = (int)strlen(f);
+  int room = w - h.col;
+  if (room < fl) {
+    h.put("\n");
+    h.blanks(9);
+    h.put(f), h.put("  ");
+    if (w - h.col > 13) h.padto(w - 13);
+  } else if (room >= fl + 14) {
+    if (w >= 77) {
+      h.padto(40), h.put(f), h.put("  "), h.padto(65);
+    } else {
+      if (fl + 14 + 40 > w) h.blanks(room - fl - 14);
+      else h.padto(40);
+      h.put(f), h.put("  "), h.padto(w - 12);
+    }
+  } else {
+    if (fl + 40 <= w && w > 51) h.padto(40);
+    else if (fl <= 11 && room >= 12) h.blanks(room - 12);
+    else h.blanks(room - fl);
+    int fcol = h.col;
+    h.put(f), h.put("\n");
+    h.blanks(fl < 12 && room < 12 ? w - 13 : fcol - 1);
+  }
+  h.put(" Line "), h.put(itoas(line)), h.put("\n");
+  if (ctx) {
+    if (c0 + (int)strlen(ctx) <= w) h.blanks(c0);
+    h.put(ctx), h.put("\n\n");
+  }
+  outstrn(h.buf, h.len);
+}
+
+// The host line of a contained unit or an interface body, or null for none.
+static const char *hostline(const locsym *unit, char *out, size_t size)
+{
+  const locsym *host = host_unit;
+  if (unit_depth < 2 || !host) return nullptr;
+  const locsym *outer = symhost(host);
+  if (symattrs(unit) & SCOPE2BIT) {
+    const char *intf = curintfname();
+    if (!intf || !intf[0]) return nullptr;
+    snprintf(out, size, "<Interface body of %s%s%s::%s>", outer ? symname(outer) : "", outer ? "::" : "",
+             symname(host), intf);
+  } else if (symclass(host) == UC_MODULE) {
+    snprintf(out, size, "<Module subprog of %s>", symname(host));
+  } else if (outer && symclass(outer) == UC_MODULE) {
+    snprintf(out, size, "<Internal subprog of %s::%s>", symname(outer), symname(host));
+  } else {
+    snprintf(out, size, "<Internal subprog of %s>", symname(host));
+  }
+  return out;
+}
+
+void prnunithdr(int cls, const locsym *unit)
+{
+  if (!reportpass) return;
+  if (liston && !globalchk) return;
+  const char *name = unit ? symname(unit) : nullptr;
+  // The intrinsic modules' own units get no heading.
+  if (name && (!strncmp(name, "COMPILER_", 9) || !strncmp(name, "IEEE_", 5) || !strncmp(name, "C_", 2))) return;
+  char ctx[CTXMAX];
+  const char *hl = unit ? hostline(unit, ctx, sizeof ctx) : nullptr;
+  sethdmode(1);
+  prnunitlines(cls, name, curfile > 0 ? getfname(curfile) : "", (long)stmtline, hl);
+}

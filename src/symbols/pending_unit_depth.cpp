@@ -1,0 +1,4 @@
+// Stand-in until program-unit begin and end lands.
+#include "symbols.h"
+
+int unit_depth;
