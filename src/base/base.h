@@ -99,16 +99,51 @@ const char *unscramble(const char *text);  // static buffer
 extern const char titlebanner[];           // the -Z title banner, stored scrambled
 
 // ======================================================================================
-// File layer (fileio.cpp)
+// File layer (fileio.cpp, tempfiles.cpp)
 // ======================================================================================
 
-constexpr int MAXFPNO = 50; // stream slots 1..50; slot 0 means failure
+// A stream slot (fpno) is 1..MAXFPNO; 0 means failure. Offsets are 64-bit; the 32-bit fields of
+// the binary file formats are their writers' business.
+constexpr int MAXFPNO = 50;     // stream slots 1..50; slot 0 means failure
+constexpr int CWDSIZE = 256;    // buffer of mygetcwd
+constexpr char TEMPTEMPLATE[] = "/tmp/quarnXXXXXX"; // anonymous files and the private directory
 
+// iopen flags (other bits have no effect here).
+constexpr int IO_UPDATE = 2;  // read and write, creating or truncating; otherwise read only
+constexpr int IO_DEFEXT = 4;  // apply the default extension
+constexpr int IO_TEXT = 64;   // text; otherwise binary
+
+int allocfpno();
+int iopen(const char *name, int flags, const char *ext, long hint); // name null: anonymous
+int txtopen(const char *name, int flags, const char *ext);
 int openstdout();
-FILE *myfpno(int slot);
+void txtrew(int slot);
+int iread(int slot, void *buf, int n);  // text: kept characters + 1, 0 at end of file
 int iwrite(int slot, const void *data, int n);
+void iseek(int slot, int64_t offset);
+int64_t itell(int slot);
 void iclose(int slot);
 void iflushall();     // flush every open stream slot (before any exit)
+
+int binopen(const char *name, int reclen, int flags, const char *ext);
+void binrd(int slot, int64_t rec, void *buf);
+void binwrt(int slot, int64_t rec, const void *data);
+void bincls(int slot);
+
+FILE *myfpno(int slot);
+const char *getfn(int slot, int shortname);
+const char *lastfn(); // the name that last failed to open
+const char *defext(const char *name, const char *ext); // static buffer of 512
+int fgetline(char *buf, int n, FILE *fp);  // length with the newline, 0 at end, -1 on error
+int samettys(int fd1, int fd2);
+int mygetcwd(char *buf);                    // buf of CWDSIZE bytes
+int mychdir(const char *path, int report);
+int getfilquota();
+long getmemquota();
+
+// Names handed to child processes live in a private directory of the run (mode 0700), made at
+// the first call and removed with everything in it at exit.
+const char *vtmpnam(int slot);  // a fresh name in that directory; the slot is not used
 void removetempdir(); // remove the run's private temporary directory and what it holds
 
 // ======================================================================================

@@ -1,28 +1,377 @@
-// Numbered stream slots over files and standard output. This first form keeps only the report's
-// slot on standard output; the buffered text, binary and fixed-record streams fill it in.
+// The numbered stream slots: text files read line by line, binary files read and written in exact
+// byte counts, fixed-record files addressed by record number, and anonymous temporaries that have
+// no directory entry. Failures become system messages naming the file; a file the run writes is
+// never lost silently: a failed write, flush or close of it ends the run.
 #include "base.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+constexpr int IOBUFSIZE = 8192;  // stream buffer of every file slot
+constexpr int WRITETRIES = 12;   // attempts to complete one write
+constexpr int DROPPIECE = 300;   // the rest of an overlong text line is skipped in pieces
+constexpr int NAMEMAX = 1024;    // file names kept for messages and lastfn
+
+enum slotstate : uint8_t { FS_FREE = 0, FS_TEXT = 1, FS_BIN = 2, FS_FIXED = 4 };
+
+static uint8_t slotstate[MAXFPNO + 1];
 static FILE *slotfp[MAXFPNO + 1];
+static char *slotname[MAXFPNO + 1];  // in "qnio"
+static char *slotbuf[MAXFPNO + 1];   // in "qnio"; none for standard output
+static bool slottemp[MAXFPNO + 1];   // anonymous: vanishes when closed
+static bool slotout[MAXFPNO + 1];    // written output whose loss must stop the run
+static int32_t slotreclen[MAXFPNO + 1];
+static int stdoutslot;
+static qlist *qnio;
+static char lastfailed[NAMEMAX];
+
+static void needpool()
+{
+  if (!qnio) qnio = qcreate(1, "qnio");
+}
+
+static void badslot(int slot, const char *routine)
+{
+  if (slot < 1 || slot > MAXFPNO) interr(routine);
+}
+
+int allocfpno()
+{
+  for (int i = 1; i <= MAXFPNO; i++)
+    if (slotstate[i] == FS_FREE) {
+      slottemp[i] = false;
+      return i;
+    }
+  sysmsg("F-TOOMNYFIL", "maximum file count exceeded");
+  return 0;
+}
+
+static void fillslot(int slot, FILE *fp, const char *name, int state, bool withbuf)
+{
+  slotfp[slot] = fp;
+  slotname[slot] = qstrdup(qnio, name);
+  slotbuf[slot] = nullptr;
+  if (withbuf) {
+    slotbuf[slot] = (char *)qmalloc(qnio, IOBUFSIZE);
+    setvbuf(fp, slotbuf[slot], _IOFBF, IOBUFSIZE);
+  }
+  slotstate[slot] = (uint8_t)state;
+  slotreclen[slot] = 0;
+}
+
+static void freeslot(int slot)
+{
+  if (slotname[slot]) qfree(slotname[slot]);
+  if (slotbuf[slot]) qfree(slotbuf[slot]);
+  slotname[slot] = slotbuf[slot] = nullptr;
+  slotfp[slot] = nullptr;
+  slotstate[slot] = FS_FREE;
+  slottemp[slot] = slotout[slot] = false;
+  if (slot == stdoutslot) stdoutslot = 0;
+}
+
+// A fatal failure of a slot: the slot is dropped first so that the exit's own flush does not
+// raise the same failure again.
+[[noreturn]] static void slotfatal(int slot, const char *code, const char *fmt)
+{
+  char name[NAMEMAX];
+  strcpyn(name, slotname[slot] ? slotname[slot] : "", NAMEMAX);
+  int e = errno;
+  slotout[slot] = false;
+  errno = e;
+  sysmsg(code, fmt, name);
+  exitrun(4); // not reached: the code is fatal
+}
 
 int openstdout()
 {
-  slotfp[1] = stdout;
-  return 1;
+  if (stdoutslot) return stdoutslot;
+  needpool();
+  int slot = allocfpno();
+  fillslot(slot, stdout, "stdout", FS_TEXT, false);
+  slotout[slot] = true;
+  stdoutslot = slot;
+  return slot;
 }
 
-FILE *myfpno(int slot) { return slot >= 1 && slot <= MAXFPNO ? slotfp[slot] : nullptr; }
+// An anonymous file: created with a unique name, opened on the descriptor it was created with,
+// and unlinked at once.
+static FILE *anonfile(char *path, size_t size, const char *ext, bool text)
+{
+  snprintf(path, size, "%s%s", TEMPTEMPLATE, ext ? ext : "");
+  int fd = mkstemps(path, ext ? (int)strlen(ext) : 0);
+  if (fd < 0) sysmsg("@F-STMCRT", "\ncan't create %s", path);
+  FILE *fp = fdopen(fd, text ? "w+" : "w+b");
+  if (!fp) {
+    int e = errno;
+    close(fd);
+    unlink(path);
+    errno = e;
+    sysmsg("@F-STMCRT", "\ncan't create %s", path);
+  }
+  unlink(path);
+  return fp;
+}
+
+int iopen(const char *name, int flags, const char *ext, long hint)
+{
+  (void)hint;
+  needpool();
+  int slot = allocfpno();
+  bool text = flags & IO_TEXT;
+  bool useext = (flags & IO_DEFEXT) && ext && *ext;
+  char path[NAMEMAX];
+  FILE *fp;
+  if (!name) {
+    fp = anonfile(path, sizeof path, useext ? ext : nullptr, text);
+  } else {
+    strcpyn(path, useext ? defext(name, ext) : name, NAMEMAX);
+    const char *mode = flags & IO_UPDATE ? (text ? "w+" : "w+b") : (text ? "r" : "rb");
+    fp = fopen(path, mode);
+    if (!fp) {
+      strcpyn(lastfailed, path, NAMEMAX);
+      return 0;
+    }
+  }
+  fillslot(slot, fp, path, text ? FS_TEXT : FS_BIN, true);
+  slottemp[slot] = !name;
+  slotout[slot] = name && (flags & IO_UPDATE);
+  return slot;
+}
+
+int txtopen(const char *name, int flags, const char *ext) { return iopen(name, flags | IO_TEXT, ext, 0); }
+
+void txtrew(int slot)
+{
+  badslot(slot, "txtrew");
+  if (slotstate[slot] != FS_TEXT) interr("txtrew");
+  if (fseeko(slotfp[slot], 0, SEEK_SET) != 0) slotfatal(slot, "@F-STMSK", "\ncan't seek in %s");
+  clearerr(slotfp[slot]);
+}
+
+int fgetline(char *buf, int n, FILE *fp)
+{
+  if (n <= 0) return 0;
+  int len = 0;
+  while (len < n - 1) {
+    int c = getc_unlocked(fp);
+    if (c == EOF) break;
+    buf[len++] = (char)c;
+    if (c == '\n') break;
+  }
+  buf[len] = 0;
+  if (len == 0 && ferror(fp)) return -1;
+  return len;
+}
+
+static int readtextline(int slot, char *buf, int n)
+{
+  FILE *fp = slotfp[slot];
+  int got = fgetline(buf, n, fp);
+  if (got > 0 && buf[got - 1] == '\n') {
+    buf[got - 1] = 0;
+    return got;
+  }
+  if (got == n - 1 && got >= 0) {
+    // The buffer is full: the newline may be next, or the rest of an overlong line.
+    int c = getc_unlocked(fp);
+    if (c != '\n' && c != EOF) {
+      ungetc(c, fp);
+      char drop[DROPPIECE + 1];
+      int r;
+      while ((r = fgetline(drop, (int)sizeof drop, fp)) > 0 && drop[r - 1] != '\n') {}
+      if (r < 0) got = -1;
+    }
+  }
+  if (got < 0 || ferror(fp)) {
+    sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
+    return 0;
+  }
+  return got == 0 && feof(fp) ? 0 : got + 1;
+}
+
+int iread(int slot, void *buf, int n)
+{
+  badslot(slot, "iread");
+  if (slotstate[slot] == FS_TEXT) {
+    if (n < 1) interr("iread");
+    return readtextline(slot, (char *)buf, n);
+  }
+  if (slotstate[slot] != FS_BIN) interr("iread");
+  if (n <= 0) return 0;
+  FILE *fp = slotfp[slot];
+  if (fread(buf, 1, (size_t)n, fp) != (size_t)n) {
+    if (!ferror(fp)) errno = ERRNO_EOF;
+    slotfatal(slot, "@F-STMRD", "\nIRS:can't read %s");
+  }
+  return n;
+}
+
+int iwrite(int slot, const void *data, int n)
+{
+  badslot(slot, "iwrite");
+  if (slotstate[slot] != FS_TEXT && slotstate[slot] != FS_BIN) interr("iwrite");
+  const char *p = (const char *)data;
+  int done = 0;
+  for (int attempt = 0; attempt < WRITETRIES && done < n; attempt++) {
+    done += (int)fwrite(p + done, 1, (size_t)(n - done), slotfp[slot]);
+    if (done < n) clearerr(slotfp[slot]);
+  }
+  if (done < n) slotfatal(slot, "@F-STMWRT", "\ncan't write to %s");
+  return n;
+}
+
+void iseek(int slot, int64_t offset)
+{
+  badslot(slot, "iseek");
+  if (slotstate[slot] != FS_BIN) interr("iseek");
+  if (fseeko(slotfp[slot], (off_t)offset, SEEK_SET) != 0) slotfatal(slot, "@F-STMSK", "\ncan't seek in %s");
+}
+
+int64_t itell(int slot)
+{
+  badslot(slot, "itell");
+  if (slotstate[slot] != FS_BIN) interr("itell");
+  off_t pos = ftello(slotfp[slot]);
+  if (pos < 0) slotfatal(slot, "@F-STMPOS", "\ncan't ftell in %s");
+  return (int64_t)pos;
+}
+
+// Pushes out what a written slot still holds; false when any of it was lost.
+static bool flushout(int slot)
+{
+  FILE *fp = slotfp[slot];
+  bool ok = fflush(fp) == 0;
+  return !ferror(fp) && ok;
+}
 
 void iclose(int slot)
 {
-  if (slot < 1 || slot > MAXFPNO || !slotfp[slot]) return;
-  if (slotfp[slot] != stdout) fclose(slotfp[slot]);
-  slotfp[slot] = nullptr;
+  badslot(slot, "iclose");
+  int state = slotstate[slot];
+  if (state != FS_TEXT && state != FS_BIN) interr("iclose");
+  FILE *fp = slotfp[slot];
+  bool out = slotout[slot];
+  bool lost = out && !flushout(slot);
+  int closed = fp == stdout ? 0 : fclose(fp);
+  if (out && (lost || closed != 0)) slotfatal(slot, "@F-STMWRT", "\ncan't write to %s");
+  if (closed != 0 && state == FS_BIN) sysmsg("@I-STMCLS", "\ncan't close %s", slotname[slot]);
+  freeslot(slot);
 }
 
 void iflushall()
 {
-  for (FILE *fp : slotfp)
-    if (fp) fflush(fp);
+  static bool flushing; // a failure raised from here flushes again on its way out
+  if (flushing) return;
+  flushing = true;
+  for (int i = 1; i <= MAXFPNO; i++) {
+    if (slotstate[i] == FS_FREE || !slotfp[i]) continue;
+    if (slotout[i] && !flushout(i)) slotfatal(i, "@F-STMWRT", "\ncan't write to %s");
+    if (!slotout[i]) fflush(slotfp[i]);
+  }
+  flushing = false;
 }
 
-void removetempdir() {}
+// ---- fixed-record files ----
+
+int binopen(const char *name, int reclen, int flags, const char *ext)
+{
+  if (reclen <= 0) interr("binopen");
+  int slot = iopen(name, flags & ~IO_TEXT, ext, 0);
+  if (!slot) return 0;
+  slotreclen[slot] = reclen;
+  slotstate[slot] = FS_FIXED;
+  return slot;
+}
+
+void binrd(int slot, int64_t rec, void *buf)
+{
+  badslot(slot, "binrd");
+  if (slotstate[slot] != FS_FIXED || rec < 0) interr("binrd");
+  size_t len = (size_t)slotreclen[slot];
+  ssize_t got;
+  do got = pread(fileno(slotfp[slot]), buf, len, (off_t)(rec * slotreclen[slot]));
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    if (got == 0) errno = ERRNO_EOF;
+    slotfatal(slot, "@F-BINRD", "\nBR:can't read %s");
+  }
+  // A record cut short by the end of the file reads as zeros beyond it.
+  if ((size_t)got < len) memset((char *)buf + got, 0, len - (size_t)got);
+}
+
+void binwrt(int slot, int64_t rec, const void *data)
+{
+  badslot(slot, "binwrt");
+  if (slotstate[slot] != FS_FIXED || rec < 0) interr("binwrt");
+  size_t len = (size_t)slotreclen[slot], done = 0;
+  off_t at = (off_t)(rec * slotreclen[slot]);
+  while (done < len) {
+    ssize_t put = pwrite(fileno(slotfp[slot]), (const char *)data + done, len - done, at + (off_t)done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) slotfatal(slot, "@F-BINWRT", "\ncan't write to %s");
+    done += (size_t)put;
+  }
+}
+
+void bincls(int slot)
+{
+  badslot(slot, "bincls");
+  if (slotstate[slot] != FS_FIXED) interr("bincls");
+  slotstate[slot] = FS_BIN;
+  iclose(slot);
+}
+
+// ---- names and small services ----
+
+FILE *myfpno(int slot) { return slot >= 1 && slot <= MAXFPNO ? slotfp[slot] : nullptr; }
+
+const char *getfn(int slot, int shortname)
+{
+  if (slot < 1 || slot > MAXFPNO || !slotname[slot]) return "";
+  const char *name = slotname[slot];
+  if (!shortname) return name;
+  const char *base = name;
+  for (const char *p = name; *p; p++)
+    if (*p == '/' || *p == '\\' || *p == ']') base = p + 1;
+  return base;
+}
+
+const char *lastfn() { return lastfailed; }
+
+constexpr int DEFEXTSIZE = 512; // name with its default extension, NUL included
+
+const char *defext(const char *name, const char *ext)
+{
+  static char out[DEFEXTSIZE];
+  strcpyn(out, name, DEFEXTSIZE);
+  const char *dot = nullptr;
+  for (const char *p = out; *p; p++) {
+    if (*p == '/' || *p == '\\' || *p == ']') dot = nullptr;
+    else if (*p == '.') dot = p;
+  }
+  if (!dot || strcmp(dot, ext) != 0) strcatn(out, ext, DEFEXTSIZE);
+  return out;
+}
+
+int samettys(int fd1, int fd2) { return (isatty(fd1) != 0) == (isatty(fd2) != 0); }
+
+int mygetcwd(char *buf)
+{
+  if (getcwd(buf, CWDSIZE)) return 0;
+  buf[0] = 0;
+  sysmsg("@W-GETWD", "can't get working directory");
+  return -1;
+}
+
+int mychdir(const char *path, int report)
+{
+  if (!path || !*path || chdir(path) == 0) return 1;
+  if (report) sysmsg("@W-CHDIR", "can't change working directory to %s", path);
+  return 0;
+}
+
+int getfilquota() { return 8; }
+long getmemquota() { return 1000000; }

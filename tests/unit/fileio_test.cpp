@@ -1,0 +1,277 @@
+// File layer: text lines of every length against the buffer, binary and fixed-record transfers,
+// first-fit slots and their exhaustion, anonymous and private temporaries, default extensions,
+// and the fatal stops for lost output and short reads.
+#include "base/base.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using ::testing::ExitedWithCode;
+
+static std::string scratchfile(const char *tag, const std::string &text)
+{
+  std::string path = ::testing::TempDir() + "quarn_fileio_" + tag + "_" + std::to_string(getpid());
+  FILE *fp = fopen(path.c_str(), "wb");
+  fwrite(text.data(), 1, text.size(), fp);
+  fclose(fp);
+  return path;
+}
+
+static bool exists(const std::string &path)
+{
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+TEST(FileIO, TextLinesAgainstTheBuffer)
+{
+  struct Step { const char *text; int ret; };
+  // Buffer of 4: three characters and the NUL.
+  static const Step steps[] = {
+    { "abc",  4 },  // exactly n - 1 characters, then the newline: returns n
+    { "de",   3 },
+    { "lon",  4 },  // cut to n - 1; the rest of the line is dropped
+    { "",     1 },  // an empty line
+    { "x",    2 },  // a final line without newline
+    { "",     0 },  // end of file
+    { "",     0 },
+  };
+  std::string path = scratchfile("text", "abc\nde\nlongline of text\n\nx");
+  int slot = txtopen(path.c_str(), 0, nullptr);
+  ASSERT_GT(slot, 0);
+  for (const Step &s : steps) {
+    char buf[4];
+    int r = iread(slot, buf, sizeof buf);
+    EXPECT_EQ(r, s.ret) << s.text;
+    if (r > 0) {
+      EXPECT_STREQ(buf, s.text);
+    }
+  }
+  txtrew(slot);
+  char buf[16];
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "abc");
+  iclose(slot);
+  unlink(path.c_str());
+}
+
+TEST(FileIO, OverlongLineDroppedInPiecesAndNulKept)
+{
+  std::string line(1000, 'q');
+  std::string text = line + "\nA_B\nend";
+  text[1002] = 0; // the '_'
+  std::string path = scratchfile("long", text);
+  int slot = txtopen(path.c_str(), 0, nullptr);
+  char buf[8];
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 8);
+  EXPECT_EQ(std::string(buf), "qqqqqqq");
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 4); // a NUL inside a line counts as a character
+  EXPECT_EQ(buf[0], 'A');
+  EXPECT_EQ(buf[2], 'B');
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "end");
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 0);
+  iclose(slot);
+  unlink(path.c_str());
+}
+
+TEST(FileIO, BinaryAnonymousRoundTrip)
+{
+  int slot = iopen(nullptr, 35, nullptr, 0);
+  ASSERT_GT(slot, 0);
+  std::string name = getfn(slot, 0);
+  EXPECT_EQ(name.rfind("/tmp/quarn", 0), 0u) << name;
+  EXPECT_FALSE(exists(name)); // no directory entry while open
+  const char data[] = "0123456789";
+  EXPECT_EQ(iwrite(slot, data, 10), 10);
+  EXPECT_EQ(itell(slot), 10);
+  iseek(slot, 4);
+  char back[4];
+  EXPECT_EQ(iread(slot, back, 4), 4);
+  EXPECT_EQ(std::string(back, 4), "4567");
+  iseek(slot, (int64_t)5 << 32); // positions beyond 32 bits are kept
+  EXPECT_EQ(itell(slot), (int64_t)5 << 32);
+  iclose(slot);
+}
+
+TEST(FileIO, ShortBinaryReadIsFatalWithEndOfFile)
+{
+  EXPECT_EXIT(
+      {
+        int slot = iopen(nullptr, 35, nullptr, 0);
+        iwrite(slot, "ab", 2);
+        iseek(slot, 0);
+        char b[8];
+        iread(slot, b, 8);
+      },
+      ExitedWithCode(4), "IRS:can't read /tmp/quarn.*end of file, data not found");
+}
+
+TEST(FileIO, FixedRecords)
+{
+  std::string path = ::testing::TempDir() + "quarn_fixed_" + std::to_string(getpid());
+  int slot = binopen(path.c_str(), 16, IO_UPDATE, nullptr);
+  ASSERT_GT(slot, 0);
+  char rec[16];
+  memset(rec, 'r', sizeof rec);
+  binwrt(slot, 3, rec);
+  char back[16];
+  memset(back, 0, sizeof back);
+  binrd(slot, 3, back);
+  EXPECT_EQ(memcmp(back, rec, 16), 0);
+  binrd(slot, 0, back); // a hole before the record reads as zeros
+  EXPECT_EQ(back[0], 0);
+  EXPECT_EXIT(binrd(slot, 9, back), ExitedWithCode(4), "BR:can't read .*end of file, data not found");
+  EXPECT_EXIT(iread(slot, back, 16), ExitedWithCode(4), "internal error in routine iread");
+  bincls(slot);
+  unlink(path.c_str());
+}
+
+TEST(FileIO, SlotsFirstFitAndExhaustion)
+{
+  int a = iopen(nullptr, 35, nullptr, 0), b = iopen(nullptr, 35, nullptr, 0), c = iopen(nullptr, 35, nullptr, 0);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(c, b + 1);
+  iclose(b);
+  EXPECT_EQ(allocfpno(), b);
+  int d = iopen(nullptr, 35, nullptr, 0);
+  EXPECT_EQ(d, b); // the lowest free slot is reused
+  iclose(a);
+  iclose(c);
+  iclose(d);
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i <= MAXFPNO; i++) iopen(nullptr, 35, nullptr, 0);
+      },
+      ExitedWithCode(4), "maximum file count exceeded");
+}
+
+TEST(FileIO, FailedOpenLeavesNameAndSlot)
+{
+  int before = allocfpno();
+  EXPECT_EQ(txtopen("/nonexistent/dir/prog", IO_DEFEXT, ".f"), 0);
+  EXPECT_STREQ(lastfn(), "/nonexistent/dir/prog.f");
+  EXPECT_EQ(allocfpno(), before);
+}
+
+TEST(FileIO, DefaultExtension)
+{
+  struct Case { const char *name, *ext, *result; };
+  static const Case cases[] = {
+    { "prog",        ".lnt", "prog.lnt"        },
+    { "prog.lnt",    ".lnt", "prog.lnt"        },
+    { "dir.x/prog",  ".lnt", "dir.x/prog.lnt"  },
+    { "a.f",         ".lst", "a.f.lst"         },
+    { "prog.LNT",    ".lnt", "prog.LNT.lnt"    },  // case counts
+    { "d.lnt/x",     ".lnt", "d.lnt/x.lnt"     },
+    { "[d.lnt]x",    ".lnt", "[d.lnt]x.lnt"    },
+  };
+  for (const Case &c : cases) EXPECT_STREQ(defext(c.name, c.ext), c.result) << c.name;
+  std::string longname(700, 'n');
+  EXPECT_EQ(strlen(defext(longname.c_str(), ".x")), 511u);
+}
+
+TEST(FileIO, ShortNames)
+{
+  std::string path = scratchfile("short", "");
+  int slot = txtopen(path.c_str(), 0, nullptr);
+  EXPECT_EQ(std::string(getfn(slot, 0)), path);
+  EXPECT_EQ(std::string(getfn(slot, 1)), path.substr(path.rfind('/') + 1));
+  iclose(slot);
+  EXPECT_STREQ(getfn(slot, 0), "");
+  unlink(path.c_str());
+}
+
+TEST(FileIO, LostOutputIsFatal)
+{
+  EXPECT_EXIT(
+      {
+        int slot = txtopen("/dev/full", IO_UPDATE, nullptr);
+        iwrite(slot, "data\n", 5);
+        iclose(slot);
+      },
+      ExitedWithCode(4), "can't write to /dev/full");
+  EXPECT_EXIT(
+      {
+        int slot = txtopen("/dev/full", IO_UPDATE, nullptr);
+        FILE *fp = myfpno(slot);
+        fputs("written past the layer\n", fp);
+        exitrun(0); // the exit's flush finds the loss
+      },
+      ExitedWithCode(4), "can't write to /dev/full");
+}
+
+TEST(FileIO, PrivateTemporaryNames)
+{
+  std::string a = vtmpnam(0), b = vtmpnam(0);
+  EXPECT_NE(a, b);
+  std::string dir = a.substr(0, a.rfind('/'));
+  EXPECT_EQ(dir, b.substr(0, b.rfind('/')));
+  EXPECT_EQ(dir.rfind("/tmp/quarn", 0), 0u);
+  struct stat st;
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  FILE *fp = fopen(a.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  fclose(fp);
+  removetempdir();
+  EXPECT_FALSE(exists(a));
+  EXPECT_FALSE(exists(dir));
+  std::string c = vtmpnam(0); // a later name makes a new directory
+  EXPECT_NE(c.substr(0, c.rfind('/')), dir);
+  removetempdir();
+}
+
+// A run that ends with a fatal message leaves none of its files behind.
+TEST(FileIO, FatalExitRemovesTemporaries)
+{
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string name = vtmpnam(0);
+    if (FILE *fp = fopen(name.c_str(), "w")) fclose(fp);
+    int slot = iopen(nullptr, 35, nullptr, 0);
+    std::string anon = getfn(slot, 0);
+    std::string both = name + "\n" + anon + "\n";
+    if (write(fds[1], both.data(), both.size()) < 0) _exit(9);
+    close(fds[1]);
+    sysmsg("F-TEST", "\nstop");
+    _exit(8);
+  }
+  close(fds[1]);
+  char buf[512] = {0};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_GT(n, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  std::string names(buf);
+  std::string name = names.substr(0, names.find('\n'));
+  std::string anon = names.substr(names.find('\n') + 1);
+  anon.pop_back();
+  EXPECT_FALSE(exists(name));
+  EXPECT_FALSE(exists(name.substr(0, name.rfind('/'))));
+  EXPECT_FALSE(exists(anon));
+}
+
+TEST(FileIO, WorkingDirectory)
+{
+  char cwd[CWDSIZE], again[CWDSIZE];
+  ASSERT_EQ(mygetcwd(cwd), 0);
+  EXPECT_EQ(mychdir("", 1), 1);
+  ASSERT_EQ(mygetcwd(again), 0);
+  EXPECT_STREQ(cwd, again);
+  EXPECT_EQ(mychdir("/nonexistent/dir", 0), 0);
+  EXPECT_EQ(samettys(0, 0), 1);
+  EXPECT_EQ(getfilquota(), 8);
+  EXPECT_EQ(getmemquota(), 1000000);
+}
