@@ -211,6 +211,7 @@ int iread(int slot, void *buf, int n)
 
 int iwrite(int slot, const void *data, int n)
 {
+  if (slot == 0) return n; // no stream yet (the report before start-up opens it): dropped
   badslot(slot, "iwrite");
   if (slotstate[slot] != FS_TEXT && slotstate[slot] != FS_BIN) interr("iwrite");
   const char *p = (const char *)data;
