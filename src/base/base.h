@@ -163,6 +163,8 @@ fifo *fifonew(qlist *pool);
 void fifoput(fifo *q, qlist *pool, void *item);
 void *fifoget(fifo *q);
 
+extern int nfilnam; // entries of the source-file table, numbered 1..nfilnam
+
 int cfgfile(const char *name, int which, char *out, size_t outsize);
 const char *getfname(int i);
 const char *getfnameWithDir(int i);
@@ -192,12 +194,17 @@ void removetemps();
 [[noreturn]] void exitrun(int status);
 
 // ======================================================================================
-// Message catalogue and message file (msgfile.cpp)
+// Message catalogue and message file (msgfile.cpp, dialects.cpp)
 // ======================================================================================
 
-constexpr int MAXMSG = 999;     // numbered diagnostics 1..999
-constexpr int CONDBASE = 9000;  // conditional messages 9000..9199
+constexpr int MAXMSG = 999;        // numbered diagnostics 1..999
+constexpr int CONDBASE = 9000;     // conditional messages 9000..9199
 constexpr int NCONDMSG = 200;
+constexpr int MSGFILELINE = 300;   // a message-file line keeps 299 characters and the NUL
+constexpr int CONDITEMS = 10;      // numbered messages one conditional message stands for
+constexpr uint16_t CONDUNDEF = 65535; // item count of a conditional message the file left out
+constexpr uint32_t CONDALL = 0x77FFD; // every dialect bit except the family bit 0x2 and HPF 0x8000
+constexpr uint32_t NOTARGET = 0x800;  // the no-target bit, always among the portability targets
 
 extern uint8_t msgcat[MAXMSG + 1];     // category letter, '@' while undefined
 extern uint8_t msgsev[MAXMSG + 1];     // severity letter
@@ -205,16 +212,44 @@ extern uint8_t msgstate[MAXMSG + 1];   // 0 default, 1 off, 2 forced on
 extern char *msgtext[MAXMSG + 1];      // text in the pool "errtxt", null while undefined
 extern uint32_t msgcount[MAXMSG + 1];  // times printed
 
+// One numbered message of a conditional message, chosen by source dialect and targets.
+struct conditem {
+  uint16_t number;    // 1..999
+  uint32_t dialects;  // source dialects it is raised for
+  uint32_t targets;   // portability targets it is raised for
+};
+struct condent {
+  uint16_t count;     // items; CONDUNDEF while not defined
+  conditem *items;    // in the pool "errtxt"
+};
+extern condent condmsgs[NCONDMSG]; // conditional message 9000 + k at index k
+
+// A row of the dialect table; the table ends with a row whose mask is 0.
+struct dialectrow {
+  uint32_t mask;
+  const char *optname;   // -V and -P; null when the row has none
+  const char *shortname; // the message file's dialect words
+  const char *longname;  // %p inserts and the portability statistics
+};
+constexpr int NDIALECTS = 18; // rows before the closing one
+extern const dialectrow dialects[NDIALECTS + 1];
+
 int loadmsgfile();
+void loadcondmsg(const char *line);
+[[noreturn]] void msgfilerr(int number, const char *fault, int cond);
 int seterrstate(int n, int state);
 uint32_t getdialect(const char *name);
 int isalnumc(int c);
 
 // ======================================================================================
-// Numbered diagnostics (errmsg.cpp)
+// Numbered diagnostics (errmsg.cpp, condmsg.cpp, msgtext.cpp, magic.cpp, msgrec.cpp)
 // ======================================================================================
 
-constexpr int NMSGARGS = 10; // message insert slots
+constexpr int NMSGARGS = 10;    // message insert slots
+constexpr int NMSGCLASS = 15;   // message classes counted for the statistics
+constexpr int MSGWRAPBUF = 511; // characters of one output line of a message text
+constexpr int MAGICFILE = 256;  // file text of a suppression record: 255 characters and the NUL
+constexpr int MAGICPATH = 1030; // the suppression file's name: the list file's and ".mag"
 
 struct typedesc; // the type descriptor of the symbols folder
 struct locsym;   // the local symbol record of the symbols folder
@@ -234,12 +269,45 @@ struct msgarg {
   void setreal(double v) { real = v; }
 };
 
+// Message classes, category letter then severity letter, in the order of the statistics.
+enum msgclass { MC_UE, MC_UW, MC_UF, MC_IE, MC_IW, MC_IF, MC_SE, MC_SW, MC_SF, MC_SM,
+                MC_PE, MC_PW, MC_OO, MC_ZE, MC_PF };
+extern const char msgclassname[NMSGCLASS][3];
+
+// A magic-comment suppression record: message `msg` is not printed for `line` of `file`.
+struct magicrec {
+  char file[MAGICFILE];
+  int line;
+  int msg;
+  bool shown; // the skip has been reported (magicshow)
+};
+
 extern msgarg msgargs[NMSGARGS];
-extern int worstsev; // worst severity of a printed message: 0 none, 1 FYI, 2 warning, 3 error
+extern int worstsev;     // worst severity of a printed message: 0 none, 1 FYI, 2 warning, 3 error
+extern bool unitquiet;   // the current unit's messages are switched off
+extern bool msgsuspend;  // messages suspended during the expression analyser's look-ahead
+extern int argcheckmode; // 1 while an intrinsic argument is checked: interface messages pass
+extern uint32_t condmask;// targets matched by the conditional message being raised
+extern int wrapindent;   // indent of the continuation lines of a message text
+extern int msgclasscnt[NMSGCLASS];
+extern int portcnt[NDIALECTS][3]; // per dialect row: errors, warnings, FYIs
+extern int msgrecfp;     // stream slot of the message records for the database, 0 before the first
+extern uint32_t msgreccount; // records written to it
+extern uint32_t msgrecend;   // its end offset
+extern char magicpath[MAGICPATH]; // the suppression file (-M magiccom), empty without one
 
 int errmsg(int number, const char *inserts);
 void condmsg(int number, const char *inserts);
 int errfilter(int number);
+void errcount(int number);
+int iscustomeronly(int number);
+void prnmsgtext(const char *text, const char *inserts);
+int insertext(int slot, char letter, char *out, int outsize);
+int magicskip(int number);
+int magicmatch(const magicrec *rec, const char *file, int line, int number);
+void loadmagic(const char *path);
+void puterrrec(int number, const char *inserts);
+void errctx(const locsym *unit, int unitclass, const char **c1, const char **c2);
 
 // ======================================================================================
 // Report writer (report.cpp, pagehdr.cpp, unithdr.cpp, srcecho.cpp)
@@ -287,4 +355,13 @@ void prnunitlines(int cls, const char *name, const char *file, long line, const 
 // Message location, headers and message statistics (msgloc.cpp)
 // ======================================================================================
 
+extern int msgloccode;     // where the next diagnostic points (see msgloc)
+extern int msgline;        // line shown
+extern const char *msgfile;// file shown, null or empty while none
+extern int msgxline;       // remote line and column
+extern int msgxcol;
+
 void msgloc(int code);
+void errloc(int flag);
+void errhdr(int n, int shortform);
+void errtmpl(int n, int shortform);

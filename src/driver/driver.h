@@ -42,6 +42,13 @@ extern bool veldamode;  // customer mode: the data-export file is written
 extern bool debugifi;   // -Z debugIFI
 extern bool fyion;      // -f
 extern bool liston;     // -l
+extern bool noteson;    // -m
+extern bool warnon;     // -w
+extern bool usageon;    // -u
+extern bool templmode;  // -o: message headers through the template
+extern uint32_t porttargets; // portability target dialect bits, always with 0x800
+extern bool magicshow;  // -M magicshow: each message a magic comment silences is reported once
+extern bool oldintrinmsgs; // -M oldintrinmsgs: no interface messages during argument analysis
 
 void zebfinish(); // ends the data-export file of the customer mode
 
@@ -68,6 +75,7 @@ struct optslot {
 };
 
 extern optslot *optarray; // the 51 option slots, kept for the database writer
+extern char *cppcmd;            // the preprocessor command, in "perm"
 
 int procopts(optslot **opts, int argc, char **argv, fifo *names);
 void prnopts(optslot *opts);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/wait.h>
 
 #ifndef QUARN_BUILD_DATE
 #define QUARN_BUILD_DATE __DATE__
@@ -117,6 +119,37 @@ static void finalreports()
   if (xrefpool) qdelete(xrefpool), xrefpool = nullptr;
 }
 
+// Puts a text in single quotes for the shell, so that no character of it is special there.
+static bool shellquote(char *out, size_t size, const char *text)
+{
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < size) out[n] = c;
+    n++;
+  };
+  put('\'');
+  for (const char *p = text; *p; p++) {
+    if (*p == '\'') {
+      for (const char *q = "'\\''"; *q; q++) put(*q);
+    } else put(*p);
+  }
+  put('\'');
+  out[n < size ? n : size - 1] = 0;
+  return n < size;
+}
+
+// Writes the helper's list file: the preprocessor command, then every source file's path.
+static void writemagiclist(const char *name)
+{
+  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  FILE *fp = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!fp) sysmsg("F-VGOPN", "can't create file %s\n", name);
+  regtemp(name);
+  fprintf(fp, "INC:%s\n", cppcmd ? cppcmd : "");
+  for (int i = 1; i <= nfilnam; i++) fprintf(fp, "%s\n", getfnameWithDir(i));
+  if (fclose(fp) != 0) sysmsg("@F-STMWRT", "\ncan't write to %s", name);
+}
+
 // Run the magic-comment helper over the source files; it leaves the suppression file.
 static void runmagichelper()
 {
@@ -125,9 +158,28 @@ static void runmagichelper()
     fputs("DAVAZARED environment variable not defined; exiting.\n", stdout);
     exitrun(4);
   }
-  (void)home;
-  fputs("Can't find qvxsm\n", stdout);
-  exitrun(4);
+  char helper[1024];
+  snprintf(helper, sizeof helper, strstr(home, "dudavuzi.dir") ? "%s/../bin/qvxsm" : "%s/qvxsm", home);
+  if (FILE *probe = fopen(helper, "r")) fclose(probe);
+  else {
+    fputs("Can't find qvxsm\n", stdout);
+    exitrun(4);
+  }
+  snprintf(magiclist, sizeof magiclist, "%s", vtmpnam(0));
+  char *mag = magicpath;
+  snprintf(mag, MAGICPATH, "%s.mag", magiclist);
+  writemagiclist(magiclist);
+  regtemp(mag);
+  char qhelper[4 * sizeof helper + 3], qlist[4 * sizeof magiclist + 3], cmd[sizeof qhelper + sizeof qlist + 2];
+  if (!shellquote(qhelper, sizeof qhelper, helper) || !shellquote(qlist, sizeof qlist, magiclist)) interr("runmagichelper");
+  snprintf(cmd, sizeof cmd, "%s %s", qhelper, qlist);
+  flushreport();
+  fflush(stdout);
+  int rc = system(cmd);
+  if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) != 0)
+    sysmsg("F-VGRUN", "\nthe magic-comment helper %s failed\n", helper);
+  if (FILE *probe = fopen(mag, "r")) fclose(probe);
+  else sysmsg("F-VGOPN", "\nthe magic-comment helper left no file %s\n", mag);
 }
 
 [[noreturn]] static void cleanupandexit()

@@ -7,6 +7,13 @@
 struct locsym;
 
 // ======================================================================================
+// Data types and type descriptors (types.cpp)
+// ======================================================================================
+
+const char *gettypname(const typedesc *t, int flags); // static text, valid until the next call
+const char *typshortname(int code);                   // short name of a type code, null outside
+
+// ======================================================================================
 // Program-unit begin and end, storage sizes and implicit typing (unit.cpp)
 // ======================================================================================
 

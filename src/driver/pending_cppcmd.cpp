@@ -1,0 +1,4 @@
+// Stand-in until option processing builds the preprocessor command.
+#include "driver.h"
+
+char *cppcmd;
