@@ -66,3 +66,29 @@ void calltree();
 // ======================================================================================
 
 void prsymtab();
+
+// ======================================================================================
+// Cross-reference selection rules (xrules.cpp)
+// ======================================================================================
+
+constexpr int XRPATLEN = 148; // characters of a name pattern that are kept
+
+// One -X selection rule. A mask of 0 tests nothing; a negated rule applies where the mask and the
+// entity share no bit.
+struct xrule {
+  uint32_t include;  // 1 include, 0 exclude
+  uint32_t negusage;
+  uint32_t negkind;
+  uint32_t negclass;
+  uint64_t usage;    // usage bits (QB_)
+  uint32_t kind;     // local, dummy, common, external, intrinsic, statement, internal
+  uint32_t cls;      // class group of the entity
+  char *pattern;     // upper-case name pattern, null none
+  xrule *next;       // the next older rule
+};
+
+extern xrule *xrules; // newest first
+
+void addxrule(uint32_t include, uint32_t negusage, uint64_t usage, uint32_t negkind, uint32_t kind,
+              uint32_t negclass, uint32_t cls, const char *pattern);
+uint32_t matchxrule(uint32_t cls, uint32_t kind, uint64_t usage, const char *name);

@@ -1,0 +1,2 @@
+#include "driver.h"
+void prnhelp(int section) { (void)section; }

@@ -1,0 +1,313 @@
+// Word options of -Z, -X, -T, -F, -C and -M called on hand-made option slots, and the -X rule
+// list they build.
+#include "driver/driver.h"
+#include "global/global.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+using testing::ExitedWithCode;
+
+// The start-up's flags live beside main, which the unit tests do not link.
+bool noexit;
+bool magiccom;
+
+// Option slots with the given values for one slot (state on).
+struct slots {
+  optslot s[NOPTSLOTS] = {};
+  slots(int slot, std::initializer_list<const char *> words)
+  {
+    optval **tail = &s[slot].values;
+    s[slot].state = 2;
+    for (const char *w : words) {
+      optval *v = (optval *)qcalloc(permpoolof(), sizeof(optval));
+      v->text = qstrdup(permpoolof(), w);
+      *tail = v;
+      tail = &v->next;
+    }
+  }
+};
+
+constexpr int ZS = 36, XS = 17, TS = 24, FS = 39, CS = 40, MS = 45;
+
+TEST(WordMatch, LeadingLettersExactAndAmbiguous)
+{
+  static const char *const t[] = {"libcom", "libext", "help", "hpf", "no", "noexit"};
+  const char *value;
+  EXPECT_EQ(wordmatch("libc", t, 6, &value), 0);
+  EXPECT_EQ(value, nullptr);
+  EXPECT_EQ(wordmatch("lib", t, 6, &value), WM_AMBIGUOUS);
+  EXPECT_EQ(wordmatch("h", t, 6, &value), WM_AMBIGUOUS);
+  EXPECT_EQ(wordmatch("no", t, 6, &value), 4); // exact beats the longer noexit
+  EXPECT_EQ(wordmatch("hpf=3", t, 6, &value), 3);
+  EXPECT_STREQ(value, "3");
+  EXPECT_EQ(wordmatch("libcomx", t, 6, &value), WM_NONE);
+  EXPECT_EQ(wordmatch("=x", t, 6, &value), WM_NONE);
+}
+
+TEST(Internal, ExactCaseSensitiveWords)
+{
+  ztables = showglo = skinny = false;
+  treeshrink = treechop = 0;
+  EXPECT_EQ(optinternal("deb9"), 1);
+  EXPECT_TRUE(ztables);
+  EXPECT_EQ(optinternal("showGLO"), 1);
+  EXPECT_TRUE(showglo);
+  EXPECT_EQ(optinternal("showglo"), 2);
+  EXPECT_EQ(optinternal("TITLE"), 2);
+  EXPECT_EQ(optinternal("skinnyx"), 2);
+  EXPECT_EQ(optinternal("crunchname12"), 1);
+  EXPECT_EQ(optinternal("qmsane"), 1);
+  EXPECT_TRUE(qmsanemode);
+  qmsanemode = false;
+  EXPECT_EQ(optinternal("title"), 0);
+  EXPECT_EQ(optinternal("curdir="), 1); // no directory: nothing to change
+}
+
+TEST(Internal, TreeLimits)
+{
+  treeshrink = treechop = 0;
+  EXPECT_EQ(optinternal("treeshrink5"), 1);
+  EXPECT_EQ(optinternal("treechop=12"), 1);
+  EXPECT_EQ(treeshrink, 5);
+  EXPECT_EQ(treechop, 12);
+  for (const char *ignored : {"treeshrink0", "treeshrinkx", "treeshrink99999999999", "treeshrink"})
+    EXPECT_EQ(optinternal(ignored), 1) << ignored;
+  EXPECT_EQ(treeshrink, 5);
+}
+
+TEST(Internal, CurdirFailureEndsTheRun)
+{
+  EXPECT_EXIT(optinternal("curdir=/nonexistent"), ExitedWithCode(4),
+              "Unexpected error 0 in mychdir"); // after the warning on the report
+}
+
+TEST(Misc, WordsAndFlags)
+{
+  langlevel = 2;
+  noexit = libcom = pathignore = ignorelogicals = magiccom = magicshow = false;
+  slots o(MS, {"noexit", "libc", "path_ignore", "magics", "cpp:-DFOO", "oldintrin"});
+  EXPECT_EQ(optmisc(o.s), 0);
+  EXPECT_TRUE(noexit && libcom && pathignore && ignorelogicals && magiccom && magicshow);
+  EXPECT_STREQ(cpptext, "-DFOO");
+  EXPECT_EQ(argcheckmode, -1);
+  argcheckmode = 0;
+  slots lower(MS, {"CPP=-DFOO"});
+  EXPECT_EQ(optmisc(lower.s), 0);
+  EXPECT_STREQ(cpptext, "-dfoo"); // folded up to the first ':' only
+}
+
+TEST(Misc, HpfAndAnsiMaxloc)
+{
+  langlevel = 2;
+  hpflevel = 0;
+  slots a(MS, {"hpf=3"});
+  optmisc(a.s);
+  EXPECT_EQ(hpflevel, 3);
+  EXPECT_FALSE(ansimaxloc);
+  slots b(MS, {"ansi_maxloc", "hpf=-2"});
+  optmisc(b.s);
+  EXPECT_EQ(hpflevel, 1);
+  EXPECT_TRUE(ansimaxloc);
+  hpflevel = 0;
+  langlevel = 1;
+  slots c(MS, {"hpf"});
+  optmisc(c.s);
+  EXPECT_EQ(hpflevel, 0);
+  langlevel = 2;
+}
+
+TEST(Misc, EndingWordsAndErrors)
+{
+  slots omp(MS, {"omp"}), xomp(MS, {"xomp"}), help(MS, {"help"});
+  EXPECT_NE(optmisc(omp.s), 0);
+  EXPECT_NE(optmisc(xomp.s), 0);
+  EXPECT_NE(optmisc(help.s), 0);
+  slots lib(MS, {"lib"}), magic(MS, {"magic"}), bad(MS, {"bogus"});
+  EXPECT_EXIT(optmisc(lib.s), ExitedWithCode(4), "Ambiguous word\\.");
+  EXPECT_EXIT(optmisc(magic.s), ExitedWithCode(4), "Ambiguous word\\.");
+  EXPECT_EXIT(optmisc(bad.s), ExitedWithCode(4), "Invalid -M sub-option");
+}
+
+// -X: the rules a value leaves, newest first.
+static int countrules()
+{
+  int n = 0;
+  for (const xrule *r = xrules; r; r = r->next) n++;
+  return n;
+}
+
+TEST(Xref, OnlyGivesExcludeAllThenIncludeRule)
+{
+  slots o(XS, {"only-set-common-named.ABC*"});
+  ASSERT_EQ(optxref(o.s), 0);
+  EXPECT_TRUE(xrefon);
+  ASSERT_EQ(countrules(), 3);
+  const xrule *inc = xrules, *exc = xrules->next, *all = exc->next;
+  EXPECT_EQ(inc->include, 1u);
+  EXPECT_EQ(inc->usage, 0x40000000u);
+  EXPECT_EQ(inc->kind, 0x1u);
+  EXPECT_EQ(inc->cls, 0u);
+  EXPECT_STREQ(inc->pattern, "ABC*");
+  EXPECT_EQ(exc->include, 0u);
+  EXPECT_EQ(exc->usage | exc->kind | exc->cls, 0u);
+  EXPECT_EQ(all->include, 1u);
+  EXPECT_EQ(all->pattern, nullptr);
+}
+
+TEST(Xref, NewestMatchingRuleDecides)
+{
+  const uint64_t used = 0x40000000;
+  slots a(XS, {"only-used", "no-dummy"});
+  optxref(a.s);
+  EXPECT_EQ(matchxrule(0x80, 0x2, used, "X"), 0u);  // a used dummy argument
+  EXPECT_EQ(matchxrule(0x80, 0x20, used, "X"), 1u); // a used local
+  slots b(XS, {"no-dummy", "only-used"});
+  optxref(b.s);
+  EXPECT_EQ(matchxrule(0x80, 0x2, used, "X"), 1u);
+  EXPECT_EQ(matchxrule(0x80, 0x2, 0x100, "X"), 0u); // not used
+}
+
+TEST(Xref, NegatedWordsAndSymbolKinds)
+{
+  slots o(XS, {"only-unset-nondummy-arrays"});
+  optxref(o.s);
+  EXPECT_EQ(xrules->negusage, 1u);
+  EXPECT_EQ(xrules->negkind, 1u);
+  EXPECT_EQ(xrules->cls, 0x100u);
+  EXPECT_EQ(matchxrule(0x100, 0x20, 0x20000000, "A"), 1u);
+  EXPECT_EQ(matchxrule(0x100, 0x20, 0x40000000, "A"), 0u); // set
+  EXPECT_EQ(matchxrule(0x100, 0x2, 0x20000000, "A"), 0u);  // dummy
+  EXPECT_EQ(matchxrule(0x80, 0x20, 0x20000000, "A"), 0u);  // scalar
+  slots e(XS, {"ext", "and-implicit"});
+  optxref(e.s);
+  EXPECT_EQ(xrules->usage, 0x400000000u); // a usage bit above 32
+  EXPECT_EQ(xrules->next->kind, 0x4u); // "ext" is the storage-class word external
+}
+
+TEST(Xref, ExcludeRuleNeedsItsSelectors)
+{
+  xrules = nullptr;
+  addxrule(1, 0, 0, 0, 0, 0, 0, nullptr);
+  addxrule(0, 0, 0, 0, 0x2, 0, 0, nullptr);        // no dummies
+  addxrule(0, 0, 0, 0, 0, 0, 0, "SECRET");         // nothing named SECRET
+  EXPECT_EQ(matchxrule(0x80, 0, 0x100, nullptr), 1u); // kind and name not supplied
+  EXPECT_EQ(matchxrule(0x80, 0x2, 0x100, "A"), 0u);
+  EXPECT_EQ(matchxrule(0x80, 0x20, 0x100, "SECRET"), 0u);
+  xrules = nullptr;
+  EXPECT_EQ(matchxrule(0, 0, 0, nullptr), 0u);
+  addxrule(1, 0, 0x8000, 0, 0, 0, 0, nullptr); // an include rule is tried without usage
+  EXPECT_EQ(matchxrule(0x2, 0x4, 0, nullptr), 1u);
+  EXPECT_EQ(matchxrule(0x2, 0x4, 0x40, nullptr), 0u);
+}
+
+TEST(Xref, DisplayWords)
+{
+  tabularon = xrflinenos = legendon = xreflower = noeqv = false;
+  slots a(XS, {"tabular", "lowercase", "noeqv"});
+  optxref(a.s);
+  EXPECT_TRUE(tabularon && xrflinenos && legendon && xreflower && noeqv);
+  EXPECT_EQ(countrules(), 1);
+  slots b(XS, {"freeform", "linenumbers", "uppercase"});
+  optxref(b.s);
+  EXPECT_FALSE(tabularon || legendon || xreflower);
+  EXPECT_TRUE(xrflinenos);
+  slots h(XS, {"help"});
+  EXPECT_NE(optxref(h.s), 0);
+}
+
+TEST(Xref, Errors)
+{
+  struct bad {
+    const char *value, *text;
+  };
+  static const bad cases[] = {
+    {"used-set",     "Improper order\\."},
+    {"common-set",   "Improper order\\."},
+    {"set-only",     "Improper order\\."},
+    {"tabular-used", "Unexpected word\\."},
+    {"only-bogus",   "Unrecognizable word\\."},
+    {"only--set",    "Unrecognizable word\\."},
+    {"un",           "Ambiguous word\\."},
+  };
+  for (const bad &c : cases) {
+    slots o(XS, {c.value});
+    EXPECT_EXIT(optxref(o.s), ExitedWithCode(4), c.text) << c.value;
+  }
+}
+
+TEST(Tree, DefaultsWordsAndHeads)
+{
+  slots o(TS, {"trim", "noundef", "head=MAIN", "head:Sub", "alpha", "nolib"});
+  ASSERT_EQ(opttree(o.s), 0);
+  EXPECT_TRUE(treeon && treetrim && treealpha);
+  EXPECT_FALSE(treeundef || treelib || treesquish);
+  ASSERT_NE(treeheads, nullptr);
+  EXPECT_STREQ((const char *)fifoget(treeheads), "main");
+  EXPECT_STREQ((const char *)fifoget(treeheads), "sub");
+  EXPECT_EQ(fifoget(treeheads), nullptr);
+  slots h(TS, {"help"});
+  EXPECT_NE(opttree(h.s), 0);
+}
+
+TEST(Tree, GraphicsInDrawingOrder)
+{
+  slots o(TS, {"graphics:C4:B3:C2:C3:C0"});
+  ASSERT_EQ(opttree(o.s), 0);
+  EXPECT_STREQ(treechars, "\xc4\xb3\xc2\xc3\xc0"); // horizontal, vertical, first, middle, corner
+  slots n(TS, {"graphics=41:42:43:44:45", "nographics"});
+  opttree(n.s);
+  EXPECT_STREQ(treechars, "-|+++");
+  for (const char *bad : {"graphics:C4:B3:C2:C3", "graphics:C4:B3:C2:C3:C0:C0",
+                          "graphics:C4:B3:C2:C3:100", "graphics:C4:B3:C2:C3:XY",
+                          "graphics:C4::C2:C3:C0", "graphics:00:B3:C2:C3:C0", "graphics"}) {
+    slots b(TS, {bad});
+    EXPECT_EXIT(opttree(b.s), ExitedWithCode(4), "Graphic tree characters must be given in hex")
+      << bad;
+  }
+  slots u(TS, {"bogus"});
+  EXPECT_EXIT(opttree(u.s), ExitedWithCode(4), "Unrecognizable word\\.");
+}
+
+TEST(Flow, PathSelections)
+{
+  flowpaths = nullptr;
+  slots o(FS, {"path:x@sub@12", "Path:Y@Sub@12=3-5"});
+  ASSERT_EQ(optflow(o.s), 0);
+  EXPECT_TRUE(flowon);
+  const flowpath *b = flowpaths, *a = flowpaths->next;
+  EXPECT_STREQ(a->symbol, "x");
+  EXPECT_STREQ(a->routine, "sub");
+  EXPECT_EQ(a->line, 12);
+  EXPECT_EQ(a->first, 0.0);
+  EXPECT_EQ(a->last, 0.0);
+  EXPECT_STREQ(b->symbol, "y");
+  EXPECT_EQ(b->line, 12);
+  EXPECT_EQ(b->first, 3.0);
+  EXPECT_EQ(b->last, 5.0);
+  EXPECT_EQ(a->next, nullptr);
+}
+
+TEST(Flow, WordsAndErrors)
+{
+  flowdebugtransform = flowabbrev = false;
+  flowabbrev = true;
+  slots o(FS, {"debug_transform2", "unab", "miss", "EXPR"});
+  optflow(o.s);
+  EXPECT_TRUE(flowdebugtransform && flowdebugtransform2 && flowmissingref && flowexpr);
+  EXPECT_FALSE(flowabbrev);
+  slots bad(FS, {"ex"}); // exact words only
+  EXPECT_EXIT(optflow(bad.s), ExitedWithCode(4), "Valid dataflow options are:  On, All");
+}
+
+TEST(Cadre, WordsAndErrors)
+{
+  slots o(CS, {"teamwork=File.x", "ensemble=sys", "ensemble:dir=/tmp", "keepfim"});
+  EXPECT_EQ(optcadre(o.s), 0);
+  slots noname(CS, {"teamwork"}), sub(CS, {"ensemble=systemx"}), bad(CS, {"bogus"});
+  EXPECT_EXIT(optcadre(noname.s), ExitedWithCode(4), "A filename must be given with the -C");
+  EXPECT_EXIT(optcadre(sub.s), ExitedWithCode(4), "Valid ensemble options are:  system, function");
+  EXPECT_EXIT(optcadre(bad.s), ExitedWithCode(4), "Valid cadre options are:  teamwork, ensemble");
+}
