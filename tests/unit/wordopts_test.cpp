@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <unistd.h>
 
 using testing::ExitedWithCode;
 
@@ -310,4 +311,30 @@ TEST(Cadre, WordsAndErrors)
   EXPECT_EXIT(optcadre(noname.s), ExitedWithCode(4), "A filename must be given with the -C");
   EXPECT_EXIT(optcadre(sub.s), ExitedWithCode(4), "Valid ensemble options are:  system, function");
   EXPECT_EXIT(optcadre(bad.s), ExitedWithCode(4), "Valid cadre options are:  teamwork, ensemble");
+}
+
+TEST(Misc, DependFile)
+{
+  char dir[] = "/tmp/quarn-words-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char back[CWDSIZE];
+  ASSERT_NE(getcwd(back, sizeof back), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  langlevel = 2;
+  slots eq(MS, {"depend=OUT.dep"});
+  EXPECT_EQ(optmisc(eq.s), 0);
+  EXPECT_NE(depfpno, 0);
+  EXPECT_EQ(access("out.dep", F_OK), 0); // folded up to the first ':'
+  slots colon(MS, {"depend:OUT"});
+  EXPECT_EQ(optmisc(colon.s), 0);
+  EXPECT_STREQ(depname, "OUT");
+  EXPECT_EQ(access("OUT.dep", F_OK), 0); // the default extension
+  slots bad(MS, {"depend:nodir/x.dep"});
+  EXPECT_EQ(optmisc(bad.s), 0); // reported; the run goes on
+  EXPECT_EQ(depfpno, 0);
+  EXPECT_TRUE(deppass);
+  unlink("out.dep");
+  unlink("OUT.dep");
+  ASSERT_EQ(chdir(back), 0);
+  rmdir(dir);
 }
