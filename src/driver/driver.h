@@ -102,8 +102,8 @@ extern int treechop;        // treechop n: call-tree chop threshold, 0 off
 extern bool funglo;         // funGLO: type-name debug prints on standard error
 extern bool showglo;        // showGLO: global-store and argument-check debug prints
 
-// Words of -M (optmisc.cpp); noexit and magiccom are the start-up's, hpflevel and cpptext
-// run settings.
+// Words of -M (optmisc.cpp, which also sets magicshow and oldintrinmsgs above); noexit and
+// magiccom are the start-up's, hpflevel and cpptext run settings, argcheckmode the catalogue's.
 extern bool deppass;       // the dependency pre-pass is wanted
 extern int depfpno;        // the ".dep" output stream, 0 none
 extern char *depname;      // its name as given (perm pool), null none
@@ -113,8 +113,6 @@ extern bool libcom;        // COMMON blocks compared with input databases
 extern bool libext;        // no database definitions merged after the collection pass
 extern bool pathignore;    // path_ignore: every directory part of INCLUDE names dropped
 extern bool allcalls;      // every call and caller shown in the symbol-table listing
-extern int argcheckmode;   // 1 while an argument is checked, -1 never (oldintrinmsgs)
-extern bool magicshow;     // each message suppressed by a magic comment is reported once
 
 // Words of -F (optflow.cpp): the data-flow analysis and its path selections.
 struct flowpath {

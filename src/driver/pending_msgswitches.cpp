@@ -6,5 +6,3 @@ bool warnon;
 bool usageon;
 bool templmode;
 uint32_t porttargets = 0x800;
-bool magicshow;
-bool oldintrinmsgs;
