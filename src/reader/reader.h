@@ -33,6 +33,13 @@ extern uint32_t hpfstmt;
 
 enum prechret { PRE_LABEL = 1, PRE_EOF = -1, PRE_NOLABEL = -2, PRE_PINCLUDE = -3, PRE_PLIST = -4, PRE_PBAD = -5 };
 
+extern int stmtcurline; // line of the statement's first line in its file
+
+// The 0-based column and 1-based statement line index of a stmtbuf position.
+void poslincol(int pos, int *col, int *line);
+// The line of the INCLUDE statement of the innermost open include file; 0 outside include files.
+int incparentline();
+
 // The file and line being read, for the location of fatal messages; false when none.
 bool srcposition(const char **path, int *line);
 

@@ -24,6 +24,8 @@ extern bool untyped_seen; // message 872 stood in for a missing type declaration
 extern int ndumuse;       // running number of dummy-argument use records
 extern int unit_depth;        // unit nesting depth: 1 outermost, 2 and more contained
 extern locsym *host_unit;     // the unit that contains the current one
+extern locsym *cur_unit;      // the current unit's symbol, null outside a unit
+extern int cur_unit_kind;     // its class: 5 FUNCTION, 6 SUBROUTINE, 7 PROGRAM, 8 BLOCK DATA, 12 MODULE
 
 // ======================================================================================
 // Scoping levels and the local symbol table (scopes.cpp)

@@ -351,3 +351,44 @@ TEST_F(Msg, MissingSuppressionFileIsFatal)
   EXPECT_EXIT(loadmagic("/nonexistent-dir/list.mag"), testing::ExitedWithCode(4),
               "UM can't open file /nonexistent-dir/list.mag");
 }
+
+// ---- the message records of the database ----
+
+TEST_F(Msg, FilteredMessageStillGetsADatabaseRecord)
+{
+  dbwrite = true;
+  msgloccode = -30001;
+  msgxline = 42;
+  msgxcol = 7;
+  msgfile = "/src/x.f";
+  msgargs[0].setint(-3);
+  msgargs[1].setstr("ab");
+  uint32_t before = msgreccount;
+  EXPECT_EQ(raise(2, "!ds"), ""); // a usage warning: filtered out
+  ASSERT_EQ(msgreccount, before + 1);
+  FILE *fp = myfpno(msgrecfp);
+  ASSERT_NE(fp, nullptr);
+  fflush(fp);
+  std::string rec(msgrecend, '\0');
+  fseek(fp, 0, SEEK_SET);
+  ASSERT_EQ(fread(rec.data(), 1, rec.size(), fp), rec.size());
+  fseek(fp, 0, SEEK_END);
+  size_t at = rec.size();
+  // The last record is the one just written.
+  std::string expect;
+  auto add16 = [&](unsigned v) { expect += (char)(v & 255), expect += (char)(v >> 8); };
+  auto addstr = [&](const std::string &s) { add16((unsigned)s.size()), expect += s; };
+  add16(2);
+  addstr("/src/x.f");
+  addstr("");
+  addstr(" ");
+  addstr(" ");
+  expect += std::string("\x2a\0\0\0", 4);
+  add16(7);
+  add16(2);
+  addstr("-3");
+  addstr("ab");
+  ASSERT_GE(at, expect.size());
+  EXPECT_EQ(rec.substr(at - expect.size()), expect);
+  msgfile = nullptr;
+}
