@@ -120,9 +120,8 @@ TEST_F(Msg, UsageNeedsTheUsageSwitchAndInterfaceTheArgumentCheck)
   EXPECT_EQ(raise(4), "");
   argcheckmode = 1;
   EXPECT_NE(raise(4), "");
-  oldintrinmsgs = true;
+  argcheckmode = -1; // oldintrinmsgs
   EXPECT_EQ(raise(4), "");
-  oldintrinmsgs = false;
 }
 
 TEST_F(Msg, ForcedOnAndOff)
