@@ -286,6 +286,7 @@ extern msgarg msgargs[NMSGARGS];
 extern int worstsev;     // worst severity of a printed message: 0 none, 1 FYI, 2 warning, 3 error
 extern bool unitquiet;   // the current unit's messages are switched off
 extern bool msgsuspend;  // messages suspended during the expression analyser's look-ahead
+extern int argcheckmode; // 1 while an intrinsic argument is checked: interface messages pass
 extern uint32_t condmask;// targets matched by the conditional message being raised
 extern int wrapindent;   // indent of the continuation lines of a message text
 extern int msgclasscnt[NMSGCLASS];

@@ -11,6 +11,7 @@ msgarg msgargs[NMSGARGS];
 int worstsev;
 bool unitquiet;
 bool msgsuspend;
+int argcheckmode;
 uint32_t condmask;
 int wrapindent;
 int msgclasscnt[NMSGCLASS];
@@ -36,7 +37,7 @@ int errfilter(int number)
   if (msgstate[number] == 2) return 1;
   switch (msgcat[number]) {
   case 'U': if (!usageon) return 0; break;
-  case 'I': if (!globalchk && argcheckmode != 1) return 0; break; // -1 after oldintrinmsgs
+  case 'I': if (!globalchk && !(argcheckmode == 1 && !oldintrinmsgs)) return 0; break;
   default: break;
   }
   switch (msgsev[number]) {

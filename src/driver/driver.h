@@ -49,6 +49,8 @@ extern bool warnon;     // -w
 extern bool usageon;    // -u
 extern bool templmode;  // -o: message headers through the template
 extern uint32_t porttargets; // portability target dialect bits, always with 0x800
+extern bool magicshow;  // -M magicshow: each message a magic comment silences is reported once
+extern bool oldintrinmsgs; // -M oldintrinmsgs: no interface messages during argument analysis
 
 void zebfinish(); // ends the data-export file of the customer mode
 

@@ -120,8 +120,9 @@ TEST_F(Msg, UsageNeedsTheUsageSwitchAndInterfaceTheArgumentCheck)
   EXPECT_EQ(raise(4), "");
   argcheckmode = 1;
   EXPECT_NE(raise(4), "");
-  argcheckmode = -1; // oldintrinmsgs
+  oldintrinmsgs = true;
   EXPECT_EQ(raise(4), "");
+  oldintrinmsgs = false;
 }
 
 TEST_F(Msg, ForcedOnAndOff)
