@@ -163,7 +163,23 @@ fifo *fifonew(qlist *pool);
 void fifoput(fifo *q, qlist *pool, void *item);
 void *fifoget(fifo *q);
 
+// One source-file table entry; path = directory + base name + extension, each found by its length.
+struct filnam {
+  char *path;        // a copy in the pool "perm"
+  int16_t dirlen;    // the characters up to and including the last '/'
+  int16_t baselen;   // the base name
+  int16_t extlen;    // from the last '.' of the base name, the '.' included; 0 when there is none
+  uint32_t filedate; // set by the driver
+  uint32_t lastline; // set by the source reader at the end of the file
+  int32_t ndeps;     // files it depends on (module-dependency ordering)
+  filnam **deps;
+};
+
+extern filnam *filnamtab; // entries 0..nfilnam-1 hold file numbers 1..nfilnam
 extern int nfilnam; // entries of the source-file table, numbered 1..nfilnam
+
+void initfilnam(int n);
+void addfilnam(const char *path);
 
 int cfgfile(const char *name, int which, char *out, size_t outsize);
 const char *getfname(int i);

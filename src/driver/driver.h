@@ -170,6 +170,34 @@ char *wordcopy(const char *text, char stop);
 qlist *permpoolof();
 
 // ======================================================================================
+// Input file list (filelist.cpp, scanuses.cpp)
+// ======================================================================================
+
+enum helperid {
+#define HELPER(id, file, module) HLP_##id,
+#include "helpers.def"
+#undef HELPER
+  NHELPERS
+};
+
+constexpr int MAXLSHFILES = 51; // the user's own .lsh files, kept to be analysed after the helpers
+
+extern const char *const helperfiles[NHELPERS];   // "isobind.lsh" ... "ieeef.lsh"
+extern const char *const helpermodules[NHELPERS]; // "ISO_C_BINDING" ... "IEEE_FEATURES"
+extern int qdbcount; // .qdb files met by the file-list printer
+extern int lbtcount; // .lbt files met by the file-list printer
+extern bool rxcase;  // the USE-scan matcher compares letters in upper case (always on)
+
+void bldfilnam(fifo *names);                 // names: file names (char *), in the order given
+int isnewfilnam(const char *name);           // 1 when the name is not the path of, nor the same file as, an entry
+void scanuses(const char *path, int flags[NHELPERS]); // in: 1 = ask about that module; out: 1 = used
+int skipfilnam(const filnam *rec);           // 1 when the driver does not read the entry as a source
+int rxmatch(const char *pattern, char *text); // text is upper-cased in place
+int rxhere(const char *pattern, const char *text);
+int rxstar(int c, const char *pattern, const char *text);
+void prnfilelist();
+
+// ======================================================================================
 // Per-file driver and passes (drivefiles.cpp)
 // ======================================================================================
 

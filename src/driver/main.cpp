@@ -19,9 +19,6 @@
 #endif
 
 bool noexit;
-int nsrcfiles;
-bool dbinput;
-char dbinname[1024];
 unsigned mergescope;
 bool magiccom;
 char magiclist[1024];
