@@ -14,7 +14,7 @@ bool libext;
 bool pathignore;
 bool allcalls;
 bool magicshow;
-bool oldintrinmsgs;
+int argcheckmode;
 
 constexpr int MSLOT = 45; // option slot of -M
 
@@ -89,7 +89,7 @@ int optmisc(optslot *opts)
     case MW_OMP:
     case MW_XOMP: return 1;
     case MW_ALLCALLS: allcalls = true; break;
-    case MW_OLDINTRINMSGS: oldintrinmsgs = true, argcheckmode = -1; break;
+    case MW_OLDINTRINMSGS: argcheckmode = -1; break;
     case MW_MAGICCOM: magiccom = true; break;
     case MW_MAGICSHOW: magiccom = magicshow = true; break;
     }
