@@ -183,6 +183,7 @@ void addfilnam(const char *path);
 
 int cfgfile(const char *name, int which, char *out, size_t outsize);
 const char *getfname(int i);
+const char *patchval(const char *patch); // the value of a patchable default string
 const char *getfnameWithDir(int i);
 int safeunlink(const char *name, const char *tag);
 

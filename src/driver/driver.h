@@ -26,41 +26,70 @@ extern void (*driverslot)(); // the per-file driver the parse phase runs
 // Run settings (settings.cpp): set by option processing and the word options, read everywhere
 // ======================================================================================
 
+struct optval;
+
+constexpr int NAMEMAX = 255;  // library and database file names kept from -L and -B
+constexpr int TMPLMAX = 32;   // characters of the -o message-header template
+
+// Language
 extern int dialect;     // source dialect bits
 extern int langlevel;   // 1 FORTRAN 77, 2 Fortran 90 and later
 extern int f2003rules;  // Fortran 2003 rules on
+extern int formopt;     // source form: 0 automatic, 1 free, 2 fixed (-R)
+extern int dfltintsize; // bytes of default INTEGER and LOGICAL: 2 with -2, else 4
+extern bool extlines;   // -e, or free form: wide source lines
+extern bool dlines;     // -d: debug lines are compiled
 extern int hpflevel;    // HPF directive level, 0 off (-M hpf)
+// Dialects
 extern int vendorset;   // vendor table selector
+extern uint32_t porttargets; // portability target dialect bits, always with 0x800
+// Switches
+extern bool noteson;    // -m
+extern bool warnon;     // -w
+extern bool fyion;      // -f
+extern bool usageon;    // -u
 extern bool globalchk;  // -g
 extern bool libmode;    // -L
+extern char libname[NAMEMAX + 1]; // the library to build
 extern bool dbwrite;    // -B
+extern char dbname[NAMEMAX + 1];  // the database to write
+extern bool staton;     // -s
+extern bool liston;     // -l
+extern bool inclist;    // -i
+extern bool summaryon;  // -+
+extern bool cycloon;    // -A: the cyclomatic-complexity table
+extern int cyclosort;   // its sort by the -A letter: 0 U or O, 1 N, 2 T, 4 L, 5 V
+extern bool templmode;  // -o: message headers through the template
+extern char msgtmpl[TMPLMAX + 1]; // the -o template
+extern optval *incdirs; // the -I values, null without -I
 extern bool xrefon;     // -X
 extern bool xrefimplied;// cross-reference switched on by the program for message 742
 extern bool xrflinenos; // line numbers in the cross-reference
 extern bool treeon;     // -T
-extern bool staton;     // -s
-extern bool summaryon;  // -+
 extern bool veldamode;  // customer mode: the data-export file is written
 extern bool debugifi;   // -Z debugIFI
-extern bool fyion;      // -f
-extern bool liston;     // -l
-extern bool noteson;    // -m
-extern bool warnon;     // -w
-extern bool usageon;    // -u
-extern bool templmode;  // -o: message headers through the template
-extern uint32_t porttargets; // portability target dialect bits, always with 0x800
+// Report and its companion files (stream slots, 0 none)
+extern int lntfp;       // the listing (slot 1 on standard output)
+extern int sttfp;       // statistics
+extern int xrffp;       // cross-reference
+extern int trefp;       // call tree
+extern int zebfp;       // data-export file of the customer mode
+// Set by the -M words
 extern bool magicshow;  // -M magicshow: each message a magic comment silences is reported once
 extern bool oldintrinmsgs; // -M oldintrinmsgs: no interface messages during argument analysis
 
 void zebfinish(); // ends the data-export file of the customer mode
 
 // ======================================================================================
-// Command line, options files and option processing (options.cpp, procopts.cpp)
+// Command line, options files and option processing (options.cpp, readcfg.cpp, prnopts.cpp,
+// cppcmd.cpp, procopts.cpp)
 // ======================================================================================
 
 constexpr int NOPTSLOTS = 51; // option slots 0..50
 
 enum optlevel { OL_NONE = 0, OL_DEFAULT = 1, OL_USER = 2, OL_LOCAL = 3, OL_EXPANDED = 4, OL_COMMAND = 5 };
+
+enum optstate { OS_UNUSED = 0, OS_OFF = 1, OS_ON = 2 };
 
 struct optval {
   char *text;        // its own copy
@@ -70,19 +99,65 @@ struct optval {
 };
 
 struct optslot {
-  uint8_t state;     // 0 not used by any switch, 1 off, 2 on or given a value
+  uint8_t state;     // optstate: 0 not used by any switch, 1 off, 2 on or given a value
   optval *values;    // in the order given
   uint8_t level;     // optlevel of the last setting
   const char *where; // options file of the last setting, null for the command line
 };
 
-extern optslot *optarray; // the 51 option slots, kept for the database writer
+enum swflags {
+  SW_BOOL = 0x01,   // on or off
+  SW_ONE = 0x02,    // one value: a new value replaces the list
+  SW_LIST = 0x04,   // value list: values are appended
+  SW_OPTVAL = 0x08, // optional value: words beginning "en" and "di" switch it on and off
+  SW_INVERT = 0x10, // on means the slot's off
+};
+
+// A row of the switch table; a blank letter means the row has no letter form.
+struct swdef {
+  const char *name;
+  char letter;
+  uint8_t flags; // swflags
+  uint8_t slot;  // option slot
+};
+
+// The option slots by switch.
+enum optslotno {
+  OPT_SUPPRESS = 0, OPT_WIDTH = 1, OPT_SPLIT = 2, OPT_DATABASE = 3, OPT_PORT = 4, OPT_SYSTEM = 5,
+  OPT_NOI4 = 6, OPT_IMPLICIT = 8, OPT_WARN = 9, OPT_FYI = 10, OPT_HELP = 11, OPT_GLOBAL = 12,
+  OPT_LIBRARY = 13, OPT_CPP = 16, OPT_XREF = 17, OPT_STAT = 18, OPT_LIST = 19, OPT_CPPDEF = 20,
+  OPT_PATH = 21, OPT_INCLUDE = 22, OPT_FILES = 23, OPT_TREE = 24, OPT_EXTEND = 25, OPT_DLINES = 28,
+  OPT_USAGE = 29, OPT_LPP = 30, OPT_SUMMARY = 31, OPT_OUTPUT = 34, OPT_ANSI = 35,
+  OPT_INTERNAL = 36, OPT_QUIT = 37, OPT_FLOW = 39, OPT_CADRE = 40, OPT_FORM = 41, OPT_F77 = 42,
+  OPT_F90 = 43, OPT_LANG = 44, OPT_MISC = 45, OPT_STDOUT = 46, OPT_CPPPATH = 47, OPT_F2003 = 48,
+  OPT_TMPL = 49, OPT_ASSESS = 50,
+};
+
+extern const swdef switchtab[]; // in table order; the parser takes the first row of a letter
+extern const int nswitches;
+extern optslot *optarray;       // the 51 option slots, kept for the report and the database
 extern char *cppcmd;            // the preprocessor command, in "perm"
+extern bool cppall;             // -p: every source goes through the preprocessor
+extern char *cpptext;           // -M cpp: text added to the preprocessor command, null none
+
+int parseopts(optslot **opts, int argc, char **argv, fifo *names, const char *where, int level);
+int setswitch(const swdef *row, const char *value, int n, const char *where, int level,
+              optslot *opts, fifo *names);
+int readcfg(optslot **opts, fifo *names, const char *file, int explicitfile, int level);
+[[noreturn]] void badswval(int slot, const optval *value, const char *help);
+void swerror(const char *code, const char *text, const char *where);
+char swletter(int slot);                             // letter of the slot's first lettered row
+const char *optfirst(const optslot *opts, int slot); // first value of a slot that is on, else null
+qlist *poolbyname(const char *name);                 // the named pool, made when there is none
+char *optcopy(const char *text, size_t n);           // n characters (text null: room) and a NUL, in "cmmdline"
+
+void prnopts(optslot *opts);
+int prnoptlevel(int level);
+void prnoptitem(const char *prefix, const char *wrapprefix, const char *text, int indent);
+void optstrings(const optslot *opts, void (*callback)(const char *text));
+void bldcppcmd(const optslot *opts);
 
 int procopts(optslot **opts, int argc, char **argv, fifo *names);
-void prnopts(optslot *opts);
-[[noreturn]] void badswval(int slot, const optval *value, const char *help);
-extern char *cpptext;           // -M cpp: text added to the preprocessor command, null none
 
 // ======================================================================================
 // Word options (optinternal.cpp, optxref.cpp, opttree.cpp, optflow.cpp, optcadre.cpp,

@@ -24,6 +24,7 @@ TEST(Messages, CatalogueFaultsStopTheRun)
     std::string home = tempdir();
     writefile(home + "/quarn.err", c.catalogue);
     writefile(home + "/a.f", "      END\n");
+    writehelpers(home);
     runresult r = runquarn({"a.f"}, {"DAVAZARED=" + home}, home);
     EXPECT_EQ(r.status, 4) << c.name;
     EXPECT_NE(r.err.find(c.expect_err), std::string::npos) << c.name << "\n" << r.err;

@@ -32,6 +32,12 @@ void writefile(const std::string &path, const std::string &text)
   std::ofstream(path, std::ios::binary) << text;
 }
 
+void writehelpers(const std::string &home)
+{
+  for (const char *h : {"isobind.lsh", "isoenv.lsh", "ieeea.lsh", "ieeee.lsh", "ieeef.lsh"})
+    writefile(home + "/" + h, "");
+}
+
 std::string readfile(const std::string &path)
 {
   std::ifstream in(path, std::ios::binary);

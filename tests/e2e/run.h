@@ -19,4 +19,7 @@ std::string fixture(const std::string &name);          // path of tests/fixtures
 std::string tempdir();                                  // a fresh directory for one case
 std::vector<std::string> splitwords(const std::string &s); // words separated by blanks
 void writefile(const std::string &path, const std::string &text);
+// The five helper sources of the intrinsic modules, empty, which a home must hold for any run
+// that gets as far as the file list.
+void writehelpers(const std::string &home);
 std::string readfile(const std::string &path);

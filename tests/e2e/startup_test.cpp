@@ -43,6 +43,7 @@ TEST(Startup, MissingMessageFileIsFatal)
 {
   std::string home = tempdir();
   writefile(home + "/a.f", "      END\n");
+  writehelpers(home);
   runresult r = runquarn({"a.f"}, {"DAVAZARED=" + home}, home);
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("quarn (fatal): "), std::string::npos) << r.err;

@@ -1,4 +1,0 @@
-// Stand-in until option processing builds the preprocessor command.
-#include "driver.h"
-
-char *cppcmd;

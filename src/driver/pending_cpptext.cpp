@@ -1,2 +1,0 @@
-#include "driver.h"
-char *cpptext;

@@ -1,4 +1,0 @@
-// Stand-in until the options summary lands.
-#include "driver.h"
-
-void prnopts(optslot *opts) { (void)opts; }

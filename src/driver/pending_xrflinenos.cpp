@@ -1,2 +1,0 @@
-#include "driver.h"
-bool xrflinenos;
