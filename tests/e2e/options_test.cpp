@@ -30,6 +30,7 @@ static const Case cases[] = {
   {"missing value at end",  "x.f -W",          nullptr, nullptr, "Missing value on switch -W", 4},
   {"missing value before -","-W -g x.f",       nullptr, nullptr, "Missing value on switch -W", 4},
   {"missing value in file", "-E o.opt x.f",    "o.opt=-Y", nullptr, "Missing value on switch -Y (in o.opt)", 4},
+  {"missing source",        "nothere.f",       nullptr, "can't open nothere.f", nullptr, 4},
   {"unknown switch",        "-v x.f",          nullptr, nullptr, "unknown switch -v", 4},
   {"unknown switch in file","-E o.opt x.f",    "o.opt=-gk", nullptr, "unknown switch -k (in o.opt)", 4},
   {"unknown dialect",       "-V foo x.f",      nullptr, nullptr, "illegal switch value -V foo", 4},
