@@ -14,7 +14,7 @@ bool libext;
 bool pathignore;
 bool allcalls;
 bool magicshow;
-int argcheckmode;
+bool oldintrinmsgs;
 
 constexpr int MSLOT = 45; // option slot of -M
 
