@@ -77,6 +77,7 @@ extern int zebfp;       // data-export file of the customer mode
 // Set by the -M words
 extern bool magicshow;  // -M magicshow: each message a magic comment silences is reported once
 extern bool oldintrinmsgs; // -M oldintrinmsgs: no interface messages during argument analysis
+extern FILE *zebfp;     // the data-export file of the customer mode, null while not open
 
 void zebfinish(); // ends the data-export file of the customer mode
 
@@ -280,6 +281,9 @@ void prnfilelist();
 
 extern int curfile; // file number being read, 0 none
 extern int reportpass; // 1 in the pass that reports diagnostics
+extern int passno;  // drvpass: 0 dependency scan, 1 collection (or only) pass, 2 analysis pass
+extern int depscan;    // 1 during the dependency scan
+extern uint32_t mainpgmctr; // numbers the unnamed main programs of a pass
 
 void drivefiles();
 

@@ -1,0 +1,5 @@
+// Form and statement lines until the line reader lands.
+#include "reader.h"
+
+int freeform;
+int stmtcurline;
