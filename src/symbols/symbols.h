@@ -65,8 +65,6 @@ extern int cur_unit_kind;     // its class: 5 FUNCTION, 6 SUBROUTINE, 7 PROGRAM,
 
 constexpr int MAXUNITDEPTH = 8; // unit nesting depths kept in the table of unit symbols
 
-extern locsym *cur_unit;       // the current unit symbol
-extern int cur_unit_kind;      // its class: SC_FUNC, SC_SUB, SC_PROG, SC_BLKD, SC_MODULE; 0 none
 extern locsym *unitsyms[MAXUNITDEPTH]; // the unit symbol at each depth
 extern locsym *top_unit;       // the depth-1 unit
 extern bool local_checks_on;   // local analysis active for the unit
