@@ -88,9 +88,12 @@ static void keepctname(int namepos, int namelen, int kind)
   ctname = (char *)qmalloc(localpool, (size_t)n + 1);
   for (int i = 0; i < n; i++) ctname[i] = (char)stmtbuf[namepos + i];
   ctname[n] = 0;
-  if (veldamode && reportpass && zebfp)
-    fprintf(zebfp, "L %s %d %d %s %d %d\n", getfnameWithDir(curfile), stmtline, kind, ctname, 2,
-            nestdepth + 1);
+  if (veldamode && reportpass && zebfp) {
+    char line[1200];
+    int n = snprintf(line, sizeof line, "L %s %d %d %s %d %d\n", getfnameWithDir(curfile), stmtline,
+                     kind, ctname, 2, nestdepth + 1);
+    iwrite(zebfp, line, n < (int)sizeof line ? n : (int)sizeof line - 1);
+  }
 }
 
 const stmtkey *findkey()

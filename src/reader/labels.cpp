@@ -142,9 +142,12 @@ void uselabel(labelrec *label, int use)
 
 static void popdo(labelrec *label)
 {
-  if (veldamode && zebfp)
-    fprintf(zebfp, "L %s %d %d %d %d %d\n", getfnameWithDir(curfile), stmtline, label->kind,
-            (int)label->number, (int)(int8_t)label->use, nestdepth - 1);
+  if (veldamode && zebfp) {
+    char line[1200];
+    int n = snprintf(line, sizeof line, "L %s %d %d %d %d %d\n", getfnameWithDir(curfile), stmtline,
+                     label->kind, (int)label->number, (int)(int8_t)label->use, nestdepth - 1);
+    iwrite(zebfp, line, n < (int)sizeof line ? n : (int)sizeof line - 1);
+  }
   flow_event(FLOW_EV_ENDDO, nullptr);
   nestdepth--;
   curblkser = nesttab[nestdepth].serial;

@@ -168,6 +168,7 @@ extern int unitlastline;      // line of the unit's last statement so far
 
 void stmtorderinit(); // per-unit reset of the sections, line markers and labels (unit begin)
 int stmtorder(int latest, int own);
+int stmtorderkind(int kind); // stmtorder with the kind's own pair from the keyword table
 void implmain();
 
 // ======================================================================================

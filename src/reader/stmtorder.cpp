@@ -112,6 +112,12 @@ int stmtorder(int latest, int own)
   return 1;
 }
 
+int stmtorderkind(int kind)
+{
+  const stmtkey *row = kindkey(kind);
+  return row ? stmtorder(row->latest, row->own) : stmtorder(SECT_EXEC, SECT_EXEC);
+}
+
 void implmain()
 {
   unit_depth++;

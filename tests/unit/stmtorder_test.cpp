@@ -38,7 +38,7 @@ struct Order : ::testing::Test {
   {
     fillstmt("", text, ++driveline);
     const stmtkey *row = findkey();
-    return row ? stmtorder(row->latest, row->own) : stmtorder(SECT_EXEC, SECT_EXEC);
+    return stmtorderkind(row ? row->kind : SK_NONE);
   }
 };
 

@@ -1,4 +1,0 @@
-// The data-export file until option processing opens it.
-#include "driver.h"
-
-FILE *zebfp;
