@@ -1,12 +1,14 @@
-// Statement assembly: physical lines joined into the normalised statement buffer.
+// Statement assembly: the lines of one statement joined into the statement buffer, blanks and
+// comments dropped, letters folded outside constants, character and Hollerith constants
+// encoded, lines split at ';', the column limit checked and the punctuation counted that lets
+// the statement loop recognise assignments without a keyword lookup.
 #include "reader.h"
 
-bool srcposition(const char **path, int *line)
-{
-  (void)path;
-  (void)line;
-  return false;
-}
+#include "../driver/driver.h"
+#include "../statements/statements.h"
+
+#include <cstdio>
+#include <cstring>
 
 uint8_t stmtbuf[STMTBUFSIZE + 3];
 uint8_t stmtflg[STMTBUFSIZE + 3];
@@ -21,3 +23,610 @@ int dcoloncount;
 int firstcolon;
 int lvl0comma;
 uint32_t hpfstmt;
+stmtstate prevstmt;
+
+// stmtlen never passes this: the two newlines and the NUL follow the text.
+constexpr int TEXTEND = STMTBUFSIZE;
+constexpr int HOLLDIGITS = 4; // digits of a Hollerith count that are read (up to 9,999)
+
+enum asmstate { AS_CODE, AS_CHAR, AS_HOLL };
+
+// The state of the statement being assembled.
+static int state;          // asmstate
+static int plev, blev;     // parenthesis and bracket levels
+static int ifmark;         // the IF-end mark: where an IF's action statement begins; 0 cleared
+static int lasteq;         // position of the last counted '='
+static int lastcolon;      // position of the last lone ':' at level 0
+static bool slashseen;     // a '/' stood at level 0
+static uint8_t pendflag;   // flags for the next stored position
+static bool full;          // the image reached the buffer's end
+static uint8_t delim;      // the open constant's delimiter ('h' for Hollerith)
+static int cstart;         // its marker position; 0 when it is not stored
+static int clen;           // characters stored in it
+static int cline;          // its first statement line, for messages
+static bool justclosed;    // its delimiter was the last character read
+static int hremain;        // Hollerith characters still to come
+static int hcount;         // the Hollerith count
+
+static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
+static bool isupperc(int c) { return c >= 'A' && c <= 'Z'; }
+static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
+static bool decfamily() { return (dialect & DIA_DEC) != 0; }
+
+void clrstmtstate(int save)
+{
+  if (save == 1) {
+    prevstmt.eqcount = eqcount;
+    prevstmt.arrowcount = arrowcount;
+    prevstmt.dcoloncount = dcoloncount;
+    prevstmt.firstcolon = firstcolon;
+    prevstmt.lvl0comma = lvl0comma;
+    prevstmt.hpfstmt = hpfstmt;
+    prevstmt.curstmt = curstmt;
+    prevstmt.curkind = curkind;
+    prevstmt.indepnew = indepnew;
+  }
+  eqcount = arrowcount = dcoloncount = firstcolon = lvl0comma = 0;
+  hpfstmt = 0;
+  curstmt = nullptr;
+  curkind = 0;
+  indepnew = 0;
+}
+
+// ---- storing ------------------------------------------------------------------------------
+
+static void imagefull(int col)
+{
+  full = true;
+  stmttoolongmsg(col);
+}
+
+static void put(uint8_t c, int col, int li)
+{
+  if (full) return;
+  if (stmtlen >= TEXTEND) {
+    imagefull(col);
+    return;
+  }
+  stmtbuf[stmtlen] = c;
+  stmtflg[stmtlen] = pendflag;
+  stmtcol[stmtlen] = (uint16_t)col;
+  stmtlin[stmtlen] = (uint16_t)li;
+  stmtlen++;
+  pendflag = 0;
+}
+
+// Opens a constant at stmtlen: marker and four bytes for its length and end place.
+static void openconst(uint8_t marker, uint8_t d, int col, int li)
+{
+  state = marker == 'h' ? AS_HOLL : AS_CHAR;
+  delim = d;
+  clen = 0;
+  cline = li;
+  justclosed = false;
+  cstart = 0;
+  if (full) return;
+  if (stmtlen + 6 > TEXTEND) {
+    imagefull(col);
+    return;
+  }
+  cstart = stmtlen;
+  put(marker, col, li);
+  for (int i = 0; i < 4; i++) {
+    stmtbuf[stmtlen] = 0;
+    stmtflg[stmtlen] = 0;
+    stmtcol[stmtlen] = (uint16_t)col;
+    stmtlin[stmtlen] = (uint16_t)li;
+    stmtlen++;
+  }
+}
+
+// Ends the stored constant: its length and end place go into the reserved bytes.
+static void closeconst(uint8_t closer, int endcol, int col, int li)
+{
+  if (!cstart) return;
+  stmtbuf[cstart + 1] = (uint8_t)(clen >> 8);
+  stmtbuf[cstart + 2] = (uint8_t)clen;
+  stmtbuf[cstart + 3] = (uint8_t)endcol;
+  stmtbuf[cstart + 4] = (uint8_t)li;
+  stmtbuf[stmtlen] = closer;
+  stmtflg[stmtlen] = 0;
+  stmtcol[stmtlen] = (uint16_t)col;
+  stmtlin[stmtlen] = (uint16_t)li;
+  stmtlen++;
+}
+
+// One character of a constant; the closing byte always keeps its room.
+static void putconst(uint8_t c, int col, int li)
+{
+  if (!cstart) return;
+  if (stmtlen + 1 >= TEXTEND) {
+    closeconst(delim == 'h' ? 'h' : delim, col, col, li);
+    cstart = 0;
+    imagefull(col);
+    return;
+  }
+  stmtbuf[stmtlen] = c;
+  stmtflg[stmtlen] = 0;
+  stmtcol[stmtlen] = (uint16_t)col;
+  stmtlin[stmtlen] = (uint16_t)li;
+  stmtlen++;
+  clen++;
+}
+
+// ---- recognition --------------------------------------------------------------------------
+
+static bool textbegins(int pos, const char *word)
+{
+  int n = (int)strlen(word);
+  if (pos < 1 || pos + n > stmtlen) return false;
+  return memcmp(stmtbuf + pos, word, (size_t)n) == 0;
+}
+
+static bool quoteopens()
+{
+  return langlevel >= 2 ||
+         (dialect & (DIA_AOS | DIA_SUN | DIA_OS32 | DIA_CRAY | DIA_SGI | DIA_HPUX | DIA_NCUBE | DIA_EPC | DIA_LAHEY));
+}
+
+static bool escapes()
+{
+  if (dialect & (DIA_SUN | DIA_EPC)) return true;
+  if (langlevel >= 2) return (dialect & (DIA_OVMS | DIA_TRU64)) != 0;
+  return (dialect & (DIA_TRU64 | DIA_SGI | DIA_ULTRIX)) != 0;
+}
+
+// The apostrophe of a record number, as in READ(1'5).
+static bool recordsep()
+{
+  if (!(decfamily() || (dialect & DIA_SUN)) || plev != 1 || !ifmark) return false;
+  return textbegins(ifmark, "FIND(") || textbegins(ifmark, "DELETE(") || textbegins(ifmark, "READ(") ||
+         textbegins(ifmark, "WRITE(");
+}
+
+// Whether the letter just read ends a Hollerith count; answers the count or -1.
+static int hollcount(uint8_t c)
+{
+  if (c == 'R') {
+    if (!(decfamily() || (dialect & (DIA_OS32 | DIA_CRAY)))) return -1;
+    if (decfamily() && !(dialect & (DIA_OS32 | DIA_CRAY)) && !textbegins(stmtbody, "DATA")) return -1;
+  } else if (c == 'L') {
+    if (!(dialect & DIA_CRAY)) return -1;
+  } else if (c != 'H') {
+    return -1;
+  }
+  if ((c == 'R' || c == 'L') && (dialect & DIA_CRAY) && textbegins(stmtbody, "FORMAT(")) return -1;
+  int d0 = stmtlen;
+  while (d0 > stmtbody && isdigitc(stmtbuf[d0 - 1])) d0--;
+  if (d0 == stmtlen || d0 <= stmtbody) return -1;
+  uint8_t b = stmtbuf[d0 - 1];
+  if (isupperc(b) || b == '_') return -1;
+  if (b == '?' && (dialect & DIA_AOS)) return -1;
+  if (b == '$' && (decfamily() || (dialect & (DIA_LAHEY | DIA_EPC | DIA_NCUBE | DIA_HPUX | DIA_SGI | DIA_CRAY | DIA_SUN))))
+    return -1;
+  if (b == '*') {
+    int i = stmtbody;
+    while (i < d0 - 1 && isupperc(stmtbuf[i])) i++;
+    if (i == d0 - 1) return -1; // a length such as REAL*8
+  }
+  int n = 0;
+  for (int i = d0; i < stmtlen && i < d0 + HOLLDIGITS; i++) n = n * 10 + (stmtbuf[i] - '0');
+  return n;
+}
+
+static void equalsign(int pos)
+{
+  if (plev < 2) ifmark = 0;
+  if (plev != 0 || slashseen) return;
+  uint8_t prev = pos > stmtbody ? stmtbuf[pos - 1] : 0;
+  if (prev == '<' || prev == '>') return;
+  if (prev == '=' && lasteq == pos - 1) {
+    eqcount--;
+    lasteq = 0;
+    return;
+  }
+  eqcount++;
+  lasteq = pos;
+}
+
+static void colon(int pos)
+{
+  if (plev != 0) return;
+  if (dcoloncount == 0 && lastcolon == pos - 1 && lastcolon > 0) {
+    dcoloncount = 1;
+    if (firstcolon == lastcolon) firstcolon = 0;
+    lastcolon = 0;
+    return;
+  }
+  if (firstcolon == 0) firstcolon = pos;
+  lastcolon = pos;
+}
+
+// ---- the column limit ---------------------------------------------------------------------
+
+[[noreturn]] static void col72stop(int lnum)
+{
+  const char *path;
+  int line;
+  if (!srcposition(&path, &line)) path = srcname ? srcname : "";
+  char num[16];
+  snprintf(num, sizeof num, "%d", lnum);
+  sysmsg("F-531", "%s - Line %s\nLine(s) exceed 72 columns; check or rerun with -e. Analysis terminated.", path,
+         num);
+  exitrun(4);
+}
+
+// Judges what stands beyond column 72: blanks, a trailing comment, one '&', sequence digits.
+static void chkcol72(const srcline &l, const char *p, int col, int li)
+{
+  if (maxcol != 72) return;
+  bool tab = false;
+  for (const char *q = l.beg; q < l.end && q < l.beg + 5; q++) tab |= *q == '\t';
+  bool amp = false, seq = false;
+  for (; p < l.end; p++, col++) {
+    uint8_t c = (uint8_t)*p;
+    if (isblankc(c)) continue;
+    if (c == '!') {
+      if (langlevel < 2) {
+        msgline = (int)stmtlnum[li];
+        msgloc(-1 - col);
+        condmsg(9005, "");
+      }
+      return;
+    }
+    if (c == ';') {
+      if (langlevel < 2) {
+        msgline = (int)stmtlnum[li];
+        msgloc(-1 - col);
+        condmsg(9070, "");
+      }
+      return;
+    }
+    if (c == '&' && !amp && !seq) {
+      amp = true;
+      continue;
+    }
+    if (isdigitc(c) && decfamily() && !freeform && !tab && col + l.coloff < 80 && !amp) {
+      seq = true;
+      continue;
+    }
+    col72stop((int)stmtlnum[li]);
+  }
+}
+
+// ---- one line -----------------------------------------------------------------------------
+
+enum scanend { SC_LINE, SC_SPLIT };
+
+// A note located at a column of statement line li.
+static void notehere(int number, int col, int li)
+{
+  msgline = (int)stmtlnum[li];
+  msgloc(-1 - col);
+  condmsg(number, "");
+}
+
+// Assembles the text of statement line li; answers SC_SPLIT when a ';' ended the statement.
+static int scanline(int li)
+{
+  const srcline &l = stmtlines[li];
+  const char *p = l.text;
+  int col = (int)(p - l.beg);
+  bool first = true; // nothing of this line's text examined yet
+  for (; p < l.end; p++, col++) {
+    if (col + l.coloff >= maxcol) {
+      chkcol72(l, p, col, li);
+      break;
+    }
+    uint8_t c = (uint8_t)*p;
+    if (state == AS_HOLL) {
+      if (freeform && c == '&' && ampcont(p + 1, l.end, col + 1 + l.coloff, true)) {
+        contmark = 2;
+        return SC_LINE;
+      }
+      putconst(c, col, li);
+      if (--hremain == 0) {
+        closeconst('h', col + 1, col, li);
+        state = AS_CODE;
+      }
+      continue;
+    }
+    if (state == AS_CHAR) {
+      if (justclosed) {
+        justclosed = false;
+        if (c == delim) {
+          // A doubled delimiter: the closing byte stays, as a character of the constant.
+          if (cstart) {
+            if (stmtlen >= TEXTEND) {
+              cstart = 0;
+              imagefull(col);
+            } else {
+              clen++;
+            }
+          }
+          continue;
+        }
+        state = AS_CODE;
+      } else {
+        if (c == '\\' && escapes()) {
+          notehere(9147, col, li);
+          if (p + 1 < l.end && col + 1 + l.coloff < maxcol) {
+            p++, col++;
+            putconst(*p == delim ? '@' : (uint8_t)*p, col, li);
+          }
+          continue;
+        }
+        if (freeform && c == '&' && ampcont(p + 1, l.end, col + 1 + l.coloff, true)) {
+          contmark = 2;
+          return SC_LINE;
+        }
+        if (c == delim) {
+          closeconst(c, col + 1, col, li);
+          justclosed = true;
+          continue;
+        }
+        putconst(c, col, li);
+        continue;
+      }
+    }
+    bool wasfirst = first;
+    first = false;
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\f':
+      pendflag |= 1;
+      first = wasfirst;
+      continue;
+    case '!':
+      if ((dialect & DIA_OS32) && !freeform) break;
+      if (langlevel < 2) notehere(9005, col, li);
+      movetocomment(l.end - p);
+      return SC_LINE;
+    case ';':
+      if (langlevel < 2) {
+        notehere(9070, col, li);
+        movetocomment(l.end - p);
+        return SC_LINE;
+      }
+      if (wasfirst) {
+        first = true;
+        continue;
+      }
+      semicol = semisplit(p + 1, l.end, col + 1);
+      return SC_SPLIT;
+    case '&':
+      if (freeform && ampcont(p + 1, l.end, col + 1 + l.coloff, false)) {
+        contmark = 1;
+        movetocomment(l.end - p - 1);
+        return SC_LINE;
+      }
+      break;
+    case '(':
+      plev++;
+      break;
+    case ')':
+      if (plev > 0 && --plev == 0) {
+        if (ifmark == stmtbody && textbegins(stmtbody, "IF("))
+          ifmark = stmtlen + 1;
+        else
+          ifmark = 0;
+      }
+      break;
+    case '[':
+      blev++;
+      break;
+    case ']':
+      if (blev > 0) blev--;
+      break;
+    case '=':
+      equalsign(stmtlen);
+      break;
+    case ',':
+      if (plev < 2) ifmark = 0;
+      if (plev == 0 && blev == 0) lvl0comma = 1;
+      break;
+    case ':':
+      colon(stmtlen);
+      break;
+    case '>':
+      if (plev == 0 && lasteq > 0 && lasteq == stmtlen - 1) {
+        eqcount--;
+        arrowcount++;
+        lasteq = 0;
+      }
+      break;
+    case '/':
+      if (plev == 0) slashseen = true;
+      break;
+    case '\'':
+    case '"':
+      if (c == '"' && !quoteopens()) break;
+      if (recordsep()) {
+        put('r', col, li);
+        continue;
+      }
+      openconst(c == '\'' ? 'a' : 'q', c, col, li);
+      continue;
+    default:
+      if (c >= 'a' && c <= 'z') c = (uint8_t)(c - 'a' + 'A');
+      if (c == 'H' || c == 'R' || c == 'L') {
+        int n = hollcount(c);
+        if (n >= 0) {
+          int d0 = stmtlen;
+          while (isdigitc(stmtbuf[d0 - 1]) && d0 - 1 >= stmtbody) d0--;
+          stmtlen = d0;
+          pendflag = stmtflg[d0];
+          int dcol = stmtcol[d0], dli = stmtlin[d0];
+          openconst('h', 'h', dcol, dli);
+          hcount = hremain = n;
+          if (n == 0) {
+            closeconst('h', col + 1, col, li);
+            state = AS_CODE;
+          }
+          continue;
+        }
+      }
+      break;
+    }
+    put(c, col, li);
+  }
+  return SC_LINE;
+}
+
+// Blanks added to a constant at the end of a short SUN line: one more than the columns left.
+static int sunpad(int li)
+{
+  const srcline &l = stmtlines[li];
+  int endcol = (int)(l.end - l.beg) + l.coloff;
+  if (endcol > maxcol) endcol = maxcol;
+  int taken = endcol - (int)(l.text - l.beg) - l.coloff;
+  int pad = maxcol - 5 - taken;
+  return pad > 0 ? pad : 0;
+}
+
+static void constantmsg(int number, const char *inserts)
+{
+  msgloc(cstart ? cstart : stmtlen > 1 ? stmtlen - 1 : 1);
+  errmsg(number, inserts);
+}
+
+// Assembles every line of the statement from its first.
+static void assemble()
+{
+  int li = 0;
+  for (;;) {
+    int r = scanline(li);
+    if (r == SC_SPLIT) break;
+    const srcline &l = stmtlines[li];
+    int endcol = (int)(l.end - l.beg);
+    bool pad = (dialect & DIA_SUN) && ((state == AS_CHAR && !freeform && !justclosed) || state == AS_HOLL);
+    if (pad && contmark != 2) {
+      int n = sunpad(li);
+      if (state == AS_HOLL && n > hremain) n = hremain;
+      for (int i = 0; i < n; i++) putconst(' ', endcol, li);
+      if (state == AS_HOLL && (hremain -= n) == 0) {
+        closeconst('h', endcol, endcol, li);
+        state = AS_CODE;
+      }
+    }
+    bool ampjoin = contmark == 1;
+    if (!getsrcline()) break;
+    li = stmtnlines - 1;
+    if (state == AS_CODE && !ampjoin) pendflag |= 2;
+    if (state == AS_CODE && ampjoin && freeform) {
+      const srcline &n = stmtlines[li];
+      if (n.text > n.beg && n.text[-1] != '&') pendflag |= 1;
+    }
+  }
+  const srcline &l = stmtlines[stmtnlines > 0 ? stmtnlines - 1 : 0];
+  int endcol = stmtnlines > 0 ? (int)(l.end - l.beg) : 0;
+  int li_end = stmtnlines > 0 ? stmtnlines - 1 : 0;
+  if (state == AS_CHAR && !justclosed) {
+    if (!stmttoolong) constantmsg(67, "");
+    closeconst(delim, endcol, endcol, li_end);
+  } else if (state == AS_HOLL) {
+    if (!stmttoolong) {
+      msgargs[0].setint(hcount - hremain);
+      msgargs[1].setint(hcount);
+      constantmsg(62, "dd");
+    }
+    closeconst('h', endcol, endcol, li_end);
+  }
+  state = AS_CODE;
+}
+
+// Two newlines and a NUL end the image; their places are those of the statement's end.
+static void finishimage()
+{
+  int li = stmtnlines > 0 ? stmtnlines - 1 : 0;
+  int col = stmtnlines > 0 ? (int)(stmtlines[li].end - stmtlines[li].beg) : 0;
+  for (int i = 0; i < 3; i++) {
+    stmtbuf[stmtlen + i] = i < 2 ? '\n' : 0;
+    stmtflg[stmtlen + i] = 0;
+    stmtcol[stmtlen + i] = (uint16_t)col;
+    stmtlin[stmtlen + i] = (uint16_t)li;
+  }
+  if (stmtlen > 1 && pendflag) stmtflg[stmtlen] = pendflag;
+}
+
+static void startstate()
+{
+  state = AS_CODE;
+  plev = blev = 0;
+  lasteq = lastcolon = 0;
+  slashseen = false;
+  pendflag = 0;
+  full = false;
+  cstart = 0;
+  justclosed = false;
+  stmtlen = stmtbody = 1;
+}
+
+// The AOS '%' statements: %INCLUDE, %LIST, and the stop on any other.
+static int percentline()
+{
+  int b = stmtbody;
+  if (textbegins(b + 1, "INCLUDE")) {
+    stmtpos = b + 8 < stmtlen ? b + 8 : stmtlen;
+    return PRE_PINCLUDE;
+  }
+  if (textbegins(b + 1, "LIST")) {
+    stmtpos = b + 5 < stmtlen ? b + 5 : stmtlen;
+    return PRE_PLIST;
+  }
+  stmtpos = b + 1 < stmtlen ? b + 1 : stmtlen;
+  msgloc(b);
+  errmsg(35, "");
+  // The run cannot go on past it in any pass, so the reason is printed whatever the pass.
+  const char *path;
+  int line;
+  if (!srcposition(&path, &line)) path = srcname ? srcname : "";
+  char num[16];
+  snprintf(num, sizeof num, "%d", stmtcurline);
+  sysmsg("F-PCTLINE", "%s - Line %s\nUnknown % line (only %INCLUDE and %LIST are known). Analysis terminated.", path,
+         num);
+  exitrun(4);
+}
+
+int precharb(labelrec **label)
+{
+  if (label) *label = nullptr;
+  for (bool retry = false;; retry = true) {
+    clrstmtstate(retry ? 0 : 1); // a dropped X or Y statement is no predecessor
+    startstate();
+    newstmtlines();
+    ifmark = 0;
+    if (!getsrcline()) {
+      finishimage();
+      stmtpos = 1;
+      return PRE_EOF;
+    }
+    if (curform == FORM_AUTO) formbystmt((int)(stmtlines[0].text - stmtlines[0].beg) + 1);
+    semicol = 0;
+    ifmark = stmtbody;
+    assemble();
+    finishimage();
+    if (!freeform && stmtisxy()) continue;
+    if ((dialect & DIA_AOS) && !freeform && stmtbody < stmtlen && stmtbuf[stmtbody] == '%') return percentline();
+    stmtpos = 1;
+    if (stmtbody == 1) return PRE_NOLABEL;
+    gettok();
+    labelrec *lab = getlabel();
+    if (label) *label = lab;
+    stmtpos = stmtbody;
+    return PRE_LABEL;
+  }
+}
+
+bool srcposition(const char **path, int *line)
+{
+  if (incdepth > 0 && inctab[incdepth - 1].path)
+    *path = inctab[incdepth - 1].path;
+  else if (srcname)
+    *path = srcname;
+  else
+    return false;
+  *line = srclineno;
+  return true;
+}

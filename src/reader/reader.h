@@ -5,50 +5,186 @@
 #include "../base/base.h"
 
 // ======================================================================================
-// Source reader and statement assembly (precharb.cpp)
+// Source reader and statement assembly (precharb.cpp, stmtmap.cpp, srcform.cpp)
 // ======================================================================================
 
 constexpr int STMTBUFSIZE = 32031; // statement buffer positions 1..32031 (0 holds nothing)
 constexpr int MAXSTMTLINES = 999;  // source lines of one statement
 constexpr int MAXSTMTBYTES = 31851;// bytes of those lines together, below this
+constexpr int STMTTEXTMAX = 490;   // characters of a readable statement text (stmttext)
 
 // The assembled statement: upper case outside constants, blanks dropped, constants encoded as
 // marker, two length bytes, end column, end line, characters, closing byte. Not a C string.
+// stmtcol and stmtlin are kept for every position, constant bytes included, so that a place
+// is found directly, with the true line index beyond 255.
 extern uint8_t stmtbuf[STMTBUFSIZE + 3];
 extern uint8_t stmtflg[STMTBUFSIZE + 3];  // 1 blank before, 2 line break before
-extern uint16_t stmtcol[STMTBUFSIZE + 3]; // 0-based column in its line (outside constants)
-extern uint16_t stmtlin[STMTBUFSIZE + 3]; // 0-based statement line (outside constants)
+extern uint16_t stmtcol[STMTBUFSIZE + 3]; // 0-based column in its line
+extern uint16_t stmtlin[STMTBUFSIZE + 3]; // 0-based statement line
 extern int stmtbody; // first position of the statement text (after the label digits)
 extern int stmtlen;  // position just after the text; stmtlen and stmtlen + 1 hold newlines
 extern int stmtpos;  // scan position of the tokenizer
-extern int stmtline; // first line of the statement in the main source file
 
 // Recognition counts of the current statement, at nesting level 0.
-extern int eqcount;
-extern int arrowcount;
-extern int dcoloncount;
-extern int firstcolon;
-extern int lvl0comma;
-extern uint32_t hpfstmt;
+extern int eqcount;     // '=' characters (not those of "==", "<=", ">=", after a '/', or "=>")
+extern int arrowcount;  // "=>" pairs
+extern int dcoloncount; // "::" pairs, at most 1
+extern int firstcolon;  // first ':' not part of the counted "::", 0 none
+extern int lvl0comma;   // 1 when a ',' stands outside all parentheses and brackets
+extern uint32_t hpfstmt;// 1 when the statement came from HPF directive lines
+
+struct stmtkey;
+
+// The recognition state of one statement, kept for the previous one.
+struct stmtstate {
+  int eqcount;
+  int arrowcount;
+  int dcoloncount;
+  int firstcolon;
+  int lvl0comma;
+  uint32_t hpfstmt;
+  const stmtkey *curstmt;
+  int curkind;
+  int indepnew;
+};
+extern stmtstate prevstmt; // the statement before the current one
 
 enum prechret { PRE_LABEL = 1, PRE_EOF = -1, PRE_NOLABEL = -2, PRE_PINCLUDE = -3, PRE_PLIST = -4, PRE_PBAD = -5 };
 
-extern int stmtcurline; // line of the statement's first line in its file
+struct labelrec;
 
-// The 0-based column and 1-based statement line index of a stmtbuf position.
-void poslincol(int pos, int *col, int *line);
-// The line of the INCLUDE statement of the innermost open include file; 0 outside include files.
-int incparentline();
+// Statistics of the reporting pass: lines and characters of main and include files.
+struct readerstats {
+  long mainlines, maincode, maincomment;
+  long inclines, inccode, inccomment;
+  long totallines;   // lines read in all
+  int maxlines;      // most lines in one statement (LINCOL)
+  int maxbytes;      // most bytes of the lines buffer in use (SRCLINES)
+};
+extern readerstats rdstats;
+
+int precharb(labelrec **label);      // a prechret
+void clrstmtstate(int save);
+void srcinit();
+void srcclose();
+void resetform();
+void setmaxcol();
+void poslincol(int pos, int *col, int *line); // line 1-based, column 0-based
+const char *stmttext(int from, int to);
+const char *stmtlinep(int i); // statement line i (0-based), null past the last; i < 0: the line just read
+int incend();
+int incparentline(); // line of the INCLUDE statement of the innermost include; 0 outside
 
 // The file and line being read, for the location of fatal messages; false when none.
 bool srcposition(const char **path, int *line);
 
 // ======================================================================================
-// Source line reading: the statement's lines and the form in force (owned by the line reader)
+// Source line reading (srclines.cpp, srcform.cpp, listing.cpp)
 // ======================================================================================
 
-extern int freeform;    // 1 while free form is in force
-extern int stmtcurline; // first line of the statement in the file being read
+constexpr int SRCLINEMAX = 132;    // characters kept of a physical line
+constexpr int RAWLINESIZE = SRCLINEMAX + 1; // a physical line with its NUL
+constexpr int RESTLINEMAX = 160;   // the rest of a line after ';', as a line of its own
+constexpr int INCMAX = 10;         // nested include frames
+constexpr int INCTEXT = 136;       // line kept in an include frame: 135 characters and the NUL
+constexpr int MARKNAMEMAX = 8;     // characters of a segment marker name
+
+// Source dialect bits the reader's rules name (the dialect table of the message catalogue).
+constexpr int DIA_DEC = 0x2;       // the DEC family: OVMS, ULTRIX, TRU64, CVF and the default
+constexpr int DIA_AOS = 0x4;
+constexpr int DIA_SUN = 0x8;
+constexpr int DIA_OVMS = 0x10;
+constexpr int DIA_ULTRIX = 0x20;
+constexpr int DIA_OS32 = 0x40;
+constexpr int DIA_CRAY = 0x80;
+constexpr int DIA_SGI = 0x100;
+constexpr int DIA_HPUX = 0x200;
+constexpr int DIA_NCUBE = 0x400;
+constexpr int DIA_EPC = 0x2000;
+constexpr int DIA_TRU64 = 0x4000;
+constexpr int DIA_LAHEY = 0x10000;
+
+enum srcform { FORM_AUTO = 0, FORM_FREE = 1, FORM_FIXED = 2 };
+enum inckind { INC_FILE = 0, INC_SEGMENT = 1 };
+
+// One open include: its own stream and markers, and the reader state of the including file.
+struct incframe {
+  uint32_t fpno;          // stream slot of the included text, 0 once closed
+  uint32_t keptlines;     // line count kept for a later segment from the same unit
+  uint32_t kind;          // inckind
+  char startmark[MARKNAMEMAX + 1]; // empty once found or when none
+  char endmark[MARKNAMEMAX + 1];   // "?" when none or reached
+  uint32_t startcol;
+  uint32_t endcol;
+  uint32_t nend;          // END statements do not end the segment
+  uint8_t openedhere;     // the stream was opened by this frame
+  uint32_t savefpno;      // the reader state of the including file
+  int32_t savelineno;
+  int32_t savependlen;
+  uint8_t savepending;    // 0 none, 1 a line, 2 the end of input
+  char savetext[INCTEXT];
+  int32_t savecurline;
+  uint8_t saveeof;
+  uint32_t incline;       // line of the including statement in its parent
+  const char *path;       // the included file's name after its last '/', '\' or ']'
+  uint32_t filetime;
+  const char *dir;        // its directory, null when the name had none
+};
+
+extern incframe inctab[INCMAX]; // the include stack; inctab[incdepth - 1] is the innermost
+extern int incdepth;            // open include frames
+
+// One line of the statement inside the lines buffer: start, text start and end (at its NUL).
+struct srcline {
+  const char *beg;
+  const char *text;
+  const char *end;
+  int coloff; // columns the text counts beyond its place (text after a SUN or Lahey tab)
+};
+extern srcline stmtlines[MAXSTMTLINES];
+extern uint32_t stmtlnum[MAXSTMTLINES]; // line number of each in the file being read
+extern int stmtnlines;
+extern int stmtcurline;   // first line of the statement in the file being read
+extern int stmtline;      // the same in the main source file (the INCLUDE line while included)
+extern int stmtstartline; // first line in the file being read, not kept across includes
+
+extern int srclineno;     // line counter of the file being read
+extern const char *rawline; // the physical line being read, and its end
+extern const char *rawend;
+extern bool linepending;  // a line (or the end of input) belongs to the next statement
+extern bool srceof;       // end of input met
+extern int semicol;       // 1-based column where the next statement starts after a ';', 0 none
+extern const char *srcname; // path of the main file being read (from the file table)
+
+extern int reqform;       // srcform asked for the file
+extern int curform;       // srcform in force; FORM_AUTO while undecided
+extern int freeform;      // 1 while free form is in force (tentative while undecided)
+extern int maxcol;        // last column read as text
+extern bool dcompile;     // D lines are compiled
+extern bool xycompile;    // X and Y lines are compiled
+extern bool condskip;     // conditional compilation skips lines (set by the directives)
+extern bool asmskip;      // an OS/32 assembler block skips lines (set by the directives)
+extern bool segstop;      // reading of the current input was stopped (segment end, BEND)
+extern bool tabline;      // a tab stood in columns 1 to 5 of a line of the statement
+extern int fileintsize;   // the file's default INTEGER size (options and directives)
+extern int filelogsize;   // the file's default LOGICAL size
+extern int contmark;      // 1: the line ended with a free-form '&'; 2: inside a constant
+extern bool stmttoolong;  // message 98 was given for this statement
+
+int getsrcline();
+int srcpop();
+bool stmtisxy();           // the statement is an X or Y line that is not compiled
+int formbyext(const char *path); // the form option, else the form by the file's extension
+void formbyline(const char *line, const char *end);
+void formbystmt(int textcol);
+int ampcont(const char *text, const char *end, int col, bool inconst);
+int semisplit(const char *text, const char *end, int col);
+void newstmtlines();      // the lines buffer starts a statement: pending or rest line first
+void stmttoolongmsg(int col);
+void pushinc(incframe *frame, int clearpending, const char *text, int resumecount);
+void listline(const char *line, long len);
+void countline(long chars, bool comment);
+void movetocomment(long chars);
 
 // ======================================================================================
 // Tokenizer (gettok.cpp)
@@ -62,114 +198,25 @@ extern uint8_t tokkind;       // its toktype
 extern uint8_t tokchar;       // its first character; newline at the end of the statement
 extern int tokclen;           // characters of a character or Hollerith constant
 extern const uint8_t *tokctext; // first character of that constant inside stmtbuf
-extern bool ctnameprobe;      // set by the classifier while it probes for a construct name
 
 void gettok();
-void peektok(int *pos, int *start, int *len, int *type);
-void savetok();
-void resttok();
-void chknamelen(int n);
-void skipparen();
-void skiparg();
-int expeos(int read);
-int explpar(int read);
-int exprpar(int read);
-int expdcolon(int read);
-int optkeyw(const char *keyword);
-bool isnamechar(uint8_t c); // letters, digits, '_', '?', '$'
-bool tokiseos();            // the current token is the end of the statement
 
 // ======================================================================================
-// Keyword classifier, labels and statement order (keywords.cpp, curstmt.cpp, labels.cpp,
-// stmtorder.cpp)
+// Keyword classifier, labels and statement order (keywords.cpp, labels.cpp)
 // ======================================================================================
 
-// Statement kinds, named by their keywords; SK_NONE for a statement without keyword.
-enum stmtkind {
-  SK_NONE = 0,
-#define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) SK_##kind = num,
-#include "stmtkeys.def"
-#undef STMTKEY
-};
-
-constexpr int NSTMTKEYS = 159; // rows of the keyword table; one blank row follows them
-constexpr int NKEYINDEX = 27;  // first row per letter A..Z, then the blank row
-constexpr int CTNAMELEN = 63;  // characters kept of a construct name
-
-struct stmtkey {
-  const char *keyword; // upper case, blanks removed
-  uint8_t tycode;      // type-statement code (1 CHARACTER .. 12 TYPE), 0 for other rows
-  uint8_t iono;        // I/O statement number, 0 for other rows
-  uint8_t dbno;        // database-statement number, 0 for other rows
-  int32_t kind;        // stmtkind
-  int32_t f77note;     // conformance note at FORTRAN 77 level
-  int32_t f90note;     // conformance note at Fortran 90 level
-  uint8_t latest;      // the handler's statement-order pair: latest section it may follow
-  uint8_t own;         // and the section it belongs to
-};
-
-extern const stmtkey stmtkeys[NSTMTKEYS + 1];
-extern int keyindex[NKEYINDEX];
-
-void indexkey();
-const stmtkey *findkey();
-const stmtkey *kindkey(int kind); // the row of a kind, none for SK_NONE or an unknown kind
-
-// The current statement.
 extern const stmtkey *curstmt; // row of the statement being handled; none without keyword
 extern int curkind;            // its kind, 0 when none
-extern char *ctname;           // construct name given before the statement (pool "local")
 
-void clrstmt();
-void setstmt(const stmtkey *row);
-int isstmt(int kind);
-int nokeystmt();
-int isendunit(int kind);
+labelrec *getlabel(); // the label token just read, none while local analysis is off
 
-// Statement labels of the current unit.
-enum labeluse { LBL_BRANCH = 1, LBL_DEFINED = 2, LBL_ASSIGN = 4, LBL_DO = 8, LBL_FMTREF = 16, LBL_FORMAT = 32 };
+// ======================================================================================
+// INCLUDE, preprocessor hand-off and dialect directives (include.cpp, directives.cpp)
+// ======================================================================================
 
-struct labelref {        // a branch to a label not yet defined
-  uint32_t nserials;     // open constructs at the branch, the unit level included
-  uint32_t *serials;     // their block serials, innermost first
-  labelref *next;
-};
-
-struct labelrec {
-  int32_t kind;          // stmtkind of the defining statement, 0 until defined
-  uint32_t number;       // 1..99999
-  uint8_t use;           // labeluse bits
-  uint32_t serial;       // block serial where the label was defined
-  labelref *refs;        // pending forward references
-  labelrec *next;        // next label of the unit, in order of first appearance
-  void *flownode;        // set by the path analysis
-};
-
-constexpr uint32_t MAXLABEL = 99999; // largest statement label
-
-extern labelrec *labelhead; // the unit's labels
-extern labelrec *labeltail;
-
-labelrec *getlabel();
-void uselabel(labelrec *label, int use);
-void dotermlab(labelrec *label);
-
-// Statement-order sections of a unit.
-enum stmtsect {
-  SECT_NONE = 0, SECT_OPTION = 1, SECT_HEAD = 2, SECT_USE = 3, SECT_IMPNONE = 4, SECT_IMPLICIT = 5,
-  SECT_SPEC = 6, SECT_STMTFN = 7, SECT_EXEC = 8, SECT_CONTAINS = 9, SECT_END = 10
-};
-
-extern int stmt_section;      // the section reached
-extern int sectline[SECT_END + 1]; // line of the first statement of each section reached, 0 none
-extern int firstexecline;     // line of the unit's first executable statement
-extern int unitfirstline;     // line of the unit's first statement
-extern int unitlastline;      // line of the unit's last statement so far
-
-void stmtorderinit(); // per-unit reset of the sections, line markers and labels (unit begin)
-int stmtorder(int latest, int own);
-int stmtorderkind(int kind); // stmtorder with the kind's own pair from the keyword table
-void implmain();
+void dollardir(const char *line); // a line with '$' in column 1
+void hpifreset();                 // conditional compilation at the start of a file
+void hpiffree();                  // and at its end
 
 // ======================================================================================
 // Statement loop (parseunit.cpp)
@@ -177,4 +224,3 @@ void implmain();
 
 extern int blockunpaired; // BLOCK statements not yet closed by END BLOCK
 extern int nmainprogs;    // main programs met so far
-extern bool hostcontains; // the first statement of this turn ended a contained procedure of a host with CONTAINS

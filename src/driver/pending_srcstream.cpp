@@ -1,0 +1,4 @@
+// Stand-in until the per-file driver lands.
+#include "driver.h"
+
+int srcstream;

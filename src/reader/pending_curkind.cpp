@@ -1,0 +1,4 @@
+// Stand-in until the keyword classifier lands.
+#include "reader.h"
+
+int curkind;

@@ -1,0 +1,4 @@
+// Stand-in until conditional compilation lands.
+#include "reader.h"
+
+void hpifreset() {}

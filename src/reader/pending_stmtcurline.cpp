@@ -1,4 +1,0 @@
-// Stand-in until source line reading keeps the statement's first line.
-#include "reader.h"
-
-int stmtcurline;

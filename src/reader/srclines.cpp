@@ -1,0 +1,776 @@
+// Source line reading: reads the physical lines of the file being read, classifies each
+// (comment, directive, preprocessor marker, HPF directive, initial or continuation line) by the
+// source form and dialect, strips label fields and continuation marks, and keeps the lines of
+// the statement being assembled. Also the include frames and the return from an include.
+#include "reader.h"
+
+#include "../driver/driver.h"
+#include "../statements/statements.h"
+
+#include <cstring>
+
+// The lines of the statement; the slack beyond the limit holds the line being examined, so a
+// line that no longer fits can still be read, judged and dropped.
+static char linesbuf[MAXSTMTBYTES + RAWLINESIZE + 1];
+static int fill;            // offset where the next physical line is read
+
+srcline stmtlines[MAXSTMTLINES];
+uint32_t stmtlnum[MAXSTMTLINES];
+int stmtnlines;
+int stmtcurline;
+int stmtline;
+int stmtstartline;
+
+incframe inctab[INCMAX];
+int incdepth;
+
+int srclineno;
+const char *rawline = linesbuf;
+const char *rawend = linesbuf;
+bool linepending;
+bool srceof;
+int semicol;
+bool tabline;
+int contmark;
+bool stmttoolong;
+
+static bool pendeof;        // the pending mark stands for the end of input
+static bool restwaiting;    // the rest line after a ';' is in the buffer, to be taken first
+static bool rawisrest;      // the line being examined is that rest line
+static bool rawagain;       // the line being examined was pending: its notes were given
+static char rawfirst;       // its first character as read (column 1 may be blanked)
+static bool xydrop;         // the statement is an X or Y line that is not compiled
+static int restlnum;        // line number of the rest line
+static int linecoloff;      // coloff of the line being judged
+
+bool stmtisxy() { return xydrop; }
+
+static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
+static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+// Dialects whose tab in the label field is followed by the continuation column or the text.
+static bool tabdialect()
+{
+  return (dialect & (DIA_DEC | DIA_AOS | DIA_CRAY | DIA_SGI | DIA_HPUX | DIA_NCUBE | DIA_EPC)) != 0;
+}
+
+// A numbered message located at a column of the line being read.
+static void linemsg(int number, int col, const char *inserts)
+{
+  msgline = srclineno;
+  msgloc(-1 - col);
+  errmsg(number, inserts);
+}
+
+static void linecond(int number, int col)
+{
+  msgline = srclineno;
+  msgloc(-1 - col);
+  condmsg(number, "");
+}
+
+void stmttoolongmsg(int col)
+{
+  if (stmttoolong) return;
+  stmttoolong = true;
+  msgargs[0].setint(MAXSTMTLINES + 1);
+  linemsg(98, col, "d");
+}
+
+const char *stmtlinep(int i)
+{
+  if (i < 0) return rawline;
+  return i < stmtnlines ? stmtlines[i].beg : nullptr;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+static bool readphysical()
+{
+  if (srcstream <= 0 || segstop) return false;
+  char *dst = linesbuf + fill;
+  int n = iread(srcstream, dst, RAWLINESIZE);
+  if (n <= 0) return false;
+  int len = n - 1 > SRCLINEMAX ? SRCLINEMAX : n - 1;
+  if (len > 0 && dst[len - 1] == '\r') len--;
+  dst[len] = 0;
+  rawline = dst;
+  rawend = dst + len;
+  rawfirst = len > 0 ? dst[0] : 0;
+  rawisrest = rawagain = false;
+  srclineno++;
+  unitlinecnt++;
+  if (reportpass) rdstats.totallines++;
+  return true;
+}
+
+// Puts a line at the current read position of the buffer (a line restored from a frame).
+static void placeline(const char *text, int len)
+{
+  if (len > SRCLINEMAX) len = SRCLINEMAX;
+  char *dst = linesbuf + fill;
+  memmove(dst, text, (size_t)len);
+  dst[len] = 0;
+  rawline = dst;
+  rawend = dst + len;
+  rawfirst = len > 0 ? dst[0] : 0;
+}
+
+// The line being examined belongs to the next statement.
+static int leavepending()
+{
+  if (rawend > rawline) *const_cast<char *>(rawline) = rawfirst;
+  linepending = true;
+  pendeof = false;
+  return 0;
+}
+
+void newstmtlines()
+{
+  stmtnlines = 0;
+  stmttoolong = false;
+  tabline = false;
+  xydrop = false;
+  fill = 0;
+  if (linepending && !pendeof) {
+    int len = (int)(rawend - rawline);
+    bool rest = rawisrest, again = rawagain;
+    placeline(rawline, len);
+    rawisrest = rest, rawagain = again;
+  } else if (semicol > 0 && !linepending) {
+    // The rest line keeps the true columns: blanks up to where the next statement begins.
+    int len = (int)(rawend - rawline);
+    int start = semicol - 1 < len ? semicol - 1 : len;
+    char *dst = linesbuf;
+    memmove(dst + start, rawline + start, (size_t)(len - start));
+    memset(dst, ' ', (size_t)start);
+    dst[len] = 0;
+    rawline = dst;
+    rawend = dst + len;
+    rawfirst = dst[0];
+    restwaiting = true;
+    restlnum = srclineno;
+  }
+}
+
+// ---- the end of input ---------------------------------------------------------------------
+
+static void recordlastline()
+{
+  if (incdepth == 0 && curfile >= 1 && curfile <= nfilnam && filnamtab)
+    filnamtab[curfile - 1].lastline = (uint32_t)srclineno;
+}
+
+int srcpop()
+{
+  srceof = true;
+  if (incdepth == 0) {
+    recordlastline();
+    return 0;
+  }
+  incframe *f = &inctab[incdepth - 1];
+  if (f->kind == INC_SEGMENT)
+    f->keptlines = (uint32_t)srclineno;
+  else if (f->fpno) {
+    iclose((int)f->fpno);
+    f->fpno = 0;
+  }
+  srcstream = (int)f->savefpno;
+  srclineno = f->savelineno;
+  linepending = f->savepending != 0;
+  pendeof = f->savepending == 2;
+  if (f->savepending == 1 || f->kind == INC_SEGMENT) {
+    placeline(f->savetext, f->savependlen);
+    rawisrest = rawagain = false;
+  }
+  srceof = f->saveeof != 0;
+  stmtcurline = f->savecurline;
+  segstop = false;
+  incdepth--;
+  if (f->kind == INC_SEGMENT && f->startmark[0]) linemsg(349, (int)f->startcol, "");
+  return 1;
+}
+
+void pushinc(incframe *f, int clearpending, const char *text, int resumecount)
+{
+  const char *src = rawline;
+  int len = (int)(rawend - rawline);
+  if (text) {
+    src = text;
+    len = (int)strnlen(text, INCTEXT - 1);
+  } else if (semicol > 0 && !linepending && !clearpending) {
+    // A statement waiting after a ';' is read when the include is done.
+    int start = semicol - 1 < len ? semicol - 1 : len;
+    memset(f->savetext, ' ', (size_t)start);
+    int n = len - start;
+    if (start + n > INCTEXT - 1) n = INCTEXT - 1 - start;
+    memcpy(f->savetext + start, src + start, (size_t)n);
+    len = start + n;
+    src = nullptr;
+    semicol = 0;
+    linepending = true;
+    pendeof = false;
+  }
+  if (len > INCTEXT - 1) len = INCTEXT - 1;
+  if (src) memmove(f->savetext, src, (size_t)len);
+  f->savetext[len] = 0;
+  f->savependlen = len;
+  f->savepending = clearpending || !linepending ? 0 : pendeof ? 2 : 1;
+  f->saveeof = srceof;
+  f->savefpno = (uint32_t)srcstream;
+  f->savelineno = srclineno;
+  f->savecurline = stmtcurline;
+  linepending = false;
+  pendeof = false;
+  srceof = false;
+  srclineno = resumecount == 1 ? (int)f->keptlines : 0;
+}
+
+int incend()
+{
+  if (incdepth == 0) return 1;
+  incframe *f = &inctab[incdepth - 1];
+  if (f->kind != INC_SEGMENT) return 1;
+  if (strcmp(f->endmark, "?") == 0) {
+    segstop = true;
+    linepending = false;
+    pendeof = false;
+  }
+  return f->nend ? 0 : 1;
+}
+
+// ---- classification -----------------------------------------------------------------------
+
+enum linekind { LK_CODE, LK_HPF, LK_COMMENT, LK_DROP, LK_LISTED, LK_DOLLAR, LK_END };
+
+// A preprocessor line marker naming the current file: # [line] n "name".
+static bool cppmarker(const char *p, const char *end)
+{
+  const char *q = p + 1;
+  while (q < end && isblankc(*q)) q++;
+  if (end - q >= 4 && memcmp(q, "line", 4) == 0) {
+    q += 4;
+    while (q < end && isblankc(*q)) q++;
+  }
+  long n = 0;
+  const char *d = q;
+  while (q < end && isdigitc(*q) && q - d < 9) n = n * 10 + (*q++ - '0');
+  if (q == d || q >= end || !isblankc(*q)) return false;
+  while (q < end && isblankc(*q)) q++;
+  if (q >= end || *q != '"') return false;
+  const char *name = ++q;
+  while (q < end && *q != '"') q++;
+  if (q >= end || !srcname) return false;
+  size_t nlen = (size_t)(q - name);
+  if (nlen == 0 || nlen > strlen(srcname)) return false;
+  // The marker must name a file whose name occurs within the current file's path.
+  const char *path = incdepth > 0 && inctab[incdepth - 1].path ? inctab[incdepth - 1].path : srcname;
+  size_t plen = strlen(path);
+  bool found = false;
+  for (size_t i = 0; i + nlen <= plen && !found; i++) found = memcmp(path + i, name, nlen) == 0;
+  if (!found) return false;
+  srclineno = (int)(n - 1);
+  return true;
+}
+
+static bool beginscharacter(const char *p, const char *end)
+{
+  static const char word[] = "CHARACTER";
+  if (end - p < 9) return false;
+  for (int i = 0; i < 9; i++)
+    if ((p[i] & ~0x20) != word[i]) return false;
+  return true;
+}
+
+// The markers and the skipped head of a segment include.
+static int segmentline(const char *p, const char *end)
+{
+  incframe *f = &inctab[incdepth - 1];
+  if (end - p >= 2 && p[0] == '*' && p[1] == '*') {
+    const char *n = p + 2;
+    const char *e = n;
+    while (e < end && *e != ' ' && *e != '\t') e++;
+    size_t len = (size_t)(e - n);
+    if (f->startmark[0] && strlen(f->startmark) == len && memcmp(f->startmark, n, len) == 0)
+      f->startmark[0] = 0;
+    else if (strcmp(f->endmark, "?") != 0 && strlen(f->endmark) == len && memcmp(f->endmark, n, len) == 0)
+      strcpy(f->endmark, "?");
+    return LK_LISTED;
+  }
+  if (f->startmark[0]) return LK_DROP;
+  if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
+    listline(p, end - p);
+    return strcmp(f->endmark, "?") == 0 ? LK_END : LK_DROP;
+  }
+  return -1;
+}
+
+// Decides what the line being examined is. For HPF lines *sentinel is where the sentinel
+// stands; for code lines the column 1 form feed or compiled D has been blanked.
+static int classify(const char **sentinel)
+{
+  char *p = const_cast<char *>(rawline);
+  const char *end = rawend;
+  *sentinel = nullptr;
+  for (;;) {
+    if (curform == FORM_AUTO) formbyline(p, end);
+    if (incdepth > 0 && inctab[incdepth - 1].kind == INC_SEGMENT) {
+      int k = segmentline(p, end);
+      if (k >= 0) return k;
+    }
+    if ((condskip || asmskip) && (end == p || p[0] != '$')) return LK_DROP;
+    if (end == p) return LK_COMMENT;
+    char c = p[0];
+    if (c == '\f') {
+      p[0] = ' ';
+      continue;
+    }
+    if (!freeform && (c == 'D' || c == 'd')) {
+      if (!rawagain) linecond(9004, 0);
+      if (!dcompile) return LK_COMMENT;
+      p[0] = ' ';
+      continue;
+    }
+    if (c == '$') return LK_DOLLAR;
+    if (c == '!') {
+      if (hpfsentinel(p)) {
+        *sentinel = p;
+        return LK_HPF;
+      }
+      if (langlevel < 2) linecond(9005, 0);
+      return LK_COMMENT;
+    }
+    if (c == ';' && langlevel < 2) {
+      linecond(9070, 0);
+      return LK_COMMENT;
+    }
+    if (c == '#') return cppmarker(p, end) ? LK_DROP : LK_COMMENT;
+    if (!freeform && (c == 'C' || c == 'c' || c == '*')) {
+      if (formopt == FORM_FREE || curform == FORM_FREE || (curform == FORM_AUTO && beginscharacter(p, end)))
+        return LK_CODE;
+      if (hpfsentinel(p)) {
+        *sentinel = p;
+        return LK_HPF;
+      }
+      return LK_COMMENT;
+    }
+    if (c == ' ' || (unsigned char)c < 0x20 || c == 0x7f) {
+      const char *q = p;
+      bool tab = false;
+      while (q < end && (*q == ' ' || *q == '\t' || *q == '\f')) tab |= *q++ == '\t';
+      if (q >= end || q - p >= maxcol) return LK_COMMENT;
+      bool contcol = !freeform && !tab && q - p == 5;
+      if (*q == '!' && !contcol) {
+        if (hpfsentinel(q)) {
+          *sentinel = q;
+          return LK_HPF;
+        }
+        if (langlevel < 2) linecond(9005, (int)(q - p));
+        return LK_COMMENT;
+      }
+      if (*q == ';' && langlevel < 2 && !contcol) {
+        linecond(9070, (int)(q - p));
+        return LK_COMMENT;
+      }
+    }
+    return LK_CODE;
+  }
+}
+
+// ---- initial lines ------------------------------------------------------------------------
+
+static void putlabeldigit(char c, int col)
+{
+  stmtbuf[stmtlen] = (uint8_t)c;
+  stmtflg[stmtlen] = 0;
+  stmtcol[stmtlen] = (uint16_t)col;
+  stmtlin[stmtlen] = 0;
+  stmtlen++;
+}
+
+// Fixed-form initial line: label field and continuation column. Answers the 0-based column
+// where the text starts, or -1 when the line is dropped.
+static int fixinitial(const char *p, const char *end)
+{
+  int len = (int)(end - p);
+  if (len > 0 && p[0] == '&') {
+    linecond(9055, 0);
+    linemsg(199, 0, "");
+    return -1;
+  }
+  int i = 0;
+  if (len > 0 && (p[0] == 'X' || p[0] == 'x' || p[0] == 'Y' || p[0] == 'y')) {
+    linecond(p[0] == 'X' || p[0] == 'x' ? 9072 : 9146, 0);
+    if (!xycompile) xydrop = true;
+    i = 1;
+  }
+  bool bad = false;
+  for (; i < 5 && i < len; i++) {
+    char c = p[i];
+    if (isdigitc(c)) {
+      putlabeldigit(c, i);
+    } else if (c == ' ' || c == '\f') {
+    } else if (c == '\t' && (tabdialect() || (dialect & (DIA_SUN | DIA_LAHEY)))) {
+      tabline = true;
+      char n = i + 1 < len ? p[i + 1] : 0;
+      bool contcol = (dialect & DIA_LAHEY) ? !(isletter(n) || n == ' ' || n == '\t') : isdigitc(n);
+      if (i + 1 >= len) return i + 1;
+      if (!contcol) {
+        if (dialect & (DIA_SUN | DIA_LAHEY)) linecoloff = 6 - (i + 1);
+        return i + 1;
+      }
+      if (n != '0') {
+        linemsg(199, i + 1, "");
+        return -1;
+      }
+      return i + 2;
+    } else if (!bad) {
+      if (c == '\t') tabline = true;
+      linemsg(2, i, "");
+      bad = true;
+    }
+  }
+  if (len <= 5) return len;
+  if (p[5] != ' ' && p[5] != '0') {
+    linemsg(199, 5, "");
+    return -1;
+  }
+  return 6;
+}
+
+// Free-form initial line: blanks, label digits, leading ';'. Answers the text column, -1 when
+// the line is dropped.
+static int freelabel(const char *p, const char *end)
+{
+  const char *q = p;
+  while (q < end && (*q == ' ' || *q == '\t')) q++;
+  while (q < end && isdigitc(*q)) {
+    if (stmtlen < STMTBUFSIZE) putlabeldigit(*q, (int)(q - rawline));
+    q++;
+  }
+  while (q < end && (*q == ' ' || *q == '\t' || (*q == ';' && langlevel >= 2))) q++;
+  if (q < end && *q == '&') {
+    if (!contmark) {
+      linemsg(199, (int)(q - rawline), "");
+      return -1;
+    }
+    q++;
+  }
+  if (langlevel >= 2 && q >= end) return -1;
+  return (int)(q - rawline);
+}
+
+// ---- continuation lines -------------------------------------------------------------------
+
+// Fixed-form continuation: answers the 0-based text column, or -1 when the line starts a
+// statement of its own.
+static int fixcont(const char *p, const char *end)
+{
+  int len = (int)(end - p);
+  if (len > 0 && p[0] == '&') {
+    linecond(9055, 0);
+    return 1;
+  }
+  int digitcol = -1;
+  for (int i = 0; i < 5 && i < len; i++) {
+    char c = p[i];
+    if (c == ' ' || c == '\f') continue;
+    if (c == '\t') {
+      char n = i + 1 < len ? p[i + 1] : 0;
+      if (tabdialect() || (dialect & DIA_SUN)) {
+        if (n < '1' || n > '9') return -1;
+        tabline = true;
+        if (dialect & DIA_SUN) linecoloff = 6 - (i + 2);
+        return i + 2;
+      }
+      if (dialect & DIA_LAHEY) {
+        if (isletter(n) || n == ' ' || n == '\t' || i + 1 >= len) return -1;
+        tabline = true;
+        linecoloff = 6 - (i + 2);
+        return i + 2;
+      }
+      return -1;
+    }
+    if (digitcol >= 0) continue;
+    if (c < '1' || c > '9') return -1;
+    digitcol = i;
+  }
+  if (len <= 5 || p[5] == ' ' || p[5] == '0' || p[5] == '\t') return -1;
+  if (digitcol >= 0) linemsg(262, digitcol, "");
+  return 6;
+}
+
+// Free form: a continuation only after a line that ended with its '&'.
+static int freecont(const char *p, const char *end)
+{
+  const char *q = p;
+  while (q < end && (*q == ' ' || *q == '\t')) q++;
+  if (contmark == 2 && (q >= end || *q != '&')) return -1;
+  if (q < end && *q == '&') q++;
+  return (int)(q - rawline);
+}
+
+// Whether a line that is dropped ends with a continuation '&' (quotes followed roughly).
+static bool droppedcontinues(const char *p, const char *end)
+{
+  char quote = 0;
+  const char *last = nullptr;
+  for (const char *q = p; q < end; q++) {
+    if (quote) {
+      if (*q == quote) quote = 0;
+    } else if (*q == '\'' || *q == '"') {
+      quote = *q;
+    } else if (*q == '!') {
+      break;
+    } else if (!isblankc(*q)) {
+      last = q;
+    }
+  }
+  return last && *last == '&';
+}
+
+// The text column of an HPF line after its sentinel, -1 when it does not fit the statement.
+static int hpftext(const char *s, bool initial)
+{
+  const char *t = s + 5;
+  if (!freeform && s == rawline) {
+    char c = rawend > t ? *t : ' ';
+    bool cont = c != ' ' && c != '0' && c != '\t';
+    if (initial) {
+      if (!cont) return (int)(t - rawline) + (rawend > t ? 1 : 0);
+      linemsg(199, 5, "");
+      return -1;
+    }
+    return cont ? 6 : -1;
+  }
+  if (initial) return freelabel(t, rawend);
+  if (!freeform) return -1;
+  return freecont(t, rawend);
+}
+
+// ---- one line of code ---------------------------------------------------------------------
+
+static void setfirstline()
+{
+  int n = rawisrest ? restlnum : srclineno;
+  stmtcurline = stmtstartline = n;
+  if (incdepth == 0) stmtline = n;
+}
+
+// Counts and lists the line being examined (a rest line is neither).
+static void takeline(bool comment)
+{
+  if (rawisrest) return;
+  countline(rawend - rawline, comment);
+  listline(rawline, rawend - rawline);
+}
+
+// A line past the limits is read and dropped, and so is every further continuation line: in
+// free form as long as the dropped lines end with their '&'. Answers 0 at the statement's end,
+// -1 to read on.
+static int droppedline(int textcol)
+{
+  if (!freeform) return -1;
+  contmark = droppedcontinues(rawline + textcol, rawend) ? 1 : 0;
+  return contmark ? -1 : 0;
+}
+
+// Stores the accepted line in the statement's tables; answers its 1-based text column.
+static int acceptline(int textcol)
+{
+  takeline(false);
+  int used = (int)(rawend - linesbuf) + 1;
+  if (stmttoolong || stmtnlines >= MAXSTMTLINES || used >= MAXSTMTBYTES) {
+    stmttoolongmsg(textcol);
+    return droppedline(textcol);
+  }
+  int i = stmtnlines++;
+  stmtlines[i].beg = rawline;
+  stmtlines[i].text = rawline + textcol;
+  stmtlines[i].end = rawend;
+  stmtlines[i].coloff = linecoloff;
+  stmtlnum[i] = (uint32_t)(rawisrest ? restlnum : srclineno);
+  fill = used;
+  contmark = 0;
+  if (reportpass) {
+    if (stmtnlines > rdstats.maxlines) rdstats.maxlines = stmtnlines;
+    if (used > rdstats.maxbytes) rdstats.maxbytes = used;
+  }
+  return textcol + 1;
+}
+
+// The next line of the statement or of the next one: an initial line when none is gathered.
+static int codeline(int kind, const char *sentinel)
+{
+  const char *p = rawline, *end = rawend;
+  linecoloff = 0;
+  if (stmtnlines == 0) {
+    stmtlen = 1;
+    setfirstline();
+    hpfstmt = kind == LK_HPF;
+    int col;
+    if (kind == LK_HPF)
+      col = hpftext(sentinel, true);
+    else if ((dialect & DIA_AOS) && end > p && p[0] == '%')
+      col = 0;
+    else if (freeform)
+      col = freelabel(p, end);
+    else
+      col = fixinitial(p, end);
+    if (col < 0) {
+      stmtlen = 1;
+      xydrop = false;
+      takeline(false);
+      return -1;
+    }
+    stmtbody = stmtlen;
+    return acceptline(col);
+  }
+  if ((kind == LK_HPF) != (hpfstmt != 0)) return leavepending();
+  int col;
+  if (kind == LK_HPF)
+    col = hpftext(sentinel, false);
+  else if (freeform)
+    col = freecont(p, end);
+  else
+    col = fixcont(p, end);
+  if (col < 0) return leavepending();
+  return acceptline(col);
+}
+
+int getsrcline()
+{
+  // Free form reads no further line unless the last one ended with its '&'.
+  if (stmtnlines > 0 && freeform && !contmark) return 0;
+  for (;;) {
+    if (linepending) {
+      linepending = false;
+      if (pendeof) {
+        pendeof = false;
+        goto endinput;
+      }
+      rawagain = true;
+    } else if (restwaiting) {
+      restwaiting = false;
+      rawisrest = true;
+      rawagain = false;
+    } else if (srceof && incdepth == 0) {
+      return 0;
+    } else if (!readphysical()) {
+      goto endinput;
+    }
+    {
+      const char *sentinel;
+      int kind = classify(&sentinel);
+      switch (kind) {
+      case LK_COMMENT:
+        takeline(true);
+        continue;
+      case LK_DROP:
+        continue;
+      case LK_LISTED:
+        listline(rawline, rawend - rawline);
+        continue;
+      case LK_END:
+        segstop = true;
+        goto endinput;
+      case LK_DOLLAR:
+        if (stmtnlines > 0) return leavepending();
+        setfirstline();
+        takeline(false);
+        dollardir(rawline);
+        continue;
+      default:
+        break;
+      }
+      int col = codeline(kind, sentinel);
+      if (col < 0) continue;
+      return col;
+    }
+  endinput:
+    srceof = true;
+    if (stmtnlines > 0) {
+      linepending = true;
+      pendeof = true;
+      recordlastline();
+      return 0;
+    }
+    if (!srcpop()) return 0;
+  }
+}
+
+// ---- helpers of the statement assembly ----------------------------------------------------
+
+int ampcont(const char *text, const char *end, int col, bool inconst)
+{
+  if (!freeform) return 0;
+  for (const char *q = text; q < end && col < maxcol; q++, col++) {
+    if (isblankc(*q)) continue;
+    return *q == '!' && !inconst;
+  }
+  return 1;
+}
+
+int semisplit(const char *text, const char *end, int col)
+{
+  if (langlevel < 2) return 0;
+  for (const char *q = text; q < end; q++, col++) {
+    if (col >= maxcol) return 0;
+    if (isblankc(*q) || *q == ';') continue;
+    return *q == '!' ? 0 : col + 1;
+  }
+  return 0;
+}
+
+// ---- per file -----------------------------------------------------------------------------
+
+const char *srcname;
+constexpr int SRCPATHSIZE = 256; // a name from the file table: 255 characters and the NUL
+static char srcpath[SRCPATHSIZE];
+bool dcompile;
+bool xycompile;
+bool condskip;
+bool asmskip;
+bool segstop;
+int fileintsize = 4;
+int filelogsize = 4;
+
+void srcinit()
+{
+  if (curfile >= 1 && curfile <= nfilnam) {
+    strcpyn(srcpath, getfnameWithDir(curfile), SRCPATHSIZE);
+    srcname = srcpath;
+  }
+  memset(inctab, 0, sizeof inctab);
+  incdepth = 0;
+  linepending = pendeof = restwaiting = rawisrest = rawagain = false;
+  srceof = false;
+  srclineno = 0;
+  stmtcurline = stmtline = stmtstartline = 0;
+  stmtnlines = 0;
+  fill = 0;
+  rawline = rawend = linesbuf;
+  linesbuf[0] = 0;
+  semicol = 0;
+  contmark = 0;
+  condskip = asmskip = segstop = false;
+  dcompile = xycompile = dlines;
+  fileintsize = filelogsize = dfltintsize;
+  reqform = formbyext(srcname);
+  resetform();
+  hpifreset();
+}
+
+void srcclose()
+{
+  for (incframe &f : inctab)
+    if (f.fpno && (int)f.fpno != srcstream) {
+      iclose((int)f.fpno);
+      f.fpno = 0;
+    }
+  incdepth = 0;
+  hpiffree();
+}
+
+int incparentline() { return incdepth > 0 ? (int)inctab[incdepth - 1].incline : 0; }

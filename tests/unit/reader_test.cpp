@@ -1,0 +1,581 @@
+// The source reader driven directly: line classification by form and dialect, continuation,
+// label fields, statement assembly with its encoded constants and recognition counts, the
+// column limit, the line limits, preprocessor markers, includes and statement places.
+#include "base/base.h"
+#include "driver/driver.h"
+#include "reader/reader.h"
+#include "statements/statements.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+static std::string tmpdir()
+{
+  static std::string dir;
+  if (dir.empty()) {
+    char templ[] = "/tmp/quarn-reader-XXXXXX";
+    dir = mkdtemp(templ);
+  }
+  return dir;
+}
+
+static std::string writefile(const std::string &name, const std::string &text)
+{
+  std::string path = tmpdir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+class Reader : public testing::Test {
+protected:
+  std::string path;
+
+  void SetUp() override
+  {
+    setenv("QUARNCFG", QUARN_SOURCE_DIR "/data", 1);
+    seterrstate(0, 0);
+    loadmsgfile();
+    setoutfp(openstdout());
+    dialect = 2;
+    langlevel = 2;
+    f2003rules = 1;
+    formopt = 0;
+    extlines = dlines = false;
+    hpflevel = 0;
+    reportpass = 1;
+    passno = 1;
+    liston = inclist = false;
+    warnon = true;
+    porttargets = 0x800;
+    curfile = 0;
+  }
+  void TearDown() override
+  {
+    srcclose();
+    if (srcstream > 0) iclose(srcstream);
+    srcstream = 0;
+  }
+  void open(const std::string &text, const char *name = "t.f")
+  {
+    path = writefile(name, text);
+    srcname = path.c_str();
+    srcinit();
+    srcstream = txtopen(path.c_str(), 0, nullptr);
+    ASSERT_GT(srcstream, 0);
+  }
+};
+
+// The statement text as stored, from stmtbody to stmtlen.
+static std::string body() { return std::string((const char *)stmtbuf + stmtbody, (size_t)(stmtlen - stmtbody)); }
+static std::string label() { return std::string((const char *)stmtbuf + 1, (size_t)(stmtbody - 1)); }
+
+// Every statement of the file, bodies joined by '|'.
+static std::string statements()
+{
+  std::string all;
+  for (int n = 0; precharb(nullptr) != PRE_EOF; n++) {
+    if (n) all += '|';
+    all += body();
+  }
+  return all;
+}
+
+// ---- classification of lines ----------------------------------------------------------------
+
+struct LineCase {
+  const char *name;
+  const char *file;
+  const char *text;
+  bool d;       // -d
+  int dia;      // source dialect
+  const char *expect;
+};
+
+static const LineCase linecases[] = {
+  {"comment letters", "t.f", "C one\nc two\n* three\n! four\n\n   \n      X = 1\n", false, 2, "X=1"},
+  {"cpp-like comment", "t.f", "# not a marker\n      X = 1\n", false, 2, "X=1"},
+  {"D line without -d", "t.f", "D     X = 1\n      Y = 2\n", false, 2, "Y=2"},
+  {"D line with -d", "t.f", "D     X = 1\n      Y = 2\n", true, 2, "X=1|Y=2"},
+  {"X line dropped whole", "t.f", "X     A = 1\n     &+2\n      B = 3\n", false, 2, "B=3"},
+  {"X line compiled", "t.f", "X     A = 1\n     &+2\nY     B = 3\n", true, 2, "A=1+2|B=3"},
+  {"form feed in column 1", "t.f", "\f     X = 1\n", false, 2, "X=1"},
+  {"fixed continuation", "t.f", "      X = 1 +\n     1    2\n", false, 2, "X=1+2"},
+  {"ampersand in column 1", "t.f", "      X = 1 +\n&2\n", false, 2, "X=1+2"},
+  {"comment between continuations", "t.f", "      X = 1 +\nC note\n     &2\n", false, 2, "X=1+2"},
+  {"DEC tab continuation", "t.f", "      X = 1\n\t1+2\n", false, 2, "X=1+2"},
+  {"DEC tab text", "t.f", "\tX = 1\n\tY = 2\n", false, 2, "X=1|Y=2"},
+  {"Lahey tab text", "t.f", "\tX = 1\n", false, 0x10000, "X=1"},
+  {"no final newline", "t.f", "      X = 1\n      Y = 2", false, 2, "X=1|Y=2"},
+  {"carriage returns", "t.f", "      X = 1\r\n      Y = 2\r\n", false, 2, "X=1|Y=2"},
+  {"known fixed: CHARACTER is a comment", "t.f", "Character handling routines\n      X = 1\n", false, 2,
+   "X=1"},
+  {"automatic: CHARACTER is code", "t.src", "CHARACTER*8 S\nS = 'A'\n", false, 2, "CHARACTER*8S|S=a"},
+  {"automatic fixed", "t.src", "C c\n      X = 1\n", false, 2, "X=1"},
+  {"free: labels and ampersands", "t.f90", "10 X = 1 + &\n  & 2\n", false, 2, "X=1+2"},
+  {"free: bang comment", "t.f90", "X = 1 ! note\n! all\nY = 2\n", false, 2, "X=1|Y=2"},
+  {"free: empty statements", "t.f90", ";;\nX = 1\n", false, 2, "X=1"},
+};
+
+TEST_F(Reader, ClassifiesLines)
+{
+  for (const LineCase &c : linecases) {
+    SCOPED_TRACE(c.name);
+    dlines = c.d;
+    dialect = c.dia;
+    open(c.text, c.file);
+    std::string got = statements();
+    // The marker of a constant and its four place bytes read back as one 'a'.
+    std::string shown;
+    for (size_t i = 0; i < got.size(); i++) {
+      shown += got[i];
+      if (got[i] == 'a') {
+        size_t len = (size_t)((unsigned char)got[i + 1] << 8 | (unsigned char)got[i + 2]);
+        i += 5 + len;
+      }
+    }
+    EXPECT_EQ(shown, c.expect);
+    TearDown();
+  }
+}
+
+TEST_F(Reader, FormDetectionByFirstStatement)
+{
+  open("CHARACTER*8 S\n", "t.src");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(curform, FORM_FREE);
+  TearDown();
+  open("      X = 1\n", "t.src");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(curform, FORM_FIXED);
+  EXPECT_EQ(maxcol, 72);
+  resetform();
+  EXPECT_EQ(curform, FORM_AUTO);
+}
+
+TEST_F(Reader, LabelFields)
+{
+  uint32_t bad = msgcount[2];
+  open(" 1A2  X = 1\n   30 CONTINUE\n");
+  ASSERT_EQ(precharb(nullptr), PRE_LABEL);
+  EXPECT_EQ(label(), "12");
+  EXPECT_EQ(body(), "X=1");
+  EXPECT_EQ(stmtpos, stmtbody);
+  EXPECT_EQ(msgcount[2], bad + 1);
+  ASSERT_EQ(precharb(nullptr), PRE_LABEL);
+  EXPECT_EQ(label(), "30");
+  EXPECT_EQ(msgcount[2], bad + 1);
+}
+
+TEST_F(Reader, ContinuationWithoutInitialLine)
+{
+  uint32_t n = msgcount[199];
+  open("     1X = 1\n      Y = 2\n");
+  EXPECT_EQ(statements(), "Y=2");
+  EXPECT_EQ(msgcount[199], n + 1);
+  TearDown();
+  open("& X = 1\nY = 2\n", "t.f90");
+  EXPECT_EQ(statements(), "Y=2");
+  EXPECT_EQ(msgcount[199], n + 2);
+}
+
+TEST_F(Reader, ContinuationLabelFieldNotBlank)
+{
+  uint32_t n = msgcount[262];
+  open("      X = 1 +\n  5  &2\n");
+  EXPECT_EQ(statements(), "X=1+2");
+  EXPECT_EQ(msgcount[262], n + 1);
+}
+
+TEST_F(Reader, ThousandLineStatementKeeps999)
+{
+  std::string text = "      X = 1\n";
+  for (int i = 0; i < 999; i++) text += "     &+1\n";
+  text += "      Y = 2\n";
+  uint32_t n = msgcount[98];
+  open(text);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(stmtnlines, MAXSTMTLINES);
+  EXPECT_EQ(body().size(), 3 + 2 * 998u);
+  EXPECT_EQ(msgcount[98], n + 1);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "Y=2");
+  EXPECT_EQ(stmtcurline, 1001);
+  EXPECT_EQ(msgcount[98], n + 1);
+}
+
+TEST_F(Reader, FreeFormLongStatementDropsItsContinuations)
+{
+  std::string text = "X = 1 &\n";
+  for (int i = 0; i < 1100; i++) text += "  + 1 &\n";
+  text += "  + 1\nY = 2\n";
+  uint32_t n = msgcount[98];
+  open(text, "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(stmtnlines, MAXSTMTLINES);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "Y=2");
+  EXPECT_EQ(msgcount[98], n + 1);
+}
+
+// Constants grow in the image: 1H1 takes seven bytes. The image is cut, never overrun.
+TEST_F(Reader, ImageLargerThanBufferIsCut)
+{
+  std::string text = "      DATA A/1H1";
+  std::string cont = "     &,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1,1H1";
+  for (int i = 0; i < 600; i++) text += "\n" + cont;
+  text += "/\n      Y = 2\n";
+  uint32_t n = msgcount[98];
+  open(text);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_LE(stmtlen, STMTBUFSIZE);
+  EXPECT_EQ(stmtbuf[stmtlen], '\n');
+  EXPECT_EQ(msgcount[98], n + 1);
+  // Every constant stored is whole: marker, length, place bytes, text, closing byte.
+  for (int p = stmtbody; p < stmtlen; p++)
+    if (stmtbuf[p] == 'h') {
+      int len = stmtbuf[p + 1] << 8 | stmtbuf[p + 2];
+      ASSERT_LT(p + 5 + len, stmtlen);
+      EXPECT_EQ(stmtbuf[p + 5 + len], 'h');
+      p += 5 + len;
+    }
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "Y=2");
+}
+
+TEST_F(Reader, PreprocessorMarkerMovesLineNumber)
+{
+  open("# 40 \"t.f\"\n      X = 1\n# 7 \"other.f\"\n      Y = 2\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(stmtcurline, 40);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "Y=2");
+  EXPECT_EQ(stmtcurline, 42);
+}
+
+// ---- assembly -----------------------------------------------------------------------------
+
+TEST_F(Reader, DoubledApostropheKeptOnce)
+{
+  open("      S = 'AB''CD'\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  const uint8_t want[] = {'S', '=', 'a', 0, 5, 18, 0, 'A', 'B', '\'', 'C', 'D', '\''};
+  ASSERT_EQ(stmtlen - stmtbody, (int)sizeof want);
+  EXPECT_EQ(memcmp(stmtbuf + stmtbody, want, sizeof want), 0);
+  EXPECT_EQ(stmtbuf[stmtlen], '\n');
+  EXPECT_EQ(stmtbuf[stmtlen + 1], '\n');
+  EXPECT_EQ(stmtbuf[stmtlen + 2], 0);
+}
+
+TEST_F(Reader, FreeFormAmpersandInsideConstant)
+{
+  open("S = 'AB&\n   &CD' // \"E&F\"\nT = 'X & Y'\n", "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body().substr(7, 4), "ABCD");
+  EXPECT_EQ(stmtbuf[stmtbody + 14], 'q');
+  EXPECT_EQ(body().substr(19, 3), "E&F");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body().substr(7, 5), "X & Y");
+}
+
+TEST_F(Reader, AmpersandJoinHasNoLineBreakFlag)
+{
+  open("X = AB&\n  &CD + &\n  E\n", "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "X=ABCD+E");
+  EXPECT_EQ(stmtflg[stmtbody + 4], 0); // C joins B
+  EXPECT_EQ(stmtflg[stmtbody + 7] & 2, 0);
+}
+
+TEST_F(Reader, FixedContinuationFlagsLineBreak)
+{
+  open("      X = AB\n     &CD\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "X=ABCD");
+  EXPECT_EQ(stmtflg[stmtbody + 4], 2);
+  EXPECT_EQ(stmtflg[stmtbody + 1], 1);
+}
+
+TEST_F(Reader, SemicolonSplitsAtFortran90)
+{
+  open("A = 1; B = 2 ;; C = 3 ; ! rest\nD = 4\n", "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "A=1");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "B=2");
+  EXPECT_EQ(stmtcol[stmtbody], 7); // the true column of the physical line
+  EXPECT_EQ(stmtcurline, 1);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "C=3");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "D=4");
+  EXPECT_EQ(stmtcurline, 2);
+}
+
+TEST_F(Reader, SemicolonDropsRestAtFortran77)
+{
+  langlevel = 1;
+  dialect = 1; // conditional notes are raised for named dialects
+  uint32_t n = msgcount[383];
+  open("      A = 1; B = 2\n      C = 3\n");
+  EXPECT_EQ(statements(), "A=1|C=3");
+  EXPECT_EQ(msgcount[383], n + 1);
+}
+
+TEST_F(Reader, HollerithCounts)
+{
+  open("      DATA A/3HA,C/\n      REAL*8H\n      X = 12HAB\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  const uint8_t want[] = {'D', 'A', 'T', 'A', 'A', '/', 'h', 0, 3, 18, 0, 'A', ',', 'C', 'h', '/'};
+  ASSERT_EQ(stmtlen - stmtbody, (int)sizeof want);
+  EXPECT_EQ(memcmp(stmtbuf + stmtbody, want, sizeof want), 0);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "REAL*8H");
+  uint32_t n = msgcount[62];
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(stmtbuf[stmtbody + 2], 'h');
+  EXPECT_EQ(msgcount[62], n + 1);
+}
+
+TEST_F(Reader, UnclosedConstant)
+{
+  uint32_t n = msgcount[67];
+  open("      X = 'ABC\n      Y = 1\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(stmtbuf[stmtbody + 2], 'a');
+  EXPECT_EQ(stmtbuf[stmtlen - 1], '\'');
+  EXPECT_EQ(msgcount[67], n + 1);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "Y=1");
+}
+
+TEST_F(Reader, RecordNumberSeparator)
+{
+  open("      READ(1'5) X\n      IF (L) WRITE(2'K) Y\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "READ(1r5)X");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "IF(L)WRITE(2rK)Y");
+}
+
+struct CountCase {
+  const char *text;
+  int eq, arrow, dcolon, comma;
+  int firstcolon; // offset from stmtbody, -1 none
+};
+
+static const CountCase countcases[] = {
+  {"X = 1", 1, 0, 0, 0, -1},
+  {"IF (A == B) X = 1", 1, 0, 0, 0, -1},
+  {"IF (A <= B) X = 1", 1, 0, 0, 0, -1},
+  {"P => Q", 0, 1, 0, 0, -1},
+  {"REAL :: X = 1", 1, 0, 1, 0, -1},
+  {"DO I = 1, 10", 1, 0, 0, 1, -1},
+  {"A(1:2) = B(3, 4)", 1, 0, 0, 0, -1},
+  {"DATA X /1/, Y/2/", 0, 0, 0, 1, -1},
+  {"X = [1, 2]", 1, 0, 0, 0, -1},
+  {"NAME: DO", 0, 0, 0, 0, 4},
+};
+
+TEST_F(Reader, RecognitionCounts)
+{
+  for (const CountCase &c : countcases) {
+    SCOPED_TRACE(c.text);
+    open(std::string(c.text) + "\n", "t.f90");
+    ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+    EXPECT_EQ(eqcount, c.eq);
+    EXPECT_EQ(arrowcount, c.arrow);
+    EXPECT_EQ(dcoloncount, c.dcolon);
+    EXPECT_EQ(lvl0comma, c.comma);
+    EXPECT_EQ(firstcolon, c.firstcolon < 0 ? 0 : stmtbody + c.firstcolon);
+    TearDown();
+  }
+}
+
+TEST_F(Reader, PreviousStatementState)
+{
+  open("X = 1\nP => Q\n", "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(prevstmt.eqcount, 1);
+  EXPECT_EQ(arrowcount, 1);
+}
+
+TEST_F(Reader, HpfDirectiveLines)
+{
+  hpflevel = 1;
+  open("!hpf$ align a with b\n!HPF$ distribute &\n!hpf$ (block) :: c\nx = 1\n", "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(hpfstmt, 1u);
+  EXPECT_EQ(body(), "ALIGNAWITHB");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "DISTRIBUTE(BLOCK)::C");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(hpfstmt, 0u);
+  TearDown();
+  open("CHPF$ ALIGN A WITH B\n*hpf$ TEMPLATE T\n      X = 1\n");
+  EXPECT_EQ(statements(), "ALIGNAWITHB|TEMPLATET|X=1");
+  TearDown();
+  hpflevel = 0;
+  open("CHPF$ ALIGN A WITH B\n      X = 1\n");
+  EXPECT_EQ(statements(), "X=1");
+}
+
+TEST_F(Reader, HpfSentinelByForm)
+{
+  hpflevel = 1;
+  freeform = 1;
+  EXPECT_EQ(hpfsentinel("!HpF$ x"), 1);
+  EXPECT_EQ(hpfsentinel("CHPF$ x"), 0);
+  EXPECT_EQ(hpfsentinel("!HPF"), 0);
+  freeform = 0;
+  EXPECT_EQ(hpfsentinel("chpf$"), 1);
+  EXPECT_EQ(hpfsentinel("*HPF$"), 1);
+  EXPECT_EQ(hpfsentinel("!HPF#"), 0);
+  hpflevel = 0;
+  EXPECT_EQ(hpfsentinel("!HPF$"), 0);
+}
+
+// ---- the column limit -----------------------------------------------------------------------
+
+// A line whose columns 73 on hold the given text.
+static std::string beyond72(const char *stmt, const char *tail)
+{
+  std::string line = stmt;
+  line.resize(72, ' ');
+  return line + tail + "\n";
+}
+
+static const std::string col73letter = beyond72("      X = 1", "ABC");
+
+TEST_F(Reader, LetterBeyondColumn72StopsTheRun)
+{
+  EXPECT_EXIT(
+    {
+      open(col73letter);
+      precharb(nullptr);
+      exit(0);
+    },
+    testing::ExitedWithCode(4), "t.f - Line 1\nLine\\(s\\) exceed 72 columns; check or rerun with -e");
+}
+
+TEST_F(Reader, WideLinesWithE)
+{
+  extlines = true;
+  open(col73letter);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "X=1ABC");
+}
+
+static const std::string seqdigits = beyond72("      X = 1", "00010") + beyond72("      Y = 2", "&  ! x");
+
+TEST_F(Reader, SequenceNumbersByDialect)
+{
+  open(seqdigits);
+  EXPECT_EQ(statements(), "X=1|Y=2");
+  TearDown();
+  dialect = 0x8;
+  EXPECT_EXIT(
+    {
+      open(seqdigits);
+      precharb(nullptr);
+      exit(0);
+    },
+    testing::ExitedWithCode(4), "exceed 72 columns");
+}
+
+TEST_F(Reader, SeventyTwoColumnsThenContinuation)
+{
+  std::string line = "      X = 1" + std::string(61, ' ');
+  line[71] = '2';
+  open(line + "\n     &3\n");
+  EXPECT_EQ(statements(), "X=123");
+}
+
+// ---- places and texts -----------------------------------------------------------------------
+
+TEST_F(Reader, PlacesBeyondLine256)
+{
+  std::string text = "X = 1 + &\n";
+  for (int i = 0; i < 299; i++) text += i == 290 ? "  'AB' // &\n" : "  1 + &\n";
+  text += "  Q\n";
+  open(text, "t.f90");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  ASSERT_EQ(stmtnlines, 301);
+  int col, line;
+  poslincol(stmtlen - 1, &col, &line);
+  EXPECT_EQ(line, 301);
+  EXPECT_EQ(col, 2);
+  int marker = 0;
+  for (int p = stmtbody; p < stmtlen; p++)
+    if (stmtbuf[p] == 'a') marker = p;
+  ASSERT_GT(marker, 0);
+  poslincol(marker, &col, &line);
+  EXPECT_EQ(line, 292);
+  EXPECT_EQ(col, 2);
+  poslincol(marker + 8, &col, &line); // the '/' after the constant
+  EXPECT_EQ(line, 292);
+  EXPECT_EQ(col, 7);
+  poslincol(stmtlen + 1, &col, &line);
+  EXPECT_EQ(line, 301);
+}
+
+TEST_F(Reader, StatementText)
+{
+  open("      IF (X .GT. 'A''B') Y =\n     & 1\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_STREQ(stmttext(stmtbody, 0), "IF (X .GT. 'A'B') Y = 1");
+  EXPECT_STREQ(stmttext(stmtbody + 3, stmtbody + 4), "X");
+}
+
+TEST_F(Reader, LongStatementTextIsCut)
+{
+  std::string text = "      X = A";
+  for (int i = 0; i < 20; i++) text += "\n     & + BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
+  open(text + "\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  const char *t = stmttext(stmtbody, 0);
+  EXPECT_EQ(strlen(t), (size_t)STMTTEXTMAX);
+  EXPECT_STREQ(t + STMTTEXTMAX - 3, "...");
+}
+
+// ---- includes -------------------------------------------------------------------------------
+
+TEST_F(Reader, IncludeFrameReturnsToIncludingFile)
+{
+  std::string inc = writefile("inc.f", "      A = 1\n      B = 2");
+  open("      INCLUDE 'inc.f'\n      C = 3\n");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_TRUE(linepending); // the next line was read to see it is no continuation
+  incframe *f = &inctab[incdepth];
+  memset(f, 0, sizeof *f);
+  f->fpno = (uint32_t)txtopen(inc.c_str(), 0, nullptr);
+  f->kind = INC_FILE;
+  f->path = "inc.f";
+  f->incline = (uint32_t)stmtcurline;
+  pushinc(f, 0, nullptr, 0);
+  srcstream = (int)f->fpno;
+  incdepth++;
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "A=1");
+  EXPECT_EQ(stmtline, 1);
+  EXPECT_EQ(incparentline(), 1);
+  const char *p;
+  int line;
+  ASSERT_TRUE(srcposition(&p, &line));
+  EXPECT_STREQ(p, "inc.f");
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "B=2");
+  EXPECT_EQ(stmtcurline, 2);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "C=3");
+  EXPECT_EQ(incdepth, 0);
+  EXPECT_EQ(stmtcurline, 2);
+  EXPECT_EQ(stmtline, 2);
+  EXPECT_EQ(precharb(nullptr), PRE_EOF);
+  EXPECT_EQ(precharb(nullptr), PRE_EOF);
+}
