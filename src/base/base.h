@@ -147,23 +147,13 @@ const char *vtmpnam(int slot);  // a fresh name in that directory; the slot is n
 void removetempdir(); // remove the run's private temporary directory and what it holds
 
 // ======================================================================================
-// Source-file table, configuration lookup, small utilities (filetable.cpp, cfgfile.cpp)
+// Source-file table, configuration lookup, small utilities (filetable.cpp, cfgfile.cpp,
+// utils.cpp, fifo.cpp)
 // ======================================================================================
 
-struct fifonode {
-  fifonode *next;
-  void *item;
-};
-struct fifo {
-  fifonode *head;
-  fifonode *tail;
-};
+constexpr int FNAMEBUF = 256; // result of a file-name accessor: 255 characters and the NUL
 
-fifo *fifonew(qlist *pool);
-void fifoput(fifo *q, qlist *pool, void *item);
-void *fifoget(fifo *q);
-
-// One source-file table entry; path = directory + base name + extension, each found by its length.
+// One file of the run. path = directory + base name + extension, each part found by its length.
 struct filnam {
   char *path;        // a copy in the pool "perm"
   int16_t dirlen;    // the characters up to and including the last '/'
@@ -175,17 +165,51 @@ struct filnam {
   filnam **deps;
 };
 
+qlist *runpermpool(); // the run-long pool "perm", made here when start-up has not made it yet
 extern filnam *filnamtab; // entries 0..nfilnam-1 hold file numbers 1..nfilnam
-extern int nfilnam; // entries of the source-file table, numbered 1..nfilnam
+extern int nfilnam;
 
 void initfilnam(int n);
-void addfilnam(const char *path);
+int addfilnam(const char *path); // -> the new file number
+const char *getfname(int i);        // base name and extension
+const char *getfilext(int i);       // extension with its '.'
+const char *getfnameDirOnly(int i); // directory with its final '/'
+const char *getfnameWithDir(int i); // full path; system libraries by base name and extension
+void setfiledate(int i, uint32_t date);
+uint32_t getfiledate(int i);
 
 int cfgfile(const char *name, int which, char *out, size_t outsize);
-const char *getfname(int i);
-const char *patchval(const char *patch); // the value of a patchable default string
-const char *getfnameWithDir(int i);
-int safeunlink(const char *name, const char *tag);
+
+// The patchable built-in default of the C preprocessor: "~P@HDR" key ':' value area "~P@TRL",
+// kept whole in the program file so that an installer can overwrite the value.
+extern char cpppatch[];
+const char *patchval(const char *patch); // the value up to a blank or '~', static buffer
+
+// Predicates about the current program unit, completed with the symbol tables.
+struct locsym;
+int isfuncres(const locsym *sym);
+int inpure();
+int isnonlocal(const locsym *sym);
+int hasptrcomp(const locsym *type);
+
+int bitvec(uint8_t *vec, int index, int op, int size); // op <0 test, 0 clear, >0 set; -1 out of range
+int safeunlink(const char *name, const char *tag);     // never deletes a file of the table
+int addincnam(const char *name, uint32_t value);       // -> 1-based position, 0 for no name
+const char *getincnam(int index);                      // null for 0 or beyond the list
+
+struct fifonode {
+  fifonode *next;
+  void *item;
+};
+struct fifo {
+  fifonode *head;
+  fifonode *tail;
+  uint32_t count;
+};
+
+fifo *fifonew(qlist *pool);
+void fifoput(fifo *q, qlist *pool, void *item); // nodes come from the pool named at each put
+void *fifoget(fifo *q);                         // null when empty
 
 // ======================================================================================
 // System messages and internal errors (sysmsg.cpp)

@@ -1,4 +1,5 @@
-// FIFO queues of pointers whose nodes live in a pool.
+// First-in-first-out queues of pointers; the nodes come from a pool the caller names at each put
+// and are not returned by a get.
 #include "base.h"
 
 fifo *fifonew(qlist *pool) { return (fifo *)qcalloc(pool, sizeof(fifo)); }
@@ -11,6 +12,7 @@ void fifoput(fifo *q, qlist *pool, void *item)
   if (q->tail) q->tail->next = n;
   else q->head = n;
   q->tail = n;
+  q->count++;
 }
 
 void *fifoget(fifo *q)
@@ -19,5 +21,6 @@ void *fifoget(fifo *q)
   if (!n) return nullptr;
   q->head = n->next;
   if (!q->head) q->tail = nullptr;
+  q->count--;
   return n->item;
 }

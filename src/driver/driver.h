@@ -178,7 +178,7 @@ extern bool funglo;         // funGLO: type-name debug prints on standard error
 extern bool showglo;        // showGLO: global-store and argument-check debug prints
 
 // Words of -M (optmisc.cpp); noexit and magiccom are the start-up's, hpflevel and cpptext run
-// settings.
+// settings, argcheckmode the catalogue's.
 extern bool deppass;       // the dependency pre-pass is wanted
 extern int depfpno;        // the ".dep" output stream, 0 none
 extern char *depname;      // its name as given (perm pool), null none
@@ -187,7 +187,7 @@ extern bool uselbt;        // the external-reference merge uses library definiti
 extern bool libcom;        // COMMON blocks compared with input databases
 extern bool libext;        // no database definitions merged after the collection pass
 extern bool magicshow;     // each message a magic comment silences is reported once
-extern int argcheckmode;   // 1 while an intrinsic argument is checked, -1 never (oldintrinmsgs)
+extern bool oldintrinmsgs; // no interface messages let through during argument analysis
 extern bool pathignore;    // path_ignore: every directory part of INCLUDE names dropped
 extern bool allcalls;      // every call and caller shown in the symbol-table listing
 

@@ -89,7 +89,7 @@ int optmisc(optslot *opts)
     case MW_OMP:
     case MW_XOMP: return 1;
     case MW_ALLCALLS: allcalls = true; break;
-    case MW_OLDINTRINMSGS: argcheckmode = -1; break;
+    case MW_OLDINTRINMSGS: oldintrinmsgs = true, argcheckmode = -1; break;
     case MW_MAGICCOM: magiccom = true; break;
     case MW_MAGICSHOW: magiccom = magicshow = true; break;
     }

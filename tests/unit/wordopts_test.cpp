@@ -93,8 +93,10 @@ TEST(Misc, WordsAndFlags)
   EXPECT_EQ(optmisc(o.s), 0);
   EXPECT_TRUE(noexit && libcom && pathignore && ignorelogicals && magiccom && magicshow);
   EXPECT_STREQ(cpptext, "-DFOO");
+  EXPECT_TRUE(oldintrinmsgs);
   EXPECT_EQ(argcheckmode, -1);
   argcheckmode = 0;
+  oldintrinmsgs = false;
   slots lower(MS, {"CPP=-DFOO"});
   EXPECT_EQ(optmisc(lower.s), 0);
   EXPECT_STREQ(cpptext, "-dfoo"); // folded up to the first ':' only

@@ -1,4 +1,0 @@
-// Stand-in until the source-file table keeps its count.
-#include "base.h"
-
-int nfilnam;
