@@ -244,7 +244,6 @@ constexpr int WM_NONE = -1;      // no table word begins with the word
 constexpr int WM_AMBIGUOUS = -2; // two table words do
 int wordmatch(const char *word, const char *const *table, int n, const char **value);
 char *wordcopy(const char *text, char stop);
-qlist *permpoolof();
 
 // ======================================================================================
 // Input file list (filelist.cpp, scanuses.cpp)

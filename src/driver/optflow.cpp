@@ -51,7 +51,7 @@ static bool isdigitc(char c) { return c >= '0' && c <= '9'; }
 
 static char *piececopy(const char *piece, size_t n)
 {
-  char *copy = (char *)qmalloc(permpoolof(), n + 1);
+  char *copy = (char *)qmalloc(runpermpool(), n + 1);
   memcpy(copy, piece, n);
   copy[n] = 0;
   return copy;
@@ -70,7 +70,7 @@ static double piecenumber(const char *piece, size_t n)
 // A path selection: each piece of the word is named by the delimiter before it.
 static void flowpathword(const char *w)
 {
-  flowpath *fp = (flowpath *)qcalloc(permpoolof(), sizeof(flowpath));
+  flowpath *fp = (flowpath *)qcalloc(runpermpool(), sizeof(flowpath));
   fp->next = flowpaths;
   flowpaths = fp;
   const char *p = w;

@@ -76,8 +76,8 @@ int opttree(optslot *opts)
     switch (i) {
     case TW_HEAD:
       if (value && *value) {
-        if (!treeheads) treeheads = fifonew(permpoolof());
-        fifoput(treeheads, permpoolof(), w + (value - w));
+        if (!treeheads) treeheads = fifonew(runpermpool());
+        fifoput(treeheads, runpermpool(), w + (value - w));
       }
       break;
     case TW_TRIM: treetrim = true; break;

@@ -1,6 +1,6 @@
 // Word matching of the word switches: a word is known by its leading letters when they begin
 // exactly one table word; the character after them introduces the word's value. Also the
-// lower-cased copies the handlers work on, kept in the run's pool.
+// lower-cased copies the handlers work on, kept in the pool "perm".
 #include "driver.h"
 
 #include <cstring>
@@ -27,18 +27,8 @@ int wordmatch(const char *word, const char *const *table, int n, const char **va
 
 char *wordcopy(const char *text, char stop)
 {
-  char *copy = qstrdup(permpoolof(), text);
+  char *copy = qstrdup(runpermpool(), text);
   for (char *p = copy; *p && *p != stop; p++)
     if (*p >= 'A' && *p <= 'Z') *p = (char)(*p - 'A' + 'a');
   return copy;
-}
-
-// The pool "perm" made at start-up; made here when a caller runs before it (unit tests).
-qlist *permpoolof()
-{
-  static qlist *perm;
-  if (perm) return perm;
-  for (qlist *p = qchain; p; p = p->next)
-    if (strcmp(p->name, "perm") == 0) return perm = p;
-  return perm = qcreate(0, "perm");
 }

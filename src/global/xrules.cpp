@@ -3,8 +3,6 @@
 // applies decides.
 #include "global.h"
 
-#include "../driver/driver.h"
-
 #include <cstring>
 
 xrule *xrules;
@@ -12,7 +10,7 @@ xrule *xrules;
 void addxrule(uint32_t include, uint32_t negusage, uint64_t usage, uint32_t negkind, uint32_t kind,
               uint32_t negclass, uint32_t cls, const char *pattern)
 {
-  qlist *pool = permpoolof();
+  qlist *pool = runpermpool();
   xrule *r = (xrule *)qcalloc(pool, sizeof(xrule));
   r->include = include;
   r->negusage = negusage;

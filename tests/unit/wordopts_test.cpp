@@ -23,8 +23,8 @@ struct slots {
     optval **tail = &s[slot].values;
     s[slot].state = 2;
     for (const char *w : words) {
-      optval *v = (optval *)qcalloc(permpoolof(), sizeof(optval));
-      v->text = qstrdup(permpoolof(), w);
+      optval *v = (optval *)qcalloc(runpermpool(), sizeof(optval));
+      v->text = qstrdup(runpermpool(), w);
       *tail = v;
       tail = &v->next;
     }
