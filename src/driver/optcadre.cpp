@@ -4,7 +4,6 @@
 #include <cstring>
 #include <strings.h>
 
-constexpr int CSLOT = 40;      // option slot of -C
 constexpr int ENSEMBLEMAX = 4; // sub-words after ensemble
 static const char CADREHELP[] = "Valid cadre options are:  teamwork, ensemble, keepfim";
 static const char ENSEMBLEHELP[] = "Valid ensemble options are:  system, function";
@@ -40,18 +39,18 @@ static bool ensemblelist(const char *list)
 
 int optcadre(optslot *opts)
 {
-  for (const optval *v = opts[CSLOT].values; v; v = v->next) {
+  for (const optval *v = opts[OPT_CADRE].values; v; v = v->next) {
     char *w = wordcopy(v->text, '=');
     const char *value;
     int i = wordmatch(w, cadrewords, NCADREWORDS, &value);
-    if (i == WM_AMBIGUOUS) badswval(CSLOT, v, "Ambiguous word.");
-    if (i == WM_NONE) badswval(CSLOT, v, CADREHELP);
+    if (i == WM_AMBIGUOUS) badswval(OPT_CADRE, v, "Ambiguous word.");
+    if (i == WM_NONE) badswval(OPT_CADRE, v, CADREHELP);
     if (i == CW_TEAMWORK) {
       if (!value || !*value)
         sysmsg("F-SWTVAL", "\nA filename must be given with the -Cteamwork=file switch\n");
       teamworkfile = value;
     } else if (i == CW_ENSEMBLE && value && !ensemblelist(value)) {
-      badswval(CSLOT, v, ENSEMBLEHELP);
+      badswval(OPT_CADRE, v, ENSEMBLEHELP);
     }
   }
   (void)teamworkfile;

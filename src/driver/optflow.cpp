@@ -19,7 +19,6 @@ bool flowdebugexpr;
 bool flowdebugpaths;
 flowpath *flowpaths;
 
-constexpr int FSLOT = 39;     // option slot of -F
 constexpr size_t NUMMAX = 40; // characters of a path or line number that are read
 static const char FLOWHELP[] =
   "Valid dataflow options are:  On, All, Expr, Unroll, nnnnanomoly, nnnnrelevant, nnnnsimplify, "
@@ -98,7 +97,7 @@ static void flowpathword(const char *w)
 
 int optflow(optslot *opts)
 {
-  for (const optval *v = opts[FSLOT].values; v; v = v->next) {
+  for (const optval *v = opts[OPT_FLOW].values; v; v = v->next) {
     char *w = wordcopy(v->text, 0);
     flowon = true;
     bool done = false;
@@ -115,7 +114,7 @@ int optflow(optslot *opts)
     case FW_PATH: flowpathword(w); break;
     default:
       flowon = false;
-      badswval(FSLOT, v, FLOWHELP);
+      badswval(OPT_FLOW, v, FLOWHELP);
     }
   }
   return 0;

@@ -16,8 +16,6 @@ bool allcalls;
 bool magicshow;
 bool oldintrinmsgs;
 
-constexpr int MSLOT = 45; // option slot of -M
-
 enum miscword {
   MW_DEPEND, MW_NOEXIT, MW_HELP, MW_CPP, MW_HPF, MW_ANSIMAXLOC, MW_USELBT, MW_LIBCOM, MW_LIBEXT,
   MW_IGNORELOGICALS, MW_PATHIGNORE, MW_OMP, MW_XOMP, MW_ALLCALLS, MW_OLDINTRINMSGS, MW_MAGICCOM,
@@ -60,12 +58,12 @@ int optmisc(optslot *opts)
   cpptext = nullptr;
   uselbt = false;
   bool hpfword = false, maxlocword = false;
-  for (const optval *v = opts[MSLOT].values; v; v = v->next) {
+  for (const optval *v = opts[OPT_MISC].values; v; v = v->next) {
     char *w = wordcopy(v->text, ':');
     const char *value;
     int i = wordmatch(w, miscwords, NMISCWORDS, &value);
-    if (i == WM_AMBIGUOUS) badswval(MSLOT, v, "Ambiguous word.");
-    if (i == WM_NONE) badswval(MSLOT, v, "Invalid -M sub-option");
+    if (i == WM_AMBIGUOUS) badswval(OPT_MISC, v, "Ambiguous word.");
+    if (i == WM_NONE) badswval(OPT_MISC, v, "Invalid -M sub-option");
     char *text = value && *value ? w + (value - w) : nullptr; // the word is our own copy
     switch (i) {
     case MW_DEPEND:

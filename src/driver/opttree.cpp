@@ -13,7 +13,6 @@ bool treelib = true;
 char treechars[NTREECHARS + 1] = "-|+++";
 fifo *treeheads;
 
-constexpr int TSLOT = 24; // option slot of -T and -t
 static const char DEFTREECHARS[] = "-|+++";
 static const char GRAPHICSHELP[] =
   "Graphic tree characters must be given in hex format (eg. C4:B3:C2:C3:C0).";
@@ -65,14 +64,14 @@ static void treedefaults()
 
 int opttree(optslot *opts)
 {
-  treeon = opts[TSLOT].state == 2;
+  treeon = opts[OPT_TREE].state == OS_ON;
   treedefaults();
-  for (const optval *v = opts[TSLOT].values; v; v = v->next) {
+  for (const optval *v = opts[OPT_TREE].values; v; v = v->next) {
     char *w = wordcopy(v->text, 0);
     const char *value;
     int i = wordmatch(w, treewords, NTREEWORDS, &value);
-    if (i == WM_AMBIGUOUS) badswval(TSLOT, v, "Ambiguous word.");
-    if (i == WM_NONE) badswval(TSLOT, v, "Unrecognizable word.");
+    if (i == WM_AMBIGUOUS) badswval(OPT_TREE, v, "Ambiguous word.");
+    if (i == WM_NONE) badswval(OPT_TREE, v, "Unrecognizable word.");
     switch (i) {
     case TW_HEAD:
       if (value && *value) {
@@ -93,7 +92,7 @@ int opttree(optslot *opts)
     case TW_LIB: treelib = true; break;
     case TW_NOLIB: treelib = false; break;
     case TW_GRAPHICS:
-      if (!value || !treegraphics(value)) badswval(TSLOT, v, GRAPHICSHELP);
+      if (!value || !treegraphics(value)) badswval(OPT_TREE, v, GRAPHICSHELP);
       break;
     case TW_NOGRAPHICS: memcpy(treechars, DEFTREECHARS, sizeof DEFTREECHARS); break;
     case TW_HELP: prnhelp(4); return 1;

@@ -11,7 +11,6 @@ bool legendon;
 bool noeqv;
 bool xreflower;
 
-constexpr int XSLOT = 17;   // option slot of -X and -x
 constexpr int XWORDMAX = 16; // longer than every table word: such a word cannot match
 
 enum xaction : uint8_t {
@@ -102,13 +101,12 @@ static const xword xwords[] = {
   {"noeqv",         XG_VERB,    XA_NOEQV,     0, 0},
   {"hpf",           XG_KIND,    XA_SELECT,    0, 0x2000},
 };
-constexpr int NXWORDS = sizeof xwords / sizeof xwords[0];
 
 // Exact match first, else the one row the word begins; null after reporting none or several.
 static const xword *findxword(const char *word, size_t len, const optval *v)
 {
   char low[XWORDMAX + 1];
-  if (len == 0 || len > XWORDMAX) badswval(XSLOT, v, "Unrecognizable word.");
+  if (len == 0 || len > XWORDMAX) badswval(OPT_XREF, v, "Unrecognizable word.");
   for (size_t i = 0; i < len; i++) {
     char c = word[i];
     low[i] = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
@@ -120,10 +118,10 @@ static const xword *findxword(const char *word, size_t len, const optval *v)
   for (const xword &x : xwords)
     if (strncmp(x.word, low, len) == 0) {
       if (found && strcmp(found->word, x.word) == 0) continue; // the unreachable second external
-      if (found) badswval(XSLOT, v, "Ambiguous word.");
+      if (found) badswval(OPT_XREF, v, "Ambiguous word.");
       found = &x;
     }
-  if (!found) badswval(XSLOT, v, "Unrecognizable word.");
+  if (!found) badswval(OPT_XREF, v, "Unrecognizable word.");
   return found;
 }
 
@@ -146,9 +144,9 @@ static void parsexvalue(const optval *v, xvalue *x)
   while (true) {
     size_t len = 0;
     while (p[len] && !xdelim(p[len])) len++;
-    if (x->display >= 0) badswval(XSLOT, v, "Unexpected word.");
+    if (x->display >= 0) badswval(OPT_XREF, v, "Unexpected word.");
     const xword *w = findxword(p, len, v);
-    if (w->group <= group) badswval(XSLOT, v, "Improper order.");
+    if (w->group <= group) badswval(OPT_XREF, v, "Improper order.");
     group = w->group;
     p += len;
     if (w->action == XA_NAMED) {
@@ -199,10 +197,10 @@ static void addvaluerule(uint32_t include, const xvalue &x)
 
 int optxref(optslot *opts)
 {
-  xrefon = opts[XSLOT].state == 2;
+  xrefon = opts[OPT_XREF].state == OS_ON;
   xrules = nullptr;
   addxrule(1, 1, 0, 1, 0, 1, 0, nullptr); // the oldest rule takes everything
-  for (const optval *v = opts[XSLOT].values; v; v = v->next) {
+  for (const optval *v = opts[OPT_XREF].values; v; v = v->next) {
     if (!v->text[0]) continue; // the empty value after a trailing comma
     xvalue x;
     parsexvalue(v, &x);

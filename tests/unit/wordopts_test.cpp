@@ -21,7 +21,7 @@ struct slots {
   slots(int slot, std::initializer_list<const char *> words)
   {
     optval **tail = &s[slot].values;
-    s[slot].state = 2;
+    s[slot].state = OS_ON;
     for (const char *w : words) {
       optval *v = (optval *)qcalloc(runpermpool(), sizeof(optval));
       v->text = qstrdup(runpermpool(), w);
@@ -30,8 +30,6 @@ struct slots {
     }
   }
 };
-
-constexpr int ZS = 36, XS = 17, TS = 24, FS = 39, CS = 40, MS = 45;
 
 TEST(WordMatch, LeadingLettersExactAndAmbiguous)
 {
@@ -48,7 +46,7 @@ TEST(WordMatch, LeadingLettersExactAndAmbiguous)
   EXPECT_EQ(wordmatch("=x", t, 6, &value), WM_NONE);
 }
 
-TEST(Internal, ExactCaseSensitiveWords)
+TEST(WordInternal, ExactCaseSensitiveWords)
 {
   ztables = showglo = skinny = false;
   treeshrink = treechop = 0;
@@ -67,7 +65,7 @@ TEST(Internal, ExactCaseSensitiveWords)
   EXPECT_EQ(optinternal("curdir="), 1); // no directory: nothing to change
 }
 
-TEST(Internal, TreeLimits)
+TEST(WordInternal, TreeLimits)
 {
   treeshrink = treechop = 0;
   EXPECT_EQ(optinternal("treeshrink5"), 1);
@@ -79,17 +77,17 @@ TEST(Internal, TreeLimits)
   EXPECT_EQ(treeshrink, 5);
 }
 
-TEST(Internal, CurdirFailureEndsTheRun)
+TEST(WordInternal, CurdirFailureEndsTheRun)
 {
   EXPECT_EXIT(optinternal("curdir=/nonexistent"), ExitedWithCode(4),
               "Unexpected error 0 in mychdir"); // after the warning on the report
 }
 
-TEST(Misc, WordsAndFlags)
+TEST(WordMisc, WordsAndFlags)
 {
   langlevel = 2;
   noexit = libcom = pathignore = ignorelogicals = magiccom = magicshow = false;
-  slots o(MS, {"noexit", "libc", "path_ignore", "magics", "cpp:-DFOO", "oldintrin"});
+  slots o(OPT_MISC, {"noexit", "libc", "path_ignore", "magics", "cpp:-DFOO", "oldintrin"});
   EXPECT_EQ(optmisc(o.s), 0);
   EXPECT_TRUE(noexit && libcom && pathignore && ignorelogicals && magiccom && magicshow);
   EXPECT_STREQ(cpptext, "-DFOO");
@@ -97,38 +95,38 @@ TEST(Misc, WordsAndFlags)
   EXPECT_EQ(argcheckmode, -1);
   argcheckmode = 0;
   oldintrinmsgs = false;
-  slots lower(MS, {"CPP=-DFOO"});
+  slots lower(OPT_MISC, {"CPP=-DFOO"});
   EXPECT_EQ(optmisc(lower.s), 0);
   EXPECT_STREQ(cpptext, "-dfoo"); // folded up to the first ':' only
 }
 
-TEST(Misc, HpfAndAnsiMaxloc)
+TEST(WordMisc, HpfAndAnsiMaxloc)
 {
   langlevel = 2;
   hpflevel = 0;
-  slots a(MS, {"hpf=3"});
+  slots a(OPT_MISC, {"hpf=3"});
   optmisc(a.s);
   EXPECT_EQ(hpflevel, 3);
   EXPECT_FALSE(ansimaxloc);
-  slots b(MS, {"ansi_maxloc", "hpf=-2"});
+  slots b(OPT_MISC, {"ansi_maxloc", "hpf=-2"});
   optmisc(b.s);
   EXPECT_EQ(hpflevel, 1);
   EXPECT_TRUE(ansimaxloc);
   hpflevel = 0;
   langlevel = 1;
-  slots c(MS, {"hpf"});
+  slots c(OPT_MISC, {"hpf"});
   optmisc(c.s);
   EXPECT_EQ(hpflevel, 0);
   langlevel = 2;
 }
 
-TEST(Misc, EndingWordsAndErrors)
+TEST(WordMisc, EndingWordsAndErrors)
 {
-  slots omp(MS, {"omp"}), xomp(MS, {"xomp"}), help(MS, {"help"});
+  slots omp(OPT_MISC, {"omp"}), xomp(OPT_MISC, {"xomp"}), help(OPT_MISC, {"help"});
   EXPECT_NE(optmisc(omp.s), 0);
   EXPECT_NE(optmisc(xomp.s), 0);
   EXPECT_NE(optmisc(help.s), 0);
-  slots lib(MS, {"lib"}), magic(MS, {"magic"}), bad(MS, {"bogus"});
+  slots lib(OPT_MISC, {"lib"}), magic(OPT_MISC, {"magic"}), bad(OPT_MISC, {"bogus"});
   EXPECT_EXIT(optmisc(lib.s), ExitedWithCode(4), "Ambiguous word\\.");
   EXPECT_EXIT(optmisc(magic.s), ExitedWithCode(4), "Ambiguous word\\.");
   EXPECT_EXIT(optmisc(bad.s), ExitedWithCode(4), "Invalid -M sub-option");
@@ -142,9 +140,9 @@ static int countrules()
   return n;
 }
 
-TEST(Xref, OnlyGivesExcludeAllThenIncludeRule)
+TEST(WordXref, OnlyGivesExcludeAllThenIncludeRule)
 {
-  slots o(XS, {"only-set-common-named.ABC*"});
+  slots o(OPT_XREF, {"only-set-common-named.ABC*"});
   ASSERT_EQ(optxref(o.s), 0);
   EXPECT_TRUE(xrefon);
   ASSERT_EQ(countrules(), 3);
@@ -158,24 +156,27 @@ TEST(Xref, OnlyGivesExcludeAllThenIncludeRule)
   EXPECT_EQ(exc->usage | exc->kind | exc->cls, 0u);
   EXPECT_EQ(all->include, 1u);
   EXPECT_EQ(all->pattern, nullptr);
+  EXPECT_EQ(matchxrule(0x80, 0x1, 0x40000000, "ABCD"), 1u);
+  EXPECT_EQ(matchxrule(0x80, 0x1, 0x40000000, "XABC"), 0u); // the pattern is not met
+  EXPECT_EQ(matchxrule(0x80, 0x20, 0x40000000, "ABC"), 0u); // not a COMMON member
 }
 
-TEST(Xref, NewestMatchingRuleDecides)
+TEST(WordXref, NewestMatchingRuleDecides)
 {
   const uint64_t used = 0x40000000;
-  slots a(XS, {"only-used", "no-dummy"});
+  slots a(OPT_XREF, {"only-used", "no-dummy"});
   optxref(a.s);
   EXPECT_EQ(matchxrule(0x80, 0x2, used, "X"), 0u);  // a used dummy argument
   EXPECT_EQ(matchxrule(0x80, 0x20, used, "X"), 1u); // a used local
-  slots b(XS, {"no-dummy", "only-used"});
+  slots b(OPT_XREF, {"no-dummy", "only-used"});
   optxref(b.s);
   EXPECT_EQ(matchxrule(0x80, 0x2, used, "X"), 1u);
   EXPECT_EQ(matchxrule(0x80, 0x2, 0x100, "X"), 0u); // not used
 }
 
-TEST(Xref, NegatedWordsAndSymbolKinds)
+TEST(WordXref, NegatedWordsAndSymbolKinds)
 {
-  slots o(XS, {"only-unset-nondummy-arrays"});
+  slots o(OPT_XREF, {"only-unset-nondummy-arrays"});
   optxref(o.s);
   EXPECT_EQ(xrules->negusage, 1u);
   EXPECT_EQ(xrules->negkind, 1u);
@@ -184,13 +185,13 @@ TEST(Xref, NegatedWordsAndSymbolKinds)
   EXPECT_EQ(matchxrule(0x100, 0x20, 0x40000000, "A"), 0u); // set
   EXPECT_EQ(matchxrule(0x100, 0x2, 0x20000000, "A"), 0u);  // dummy
   EXPECT_EQ(matchxrule(0x80, 0x20, 0x20000000, "A"), 0u);  // scalar
-  slots e(XS, {"ext", "and-implicit"});
+  slots e(OPT_XREF, {"ext", "and-implicit"});
   optxref(e.s);
   EXPECT_EQ(xrules->usage, 0x400000000u); // a usage bit above 32
   EXPECT_EQ(xrules->next->kind, 0x4u); // "ext" is the storage-class word external
 }
 
-TEST(Xref, ExcludeRuleNeedsItsSelectors)
+TEST(WordXref, ExcludeRuleNeedsItsSelectors)
 {
   xrules = nullptr;
   addxrule(1, 0, 0, 0, 0, 0, 0, nullptr);
@@ -206,22 +207,22 @@ TEST(Xref, ExcludeRuleNeedsItsSelectors)
   EXPECT_EQ(matchxrule(0x2, 0x4, 0x40, nullptr), 0u);
 }
 
-TEST(Xref, DisplayWords)
+TEST(WordXref, DisplayWords)
 {
   tabularon = xrflinenos = legendon = xreflower = noeqv = false;
-  slots a(XS, {"tabular", "lowercase", "noeqv"});
+  slots a(OPT_XREF, {"tabular", "lowercase", "noeqv"});
   optxref(a.s);
   EXPECT_TRUE(tabularon && xrflinenos && legendon && xreflower && noeqv);
   EXPECT_EQ(countrules(), 1);
-  slots b(XS, {"freeform", "linenumbers", "uppercase"});
+  slots b(OPT_XREF, {"freeform", "linenumbers", "uppercase"});
   optxref(b.s);
   EXPECT_FALSE(tabularon || legendon || xreflower);
   EXPECT_TRUE(xrflinenos);
-  slots h(XS, {"help"});
+  slots h(OPT_XREF, {"help"});
   EXPECT_NE(optxref(h.s), 0);
 }
 
-TEST(Xref, Errors)
+TEST(WordXref, Errors)
 {
   struct bad {
     const char *value, *text;
@@ -236,14 +237,14 @@ TEST(Xref, Errors)
     {"un",           "Ambiguous word\\."},
   };
   for (const bad &c : cases) {
-    slots o(XS, {c.value});
+    slots o(OPT_XREF, {c.value});
     EXPECT_EXIT(optxref(o.s), ExitedWithCode(4), c.text) << c.value;
   }
 }
 
-TEST(Tree, DefaultsWordsAndHeads)
+TEST(WordTree, DefaultsWordsAndHeads)
 {
-  slots o(TS, {"trim", "noundef", "head=MAIN", "head:Sub", "alpha", "nolib"});
+  slots o(OPT_TREE, {"trim", "noundef", "head=MAIN", "head:Sub", "alpha", "nolib"});
   ASSERT_EQ(opttree(o.s), 0);
   EXPECT_TRUE(treeon && treetrim && treealpha);
   EXPECT_FALSE(treeundef || treelib || treesquish);
@@ -251,33 +252,33 @@ TEST(Tree, DefaultsWordsAndHeads)
   EXPECT_STREQ((const char *)fifoget(treeheads), "main");
   EXPECT_STREQ((const char *)fifoget(treeheads), "sub");
   EXPECT_EQ(fifoget(treeheads), nullptr);
-  slots h(TS, {"help"});
+  slots h(OPT_TREE, {"help"});
   EXPECT_NE(opttree(h.s), 0);
 }
 
-TEST(Tree, GraphicsInDrawingOrder)
+TEST(WordTree, GraphicsInDrawingOrder)
 {
-  slots o(TS, {"graphics:C4:B3:C2:C3:C0"});
+  slots o(OPT_TREE, {"graphics:C4:B3:C2:C3:C0"});
   ASSERT_EQ(opttree(o.s), 0);
   EXPECT_STREQ(treechars, "\xc4\xb3\xc2\xc3\xc0"); // horizontal, vertical, first, middle, corner
-  slots n(TS, {"graphics=41:42:43:44:45", "nographics"});
+  slots n(OPT_TREE, {"graphics=41:42:43:44:45", "nographics"});
   opttree(n.s);
   EXPECT_STREQ(treechars, "-|+++");
   for (const char *bad : {"graphics:C4:B3:C2:C3", "graphics:C4:B3:C2:C3:C0:C0",
                           "graphics:C4:B3:C2:C3:100", "graphics:C4:B3:C2:C3:XY",
                           "graphics:C4::C2:C3:C0", "graphics:00:B3:C2:C3:C0", "graphics"}) {
-    slots b(TS, {bad});
+    slots b(OPT_TREE, {bad});
     EXPECT_EXIT(opttree(b.s), ExitedWithCode(4), "Graphic tree characters must be given in hex")
       << bad;
   }
-  slots u(TS, {"bogus"});
+  slots u(OPT_TREE, {"bogus"});
   EXPECT_EXIT(opttree(u.s), ExitedWithCode(4), "Unrecognizable word\\.");
 }
 
-TEST(Flow, PathSelections)
+TEST(WordFlow, PathSelections)
 {
   flowpaths = nullptr;
-  slots o(FS, {"path:x@sub@12", "Path:Y@Sub@12=3-5"});
+  slots o(OPT_FLOW, {"path:x@sub@12", "Path:Y@Sub@12=3-5"});
   ASSERT_EQ(optflow(o.s), 0);
   EXPECT_TRUE(flowon);
   const flowpath *b = flowpaths, *a = flowpaths->next;
@@ -293,29 +294,30 @@ TEST(Flow, PathSelections)
   EXPECT_EQ(a->next, nullptr);
 }
 
-TEST(Flow, WordsAndErrors)
+TEST(WordFlow, WordsAndErrors)
 {
   flowdebugtransform = flowabbrev = false;
   flowabbrev = true;
-  slots o(FS, {"debug_transform2", "unab", "miss", "EXPR"});
+  slots o(OPT_FLOW, {"debug_transform2", "unab", "miss", "EXPR"});
   optflow(o.s);
   EXPECT_TRUE(flowdebugtransform && flowdebugtransform2 && flowmissingref && flowexpr);
   EXPECT_FALSE(flowabbrev);
-  slots bad(FS, {"ex"}); // exact words only
+  slots bad(OPT_FLOW, {"ex"}); // exact words only
   EXPECT_EXIT(optflow(bad.s), ExitedWithCode(4), "Valid dataflow options are:  On, All");
 }
 
-TEST(Cadre, WordsAndErrors)
+TEST(WordCadre, WordsAndErrors)
 {
-  slots o(CS, {"teamwork=File.x", "ensemble=sys", "ensemble:dir=/tmp", "keepfim"});
+  slots o(OPT_CADRE, {"teamwork=File.x", "ensemble=sys", "ensemble:dir=/tmp", "keepfim"});
   EXPECT_EQ(optcadre(o.s), 0);
-  slots noname(CS, {"teamwork"}), sub(CS, {"ensemble=systemx"}), bad(CS, {"bogus"});
+  slots noname(OPT_CADRE, {"teamwork"}), sub(OPT_CADRE, {"ensemble=systemx"});
+  slots bad(OPT_CADRE, {"bogus"});
   EXPECT_EXIT(optcadre(noname.s), ExitedWithCode(4), "A filename must be given with the -C");
   EXPECT_EXIT(optcadre(sub.s), ExitedWithCode(4), "Valid ensemble options are:  system, function");
   EXPECT_EXIT(optcadre(bad.s), ExitedWithCode(4), "Valid cadre options are:  teamwork, ensemble");
 }
 
-TEST(Misc, DependFile)
+TEST(WordMisc, DependFile)
 {
   char dir[] = "/tmp/quarn-words-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -323,15 +325,15 @@ TEST(Misc, DependFile)
   ASSERT_NE(getcwd(back, sizeof back), nullptr);
   ASSERT_EQ(chdir(dir), 0);
   langlevel = 2;
-  slots eq(MS, {"depend=OUT.dep"});
+  slots eq(OPT_MISC, {"depend=OUT.dep"});
   EXPECT_EQ(optmisc(eq.s), 0);
   EXPECT_NE(depfpno, 0);
   EXPECT_EQ(access("out.dep", F_OK), 0); // folded up to the first ':'
-  slots colon(MS, {"depend:OUT"});
+  slots colon(OPT_MISC, {"depend:OUT"});
   EXPECT_EQ(optmisc(colon.s), 0);
   EXPECT_STREQ(depname, "OUT");
   EXPECT_EQ(access("OUT.dep", F_OK), 0); // the default extension
-  slots bad(MS, {"depend:nodir/x.dep"});
+  slots bad(OPT_MISC, {"depend:nodir/x.dep"});
   EXPECT_EQ(optmisc(bad.s), 0); // reported; the run goes on
   EXPECT_EQ(depfpno, 0);
   EXPECT_TRUE(deppass);
