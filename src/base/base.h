@@ -392,7 +392,6 @@ int prnsrcline(const char *text, int column);
 void prnunitlines(int cls, const char *name, const char *file, long line, const char *ctx);
 
 // ======================================================================================
-// ======================================================================================
 // Message location, headers and message statistics (msgloc.cpp)
 // ======================================================================================
 
@@ -406,3 +405,12 @@ void msgloc(int code);
 void errloc(int flag);
 void errhdr(int n, int shortform);
 void errtmpl(int n, int shortform);
+
+// (errhdr.cpp, wraptext.cpp, msgsum.cpp, getfileline in msgloc.cpp)
+constexpr int FILELINE = 132;   // characters of a line read back from its file
+int getfileline(const char *path, int n, char *out); // out holds FILELINE + 1
+int wraptext(const char *text); // answers the lines it ended
+void prnmsgsum(int budget);
+void prnport();
+bool haslocblock();                 // the location code has a location block
+int echostmt(int pos, bool marks);  // echo a token's statement lines; answers the caret column

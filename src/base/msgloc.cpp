@@ -1,6 +1,152 @@
-// Message locations: where a diagnostic points (the current token, a given line, or none).
+// The location block of a diagnostic: the echoed statement lines with a caret under the column,
+// or a line read back from its file, and the line naming file, unit and line (through the open
+// include files). Also the reader of one line of a text file.
 #include "base.h"
 
-static int loccode;
+#include "../driver/driver.h"
+#include "../reader/reader.h"
+#include "../symbols/symbols.h"
 
-void msgloc(int code) { loccode = code; }
+#include <cstring>
+
+constexpr int ECHOLINES = 5;  // statement lines echoed above a diagnostic
+constexpr int LOC_NONE = 0, LOC_SHOWN = -30000, LOC_REMOTE = -30001, LOC_GLOBAL = -30002,
+              LOC_CARET = -30003;
+
+int msgloccode;
+int msgline;
+const char *msgfile;
+int msgxline;
+int msgxcol;
+
+void msgloc(int code) { msgloccode = code; }
+
+bool haslocblock() { return msgloccode != LOC_NONE && msgloccode != LOC_REMOTE && msgloccode != LOC_GLOBAL; }
+
+static bool iscolumncode(int code) { return code < 0 && code > LOC_SHOWN; }
+
+static const char *curpath() { return curfile > 0 ? getfnameWithDir(curfile) : ""; }
+
+static const char *line0(int i)
+{
+  const char *t = stmtlinep(i);
+  return t ? t : "";
+}
+
+int getfileline(const char *path, int n, char *out)
+{
+  out[0] = 0;
+  FILE *fp = fopen(path, "r");
+  if (!fp) {
+    perror(path);
+    return 1;
+  }
+  int c = 0;
+  for (int line = 1; line < n && c != EOF;)
+    if ((c = getc(fp)) == '\n') line++;
+  int len = 0;
+  if (n >= 1 && c != EOF) {
+    while (len < FILELINE && (c = getc(fp)) != EOF) {
+      out[len++] = (char)c;
+      if (c == '\n') break;
+    }
+  }
+  out[len] = 0;
+  fclose(fp);
+  if (n < 1 || len == 0 || (unsigned char)out[0] == 255) return 2;
+  return 0;
+}
+
+// The line number of a token's statement line: the statement's first line plus the index, or
+// the line recorded for it when that is greater (a continuation read from elsewhere).
+static int tokline(int lineidx)
+{
+  int line = lineidx + stmtcurline - 1;
+  if (lineidx > 1 && lineidx <= MAXSTMTLINES && (int)stmtlnum[lineidx - 1] > line) line = (int)stmtlnum[lineidx - 1];
+  return line;
+}
+
+// Echo the statement lines ending at the token's line; answers the caret column in the last.
+int echostmt(int pos, bool marks)
+{
+  int col, lineidx;
+  poslincol(pos, &col, &lineidx);
+  msgline = tokline(lineidx);
+  int caret = 0;
+  int first = lineidx - ECHOLINES > 0 ? lineidx - ECHOLINES : 0;
+  for (int i = first; i < lineidx; i++) {
+    if (marks) outstr(">");
+    int c = prnsrcline(line0(i), i == lineidx - 1 ? col : 0);
+    if (i == lineidx - 1) caret = c;
+  }
+  return caret;
+}
+
+static void caretline(int col)
+{
+  outstr(">");
+  for (int i = 0; i < col; i++) outstr(" ");
+  outstr("^\n");
+}
+
+// The remote line read back from its file, with a caret for the caret form.
+static void showfileline()
+{
+  char text[FILELINE + 2];
+  if (getfileline(msgfile, msgline, text) != 0) return;
+  size_t n = strlen(text);
+  if (n == 0 || text[n - 1] != '\n') strcat(text, "\n");
+  outstr(">");
+  outstr(text);
+  outstr(">");
+  if (msgloccode == LOC_CARET && msgxcol >= 0)
+    for (int i = 0; i < msgxcol; i++) outstr(" ");
+  if (msgloccode == LOC_CARET && msgxcol >= 0) outstr("^");
+  outstr("\n");
+}
+
+void errloc(int flag)
+{
+  if (!haslocblock()) return;
+  bool print = flag == 1;
+  if (print) outstr("\n");
+  if (linesleft >= 1 && linesleft <= 3) linesleft = 0;
+  int code = msgloccode;
+  if (iscolumncode(code)) {
+    if (print) {
+      outstr(">");
+      caretline(prnsrcline(line0(-1), -1 - code));
+    }
+  } else if (code > 0) {
+    if (print) caretline(echostmt(code, true));
+    else {
+      int col, lineidx;
+      poslincol(code, &col, &lineidx);
+      msgline = tokline(lineidx);
+    }
+  }
+  // The caret form names its own file; the others show where the reader is.
+  if (code != LOC_CARET || !msgfile || !msgfile[0]) {
+    if (curfile > 0) msgfile = curpath();
+    if (incdepth > 0) msgfile = inctab[incdepth - 1].path;
+  }
+  if (!print) return;
+  if (code == LOC_SHOWN || code == LOC_CARET) showfileline();
+  const char *path = curfile > 0 ? curpath() : msgfile ? msgfile : "";
+  outstr(path);
+  outstr(":");
+  outstr(cur_unit ? symname(cur_unit) : "(outside)");
+  outstr(" line ");
+  for (int i = 0; i < incdepth && i < INCMAX; i++) {
+    outint(inctab[i].incline);
+    outstr(".");
+  }
+  outint(msgline);
+  bool here = code == LOC_CARET ? msgfile && strcmp(msgfile, path) == 0 : incdepth == 0;
+  if (!here) {
+    outstr(" (");
+    outstr(incdepth > 0 ? inctab[incdepth - 1].path : msgfile ? msgfile : "");
+    outstr(")");
+  }
+  outstr(":\n");
+}

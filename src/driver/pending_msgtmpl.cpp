@@ -1,0 +1,4 @@
+// Stand-in until option processing lands.
+#include "driver.h"
+
+char msgtmpl[33];
