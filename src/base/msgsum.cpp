@@ -1,11 +1,15 @@
-// The message-frequency summary of the statistics and the run summary: each message printed, by
-// falling count, with its short header and a plain form of its text.
+// The message-frequency summary of the statistics and the run summary (each message printed, by
+// falling count, with its short header and a plain form of its text) and the per-dialect
+// portability counts.
 #include "base.h"
+
+#include "../driver/driver.h"
 
 #include <cstring>
 
 constexpr int MORELINES = 9;  // lines kept back for the "more" rule when the budget runs out
 constexpr int SUMCOUNTCOL = 21; // the count ends at this column
+constexpr int PORTLABEL = 22;   // width of the label of a portability row
 
 static const char morerule[] = "----------------------------------- more -----------------------------------\n";
 
@@ -49,5 +53,20 @@ void prnmsgsum(int budget)
     plaintext(msgtext[best] ? msgtext[best] : "", text, sizeof text);
     left -= wraptext(text);
     done[best] = true;
+  }
+}
+
+void prnport()
+{
+  for (int i = 0; i < NDIALECTS && dialects[i].mask; i++) {
+    const dialectrow &d = dialects[i];
+    if (!d.longname || !(d.mask & porttargets)) continue;
+    char label[PORTLABEL + 1] = "    ";
+    strncat(label, d.longname, PORTLABEL - 4);
+    strncat(label, " port:", PORTLABEL - strlen(label));
+    strcatpad(label, "", PORTLABEL - (int)strlen(label));
+    outstrn(label, PORTLABEL);
+    for (int k = 0; k < 3; k++) prncatcnt(portcnt[i][k]);
+    outstr("\n");
   }
 }

@@ -295,3 +295,4 @@ void suppcats();
 void prnstat();
 void prnsummary();
 void progress(int mode);
+void prncatcnt(int count); // one count cell of the statistics

@@ -167,6 +167,7 @@ TEST_F(Msg, Inserts)
   msgargs[0].setint(-5);
   msgargs[1].setstr("str");
   msgargs[2].settext("abcdef", 3);
+  pagewidth = 120; // the whole text on the header's line
   std::string out = raise(10, "dsf");
   EXPECT_NE(out.find("inserts -5|str|abc|???|%|(### BAD DIGIT IN MESSAGE CODE ###)|???|shown\n"),
             std::string::npos) << out;
@@ -310,7 +311,7 @@ TEST_F(Msg, MagicSkipAndShow)
   snprintf(magicpath, sizeof magicpath, "%s/list.mag", dir.c_str());
   loadmagic(magicpath);
   magicshow = true;
-  msgloccode = 5;
+  msgloccode = -1; // a column location: the line is the one set here
   msgfile = src.c_str();
   msgline = 10;
   testing::internal::CaptureStderr();
@@ -335,7 +336,7 @@ TEST_F(Msg, MagicFileShortOrBadRecordsStop)
   loadmagic((dir + "/list.mag").c_str());
   // Only the first record was read: the second does not parse.
   snprintf(magicpath, sizeof magicpath, "%s/list.mag", dir.c_str());
-  msgloccode = 5;
+  msgloccode = -1;
   msgfile = "/x.f";
   msgline = 3;
   EXPECT_EQ(raise(1000), "");

@@ -259,3 +259,19 @@ TEST_F(Loc, SummaryStopsWithMoreWhenTheBudgetRunsOut)
   EXPECT_EQ(s.find("#20-"), std::string::npos);
   for (int n = 1; n <= 30; n++) EXPECT_EQ(msgcount[n], (uint32_t)(40 - n));
 }
+
+TEST_F(Loc, PortabilityRowsForTheTargets)
+{
+  uint32_t keep = porttargets;
+  porttargets = 0x800 | 0x80 | 0x1;
+  int cray = -1;
+  for (int i = 0; i < NDIALECTS; i++)
+    if (dialects[i].mask == 0x80) cray = i;
+  ASSERT_GE(cray, 0);
+  portcnt[0][0] = 2, portcnt[cray][1] = 1, portcnt[cray][2] = -1;
+  prnport();
+  porttargets = keep;
+  portcnt[0][0] = portcnt[cray][1] = portcnt[cray][2] = 0;
+  EXPECT_EQ(out(), "    ANSI-F77 port:           2        0        0 \n"
+                   "    CRAY port:               0        1   <supp> \n");
+}
