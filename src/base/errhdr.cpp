@@ -84,8 +84,13 @@ static void tmplfile()
     return;
   }
   const incframe &f = inctab[incdepth - 1];
-  if (f.dir) outstr(f.dir);
-  else if (curfile > 0) outstr(getfnameDirOnly(curfile));
+  if (f.dir) {
+    outstr(f.dir);
+  } else if (curfile > 0) {
+    const char *p = getfnameWithDir(curfile);
+    const char *slash = strrchr(p, '/');
+    if (slash) outstrn(p, slash + 1 - p);
+  }
   outstr(f.path ? f.path : "");
 }
 

@@ -77,7 +77,6 @@ extern int zebfp;       // data-export file of the customer mode
 // Set by the -M words
 extern bool magicshow;  // -M magicshow: each message a magic comment silences is reported once
 extern bool oldintrinmsgs; // -M oldintrinmsgs: no interface messages during argument analysis
-extern char msgtmpl[33]; // the -o template
 
 void zebfinish(); // ends the data-export file of the customer mode
 
