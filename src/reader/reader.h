@@ -78,45 +78,6 @@ int incparentline(); // line of the INCLUDE statement of the innermost include; 
 // The file and line being read, for the location of fatal messages; false when none.
 bool srcposition(const char **path, int *line);
 
-const char *stmtlinep(int i); // statement line i (0-based), null past the last; i < 0: the line just read
-
-// ======================================================================================
-// Source line reading and continuation (srcline.cpp)
-// ======================================================================================
-
-constexpr int INCMAX = 10;   // include files open at once
-constexpr int INCTEXT = 136; // pending line kept across an include: 135 characters and the NUL
-
-enum inckind { INC_FILE = 0, INC_SEGMENT = 1 };
-
-// One open include file: where it came from and the reader state of the including file.
-struct incframe {
-  uint32_t fpno;        // its stream slot
-  uint32_t keptlines;   // line count kept for segment includes
-  uint32_t kind;        // inckind
-  char startmark[9];    // start-marker name; empty once found or when none
-  char *endmark;        // end-marker name; "?" when none or reached
-  uint32_t startcol;    // start-marker column
-  uint32_t endcol;      // end-marker column
-  uint32_t nend;        // END statements do not end the segment
-  uint8_t openedhere;   // the stream was opened by this frame
-  uint32_t savefpno;    // the including file's reader state
-  int32_t savelineno;
-  int32_t savependlen;
-  uint8_t savepending;
-  char savetext[INCTEXT];
-  int32_t savecurline;
-  uint8_t saveeof;
-  uint32_t incline;     // line of the including statement in its parent
-  const char *path;     // the included file's name after its last '/', '\' or ']'
-  uint32_t filetime;
-  const char *dir;      // its directory, null when the name had none
-};
-
-extern incframe inctab[INCMAX]; // the include stack; inctab[incdepth - 1] is the innermost
-extern int incdepth;            // open include frames
-extern uint32_t stmtlnum[MAXSTMTLINES]; // line number in the file being read of each statement line
-
 // ======================================================================================
 // Source line reading (srclines.cpp, srcform.cpp, listing.cpp)
 // ======================================================================================

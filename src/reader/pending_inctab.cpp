@@ -1,4 +1,0 @@
-// Stand-in until source line reading lands.
-#include "reader.h"
-
-incframe inctab[INCMAX];
