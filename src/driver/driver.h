@@ -280,6 +280,8 @@ void prnfilelist();
 extern int curfile; // file number being read, 0 none
 extern int reportpass; // 1 in the pass that reports diagnostics
 extern int passno;     // drvpass: 0 dependency scan, 1 collection (or only) pass, 2 analysis pass
+extern int depscan;    // 1 during the dependency scan
+extern uint32_t mainpgmctr; // numbers the unnamed main programs of a pass
 extern int srcstream;  // the stream slot the reader reads
 extern int unitlinecnt;// source lines read in the current pass
 

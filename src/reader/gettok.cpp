@@ -1,5 +1,9 @@
-// The tokenizer: names, integers, constants and single characters read from the statement buffer.
+// The tokenizer: names, integers, constants and single characters read from the assembled
+// statement, with one save slot for look-ahead, the expect-and-report helpers and the
+// conformance checks on names.
 #include "reader.h"
+
+#include "../driver/driver.h"
 
 int tokpos;
 int toklen;
@@ -7,5 +11,247 @@ uint8_t tokkind;
 uint8_t tokchar;
 int tokclen;
 const uint8_t *tokctext;
+bool ctnameprobe;
 
-void gettok() {}
+constexpr int DLG_SGI = 0x100;     // SGI and LAHEY: '$' does not begin a name
+constexpr int DLG_LAHEY = 0x10000;
+constexpr int CONSTHEAD = 5;       // marker, two length bytes, end column, end line
+
+static int tokloc;        // the message location the last token set
+static int last19line = -1; // statement line of the last message 19
+
+struct tokslot {
+  int pos, len, clen, loc;
+  uint8_t kind, ch;
+  const uint8_t *ctext;
+};
+static tokslot saved;
+
+static bool isupperc(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+static bool isdigitc(uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool isnamechar(uint8_t c)
+{
+  return isupperc(c) || isdigitc(c) || c == '_' || c == '?' || c == '$';
+}
+
+static bool isnamestart(uint8_t c)
+{
+  if (c == '$') return (dialect & (DLG_SGI | DLG_LAHEY)) == 0;
+  return isupperc(c) || c == '_' || c == '?';
+}
+
+static bool isconstmark(uint8_t c) { return c == 'a' || c == 'q' || c == 'h'; }
+
+// Classifies the token at pos without side effects: its end and type, and for a constant its
+// character count. Never scans past stmtlen.
+static int scantok(int pos, int *end, int *clen)
+{
+  if (pos >= stmtlen) {
+    *end = stmtlen;
+    return TT_OTHER;
+  }
+  uint8_t c = stmtbuf[pos];
+  int p = pos + 1;
+  if (isnamestart(c)) {
+    while (p < stmtlen && isnamechar(stmtbuf[p]) && !(freeform && stmtflg[p])) p++;
+    *end = p;
+    return TT_NAME;
+  }
+  if (isdigitc(c)) {
+    while (p < stmtlen && isdigitc(stmtbuf[p])) p++;
+    *end = p;
+    return TT_INT;
+  }
+  if (isconstmark(c)) {
+    int n = 0;
+    if (pos + 2 < stmtlen) n = (stmtbuf[pos + 1] << 8) | stmtbuf[pos + 2];
+    *clen = n;
+    p = pos + CONSTHEAD + n + 1;
+    if (p > stmtlen) p = stmtlen; // a damaged constant ends with the statement
+    *end = p;
+    return c == 'h' ? TT_HOLL : TT_CHAR;
+  }
+  *end = p;
+  return TT_OTHER;
+}
+
+static void raiseat(int pos, int number)
+{
+  msgloc(pos);
+  condmsg(number, "");
+}
+
+// The conformance notes on the characters of a name and its inner blanks or line breaks.
+static void namechecks()
+{
+  int end = tokpos + toklen;
+  if (ctnameprobe && !(stmtbuf[end] == ':' && isupperc(stmtbuf[end + 1]))) return;
+  if (tokchar == '?') raiseat(tokpos, 9009);
+  else if (tokchar == '_' || tokchar == '$') raiseat(tokpos, 9135);
+  uint8_t flags = 0;
+  for (int p = tokpos + 1; p < end; p++) {
+    uint8_t c = stmtbuf[p];
+    if (c == '?') raiseat(p, 9009);
+    else if (c == '_' && langlevel == 1) raiseat(p, 9007);
+    else if (c == '$') raiseat(p, 9008);
+    flags |= stmtflg[p];
+  }
+  msgloc(tokpos);
+  if (flags & 2) {
+    msgargs[0].settext((const char *)stmtbuf + tokpos, toklen);
+    errmsg(15, "f");
+  } else if ((flags & 1) && stmtcurline != last19line) {
+    last19line = stmtcurline;
+    msgargs[0].settext((const char *)stmtbuf + tokpos, toklen);
+    errmsg(19, "f");
+  }
+}
+
+void gettok()
+{
+  if (stmtpos > stmtlen) stmtpos = stmtlen;
+  tokpos = stmtpos;
+  tokchar = stmtbuf[tokpos];
+  int end, clen = 0;
+  tokkind = (uint8_t)scantok(tokpos, &end, &clen);
+  if (tokkind == TT_CHAR || tokkind == TT_HOLL) {
+    if (tokkind == TT_HOLL) raiseat(tokpos, 9011);
+    else if (tokchar == 'q' && langlevel == 1) raiseat(tokpos, 9010);
+    if (clen == 0 && langlevel == 1) raiseat(tokpos, 9123);
+    tokclen = clen;
+    tokctext = stmtbuf + tokpos + CONSTHEAD;
+  }
+  stmtpos = end;
+  toklen = stmtpos - tokpos;
+  tokloc = tokpos;
+  msgloc(tokpos);
+  if (tokkind == TT_NAME) namechecks();
+}
+
+bool tokiseos() { return tokkind == TT_OTHER && tokchar == '\n'; }
+
+void peektok(int *pos, int *start, int *len, int *type)
+{
+  int p = *pos > stmtlen ? stmtlen : *pos;
+  int end, clen = 0;
+  *type = scantok(p, &end, &clen);
+  *start = p;
+  *len = end - p;
+  *pos = end;
+}
+
+void savetok()
+{
+  saved = {tokpos, toklen, tokclen, tokloc, tokkind, tokchar, tokctext};
+}
+
+void resttok()
+{
+  tokpos = saved.pos;
+  toklen = saved.len;
+  tokclen = saved.clen;
+  tokkind = saved.kind;
+  tokchar = saved.ch;
+  tokctext = saved.ctext;
+  tokloc = saved.loc;
+  msgloc(tokloc);
+  if (!tokiseos()) stmtpos = tokpos + toklen;
+}
+
+void chknamelen(int n)
+{
+  if (n <= 6) return;
+  bool rules2003 = langlevel != 1 && f2003rules;
+  if (rules2003) {
+    if (n >= 64) condmsg(9001, "");
+    return;
+  }
+  if (n <= 31) {
+    if (langlevel == 1) condmsg(9000, "");
+  } else if (n == 32) {
+    condmsg(9001, "");
+  } else if (n <= 36) {
+    condmsg(9129, "");
+  } else {
+    condmsg(9130, "");
+  }
+}
+
+// Reads to the ')' closing an open '(' (or to the end); with stopcomma also after a ',' at depth 1.
+static void skipto(bool stopcomma)
+{
+  int depth = 1;
+  for (;;) {
+    gettok();
+    if (tokiseos()) return;
+    if (tokkind != TT_OTHER) continue;
+    if (tokchar == '(') depth++;
+    else if (tokchar == ')' && --depth == 0) return;
+    else if (tokchar == ',' && stopcomma && depth == 1) return;
+  }
+}
+
+void skipparen() { skipto(false); }
+void skiparg() { skipto(true); }
+
+static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+int expeos(int read)
+{
+  if (read == 1) gettok();
+  if (tokiseos()) return 0;
+  errmsg(20, "");
+  return -1;
+}
+
+int explpar(int read)
+{
+  if (read == 1) gettok();
+  if (tokis('(')) return 0;
+  errmsg(17, "");
+  return -2;
+}
+
+int exprpar(int read)
+{
+  if (read == 1) gettok();
+  if (tokis(')')) return 0;
+  errmsg(7, "");
+  return -2;
+}
+
+int expdcolon(int read)
+{
+  if (read == 1) gettok();
+  if (tokis(':') && stmtpos < stmtlen && stmtbuf[stmtpos] == ':') {
+    gettok();
+    return 0;
+  }
+  errmsg(616, "");
+  return -2;
+}
+
+static uint8_t upperc(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
+
+int optkeyw(const char *keyword)
+{
+  msgloc(stmtpos);
+  if (!keyword || !*keyword || stmtpos >= stmtlen) return 0;
+  int n = 0;
+  while (keyword[n]) n++;
+  if (freeform) {
+    savetok();
+    gettok();
+    bool same = tokkind == TT_NAME && toklen == n;
+    for (int i = 0; same && i < n; i++) same = stmtbuf[tokpos + i] == upperc((uint8_t)keyword[i]);
+    if (same) return 1;
+    resttok();
+    return 0;
+  }
+  if (stmtpos + n > stmtlen) return 0;
+  for (int i = 0; i < n; i++)
+    if (stmtbuf[stmtpos + i] != upperc((uint8_t)keyword[i])) return 0;
+  stmtpos += n;
+  return 1;
+}

@@ -14,6 +14,42 @@ const char *gettypname(const typedesc *t, int flags); // static text, valid unti
 const char *typshortname(int code);                   // short name of a type code, null outside
 
 // ======================================================================================
+// Local symbols (scopes.cpp): the record and its lookup, in the form the unit code needs so far
+// ======================================================================================
+
+enum scclass {
+  SC_UNK = 0, SC_PAR = 1, SC_VAR = 2, SC_EXT = 3, SC_COM = 4, SC_FUNC = 5, SC_SUB = 6, SC_PROG = 7,
+  SC_BLKD = 8, SC_NML = 9, SC_STRUCT = 10, SC_REC = 11, SC_MODULE = 12, SC_INTERFACE = 13,
+  SC_STRUCT90 = 14, SC_MODULEPROC = 15, SC_PARARR = 16, SC_PAR90REC = 17, SC_REC90 = 18,
+  SC_PROCESSORS = 19, SC_TEMPLATE = 20
+};
+
+constexpr uint64_t QB_SET = 0x40000000; // the symbol is set
+
+// The local symbol record; the fields not yet needed come with the symbol table.
+struct locsym {
+  locsym *chainnext; // next symbol of the same hash chain
+  locsym *levelnext; // next symbol of the same scoping level
+  char *name;        // at most 63 characters, upper case
+  uint8_t sclass;    // scclass
+  uint8_t qual;      // storage qualifier
+  uint8_t flags;     // CP_ bits
+  uint64_t usage;    // QB_ bits
+  uint32_t firstline;// line of the statement that created it
+  uint32_t lastline; // line of a unit's END statement
+  uint32_t attrs;    // SA_ bits
+  locsym *owner;     // the unit that owns it
+};
+
+// Flags of loc_lookup.
+constexpr int LK_INSERT = 1;  // create when not found
+constexpr int LK_NOLENCHK = 2;// no name-length check
+
+locsym *loc_lookup(const char *name, int len, int flags, int space);
+void increase_scoping_level();
+void decrease_scoping_level();
+
+// ======================================================================================
 // Program-unit begin and end, storage sizes and implicit typing (unit.cpp)
 // ======================================================================================
 
@@ -26,6 +62,33 @@ extern int unit_depth;        // unit nesting depth: 1 outermost, 2 and more con
 extern locsym *host_unit;     // the unit that contains the current one
 extern locsym *cur_unit;      // the current unit's symbol, null outside a unit
 extern int cur_unit_kind;     // its class: 5 FUNCTION, 6 SUBROUTINE, 7 PROGRAM, 8 BLOCK DATA, 12 MODULE
+
+constexpr int MAXUNITDEPTH = 8; // unit nesting depths kept in the table of unit symbols
+
+extern locsym *unitsyms[MAXUNITDEPTH]; // the unit symbol at each depth
+extern locsym *top_unit;       // the depth-1 unit
+extern bool local_checks_on;   // local analysis active for the unit
+
+void unitsizes();
+
+// ======================================================================================
+// Deferred DATA and EQUIVALENCE checks (deferred.cpp)
+// ======================================================================================
+
+void chkequiv();
+void chkdata();
+
+// ======================================================================================
+// Path analysis (flow.cpp)
+// ======================================================================================
+
+enum flowevent {
+  FLOW_EV_START = 1, FLOW_EV_END = 2, FLOW_EV_IF = 5, FLOW_EV_ELSE = 6, FLOW_EV_ENDIF = 7,
+  FLOW_EV_ENTRY = 9, FLOW_EV_ENDDO = 12, FLOW_EV_STOP = 17, FLOW_EV_RETURN = 18
+};
+
+void flow_event(int code, const char *text);
+int flow_unreachable();
 
 // ======================================================================================
 // Scoping levels and the local symbol table (scopes.cpp)

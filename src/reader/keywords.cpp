@@ -1,0 +1,143 @@
+// The keyword classifier: the statement keyword table with its index by first letter, and the
+// match of the statement text against it, construct names included.
+#include "reader.h"
+
+#include "../driver/driver.h"
+#include "../statements/statements.h"
+#include "../symbols/symbols.h"
+
+const stmtkey stmtkeys[NSTMTKEYS + 1] = {
+#define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) \
+  {kw, ty, io, db, SK_##kind, f77, f90, latest, own},
+#include "stmtkeys.def"
+#undef STMTKEY
+  {" ", 0, 0, 0, SK_NONE, 0, 0, 0, 0},
+};
+
+int keyindex[NKEYINDEX];
+static bool indexbuilt;
+static const stmtkey *bykind[NSTMTKEYS + 1];
+
+constexpr int DLG_SGI = 0x100;
+constexpr int DLG_LAHEY = 0x10000;
+
+void indexkey()
+{
+  int r = 0;
+  for (int i = 0; i < 26; i++) {
+    keyindex[i] = r;
+    while (r < NSTMTKEYS && stmtkeys[r].keyword[0] == 'A' + i) r++;
+  }
+  keyindex[26] = r;
+  for (const stmtkey *&k : bykind) k = nullptr;
+  if (r != NSTMTKEYS || stmtkeys[r].keyword[0] != ' ' || stmtkeys[r].keyword[1] != 0) interr("indexkey");
+  for (int k = 0; k < NSTMTKEYS; k++) {
+    int kind = stmtkeys[k].kind;
+    if (kind < 1 || kind > NSTMTKEYS || bykind[kind]) interr("indexkey");
+    bykind[kind] = &stmtkeys[k];
+  }
+  indexbuilt = true;
+}
+
+const stmtkey *kindkey(int kind)
+{
+  if (!indexbuilt) indexkey();
+  return kind >= 1 && kind <= NSTMTKEYS ? bykind[kind] : nullptr;
+}
+
+// A keyword matches when its whole text stands at pos; answers the position after it, or 0.
+static int keymatch(const char *kw, int pos)
+{
+  int p = pos;
+  for (const char *k = kw; *k; k++, p++)
+    if (p >= stmtlen || stmtbuf[p] != (uint8_t)*k) return 0;
+  return p;
+}
+
+// In free form a keyword ends where a blank or line break stood, or before a non-name character.
+static bool freekeyend(int p)
+{
+  if (p >= stmtlen || stmtflg[p]) return true;
+  uint8_t c = stmtbuf[p];
+  bool name = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '?' || c == '_';
+  if (c == '$') name = (dialect & DLG_SGI) != 0;
+  return !name;
+}
+
+// Reads a leading "name:" and answers its length, or 0 when the statement has none.
+static int probectname()
+{
+  ctnameprobe = true;
+  gettok();
+  ctnameprobe = false;
+  if (tokkind != TT_NAME) return 0;
+  if (stmtbuf[stmtpos] != ':' || stmtbuf[stmtpos + 1] < 'A' || stmtbuf[stmtpos + 1] > 'Z') return 0;
+  if (langlevel != 2 && !(langlevel == 1 && (dialect & DLG_LAHEY))) return 0;
+  return toklen;
+}
+
+static bool namedconstruct(int kind)
+{
+  return kind == SK_IF || kind == SK_DO || kind == SK_SELECTCASE || kind == SK_WHERE ||
+         kind == SK_BLOCK || kind == SK_FORALL;
+}
+
+static void keepctname(int namepos, int namelen, int kind)
+{
+  int n = namelen < CTNAMELEN ? namelen : CTNAMELEN;
+  ctname = (char *)qmalloc(localpool, (size_t)n + 1);
+  for (int i = 0; i < n; i++) ctname[i] = (char)stmtbuf[namepos + i];
+  ctname[n] = 0;
+  if (veldamode && reportpass && zebfp) {
+    char line[1200];
+    int n = snprintf(line, sizeof line, "L %s %d %d %s %d %d\n", getfnameWithDir(curfile), stmtline,
+                     kind, ctname, 2, nestdepth + 1);
+    iwrite(zebfp, line, n < (int)sizeof line ? n : (int)sizeof line - 1);
+  }
+}
+
+const stmtkey *findkey()
+{
+  if (!indexbuilt) indexkey();
+  int start = stmtpos;
+  tokpos = start;
+  msgloc(start);
+  clrstmt();
+  ctname = nullptr;
+  uint8_t c = stmtbuf[start];
+  if (start >= stmtlen || c < 'A' || c > 'Z') return nullptr;
+
+  int namelen = probectname();
+  int keypos = namelen ? stmtpos + 1 : start;
+  const stmtkey *row = nullptr;
+  int after = 0;
+  c = stmtbuf[keypos];
+  if (c >= 'A' && c <= 'Z') {
+    int letter = c - 'A';
+    for (int r = keyindex[letter + 1] - 1; r >= keyindex[letter]; r--) {
+      after = keymatch(stmtkeys[r].keyword, keypos);
+      if (after && (!freeform || freekeyend(after))) {
+        row = &stmtkeys[r];
+        break;
+      }
+    }
+  }
+  if (!row) {
+    stmtpos = tokpos = start;
+    msgloc(start);
+    return nullptr;
+  }
+  if (namelen) {
+    if (!namedconstruct(row->kind)) {
+      msgloc(start);
+      errmsg(706, "");
+    } else {
+      keepctname(start, namelen, row->kind);
+    }
+  }
+  stmtpos = after;
+  tokpos = keypos;
+  msgloc(keypos);
+  setstmt(row);
+  return row;
+}

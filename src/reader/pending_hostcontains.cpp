@@ -1,0 +1,4 @@
+// Host flag until the statement loop lands.
+#include "reader.h"
+
+bool hostcontains;

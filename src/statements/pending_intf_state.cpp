@@ -1,0 +1,4 @@
+// INTERFACE state until the INTERFACE handlers land.
+#include "statements.h"
+
+int intf_state;

@@ -1,0 +1,4 @@
+// Open type definitions until the type declaration handlers land.
+#include "statements.h"
+
+int typedefdepth;

@@ -1,0 +1,4 @@
+// Deferred DATA checks until they land.
+#include "symbols.h"
+
+void chkdata() {}

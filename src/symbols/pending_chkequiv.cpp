@@ -1,0 +1,4 @@
+// Deferred EQUIVALENCE checks until they land.
+#include "symbols.h"
+
+void chkequiv() {}

@@ -1,0 +1,173 @@
+// The keyword table and its index, and the classification of statements with and without
+// construct names in both source forms.
+#include "driver/driver.h"
+#include "msgtrace.h"
+#include "reader/reader.h"
+#include "stmtfill.h"
+#include "symbols/symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Keywords : ::testing::Test {
+  void SetUp() override
+  {
+    langlevel = 2;
+    f2003rules = 1;
+    dialect = 2;
+    freeform = 0;
+    if (!localpool) localpool = qcreate(0, "local");
+    indexkey();
+    clearmsgs();
+  }
+};
+
+} // namespace
+
+TEST(KeywordTable, GroupedByLetterWithPrefixesFirst)
+{
+  ASSERT_STREQ(stmtkeys[NSTMTKEYS].keyword, " ");
+  EXPECT_EQ(stmtkeys[NSTMTKEYS].kind, SK_NONE);
+  bool seen[NSTMTKEYS + 1] = {};
+  for (int i = 0; i < NSTMTKEYS; i++) {
+    const char *a = stmtkeys[i].keyword;
+    ASSERT_TRUE(a[0] >= 'A' && a[0] <= 'Z') << a;
+    if (i > 0) {
+      EXPECT_LE(stmtkeys[i - 1].keyword[0], a[0]) << a; // letters in alphabetical order
+    }
+    for (int j = i + 1; j < NSTMTKEYS && stmtkeys[j].keyword[0] == a[0]; j++) {
+      const char *b = stmtkeys[j].keyword;
+      EXPECT_NE(strncmp(a, b, strlen(b)), 0) << b << " is a prefix of " << a << " but stands after it";
+    }
+    int k = stmtkeys[i].kind;
+    ASSERT_TRUE(k >= 1 && k <= NSTMTKEYS) << a;
+    EXPECT_FALSE(seen[k]) << "kind " << k << " twice";
+    seen[k] = true;
+    EXPECT_TRUE(stmtkeys[i].own >= SECT_OPTION && stmtkeys[i].own <= stmtkeys[i].latest) << a;
+    EXPECT_LE(stmtkeys[i].latest, SECT_END) << a;
+  }
+}
+
+TEST(KeywordTable, IndexAndKinds)
+{
+  indexkey();
+  EXPECT_EQ(keyindex[0], 0);
+  EXPECT_EQ(keyindex['H' - 'A'], keyindex['I' - 'A']); // no H rows
+  EXPECT_EQ(stmtkeys[keyindex['I' - 'A']].kind, SK_IF);
+  EXPECT_EQ(keyindex['X' - 'A'], NSTMTKEYS);
+  EXPECT_EQ(keyindex['Z' - 'A'], NSTMTKEYS);
+  EXPECT_EQ(keyindex[26], NSTMTKEYS);
+  EXPECT_EQ(SK_ACCEPT, 1);
+  EXPECT_EQ(SK_ENDDO, 26);
+  EXPECT_EQ(SK_ENUM, 157);
+  EXPECT_EQ(SK_ENUMERATOR, 159);
+  EXPECT_STREQ(kindkey(SK_ENUM)->keyword, "ENUM,BIND(C)");
+  EXPECT_EQ(kindkey(SK_TYPE)->tycode, 12);
+  EXPECT_EQ(kindkey(SK_TYPE)->iono, 15);
+  EXPECT_EQ(kindkey(SK_FIND)->dbno, 12);
+  EXPECT_EQ(kindkey(SK_PURE)->f90note, 9160);
+  EXPECT_EQ(kindkey(SK_VIEW)->f77note, -92);
+  EXPECT_EQ(kindkey(0), nullptr);
+  EXPECT_EQ(kindkey(160), nullptr);
+}
+
+TEST_F(Keywords, Classification)
+{
+  struct Case { int free; const char *text; int kind; const char *rest; };
+  static const Case cases[] = {
+    {0, "ENDDO", SK_ENDDO, ""},          {1, "END DO", SK_ENDDO, ""},
+    {1, "END X", SK_END, "X"},           {1, "ENDXY", SK_NONE, "ENDXY"},
+    {0, "ENDXY", SK_END, "XY"},          {0, "DO 10 I = 1, 2", SK_DO, "10I=1,2"},
+    {0, "INTEGERX", SK_INTEGER, "X"},    {1, "INTEGERX", SK_NONE, "INTEGERX"},
+    {1, "INTEGER :: X", SK_INTEGER, "::X"}, {1, "ELSE IF (X) THEN", SK_ELSEIF, "(X)THEN"},
+    {1, "END FILE 5", SK_ENDFILE, "5"},  {0, "ENUM, BIND(C) :: A", SK_ENUM, "::A"},
+    {0, "XVAL(3)", SK_NONE, "XVAL(3)"},  {0, "100 FORMAT", SK_NONE, "100FORMAT"},
+    {1, "IF(A) B", SK_IF, "(A)B"},       {0, "IMPLICITNONE", SK_IMPLICITNONE, ""},
+    {1, "CALL$X", SK_CALL, "$X"},
+  };
+  for (const Case &c : cases) {
+    freeform = c.free;
+    fillstmt("", c.text);
+    const stmtkey *row = findkey();
+    EXPECT_EQ(row ? row->kind : SK_NONE, c.kind) << c.text;
+    EXPECT_EQ(curkind, c.kind) << c.text;
+    EXPECT_EQ(std::string((const char *)stmtbuf + stmtpos, (size_t)(stmtlen - stmtpos)), c.rest) << c.text;
+    if (!row) {
+      EXPECT_EQ(tokpos, 1) << c.text;
+    }
+    EXPECT_EQ(nokeystmt(), row == nullptr) << c.text;
+  }
+}
+
+TEST_F(Keywords, SgiDollarContinuesAFreeFormKeyword)
+{
+  freeform = 1;
+  dialect = 0x100;
+  fillstmt("", "CALL$X");
+  EXPECT_EQ(findkey(), nullptr);
+}
+
+TEST_F(Keywords, ConstructNames)
+{
+  freeform = 1;
+  fillstmt("", "outer: DO I = 1, 3");
+  ASSERT_NE(findkey(), nullptr);
+  EXPECT_EQ(curkind, SK_DO);
+  ASSERT_NE(ctname, nullptr);
+  EXPECT_STREQ(ctname, "OUTER");
+  EXPECT_EQ(stmtbuf[stmtpos], 'I');
+  EXPECT_TRUE(raisedmsgs().empty());
+
+  fillstmt("", "lbl: print *, 1");
+  ASSERT_NE(findkey(), nullptr);
+  EXPECT_EQ(curkind, SK_PRINT);
+  EXPECT_EQ(ctname, nullptr);
+  ASSERT_EQ(countmsg(706), 1);
+  EXPECT_EQ(findmsg(706)->loc, 1);
+
+  std::string longname(70, 'N');
+  fillstmt("", (longname + ": IF (X) THEN").c_str());
+  ASSERT_NE(findkey(), nullptr);
+  EXPECT_EQ(strlen(ctname), (size_t)CTNAMELEN);
+
+  langlevel = 1;
+  freeform = 0;
+  clearmsgs();
+  fillstmt("", "LBL: DO I = 1, 3");
+  EXPECT_EQ(findkey(), nullptr); // no construct names at FORTRAN 77 level
+  dialect = 0x10000;             // except in LAHEY
+  fillstmt("", "LBL: DO I = 1, 3");
+  ASSERT_NE(findkey(), nullptr);
+  EXPECT_EQ(curkind, SK_DO);
+  EXPECT_STREQ(ctname, "LBL");
+}
+
+TEST_F(Keywords, ConstructNameProbeDefersNameNotes)
+{
+  langlevel = 1;
+  fillstmt("", "CALL A_B");
+  ASSERT_NE(findkey(), nullptr);
+  EXPECT_EQ(countmsg(9007), 0); // the handler's own reading reports it, once
+  gettok();
+  EXPECT_EQ(countmsg(9007), 1);
+}
+
+TEST_F(Keywords, CurrentStatement)
+{
+  setstmt(kindkey(SK_GOTO));
+  EXPECT_TRUE(isstmt(SK_GOTO));
+  EXPECT_FALSE(isstmt(SK_DO));
+  EXPECT_FALSE(nokeystmt());
+  clrstmt();
+  EXPECT_FALSE(isstmt(SK_NONE));
+  EXPECT_TRUE(nokeystmt());
+  for (int k = 1; k <= NSTMTKEYS; k++) {
+    bool end = k == SK_END || k == SK_ENDBLOCKDATA || k == SK_ENDFUNCTION || k == SK_ENDMODULE ||
+               k == SK_ENDPROGRAM || k == SK_ENDSUBROUTINE;
+    EXPECT_EQ(isendunit(k), end) << k;
+  }
+}

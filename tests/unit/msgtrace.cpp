@@ -1,0 +1,53 @@
+// Records every numbered and conditional diagnostic the code under test raises, then passes it
+// on to the real routine: the unit tests are linked with --wrap for the (mangled) names of
+// errmsg, condmsg and msgloc, so each call lands here first.
+#include "msgtrace.h"
+
+#include "base/base.h"
+
+extern "C" {
+int __real__Z6errmsgiPKc(int number, const char *inserts);
+void __real__Z7condmsgiPKc(int number, const char *inserts);
+void __real__Z6msgloci(int code);
+int __wrap__Z6errmsgiPKc(int number, const char *inserts);
+void __wrap__Z7condmsgiPKc(int number, const char *inserts);
+void __wrap__Z6msgloci(int code);
+}
+
+static std::vector<raisedmsg> msgs;
+static int lastloc;
+
+std::vector<raisedmsg> &raisedmsgs() { return msgs; }
+void clearmsgs() { msgs.clear(); }
+
+int countmsg(int number)
+{
+  int n = 0;
+  for (const raisedmsg &m : msgs) n += m.number == number;
+  return n;
+}
+
+const raisedmsg *findmsg(int number)
+{
+  for (const raisedmsg &m : msgs)
+    if (m.number == number) return &m;
+  return nullptr;
+}
+
+int __wrap__Z6errmsgiPKc(int number, const char *inserts)
+{
+  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number});
+  return __real__Z6errmsgiPKc(number, inserts);
+}
+
+void __wrap__Z7condmsgiPKc(int number, const char *inserts)
+{
+  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number});
+  __real__Z7condmsgiPKc(number, inserts);
+}
+
+void __wrap__Z6msgloci(int code)
+{
+  lastloc = code;
+  __real__Z6msgloci(code);
+}

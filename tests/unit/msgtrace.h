@@ -1,0 +1,17 @@
+// Numbered diagnostics raised during a unit test, with the location and first insert they had.
+#pragma once
+
+#include <vector>
+
+struct raisedmsg {
+  int number;
+  int loc;   // the message location when it was raised
+  int arg0;  // msgargs[0].number
+  const char *text0; // msgargs[0].text
+  int arg1;  // msgargs[1].number
+};
+
+std::vector<raisedmsg> &raisedmsgs();
+void clearmsgs();
+int countmsg(int number);
+const raisedmsg *findmsg(int number); // the first raised with that number, or null
