@@ -4,6 +4,7 @@
 #include "base/base.h"
 #include "driver/driver.h"
 #include "reader/reader.h"
+#include "symbols/symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +275,48 @@ TEST_F(Loc, PortabilityRowsForTheTargets)
   portcnt[0][0] = portcnt[cray][1] = portcnt[cray][2] = 0;
   EXPECT_EQ(out(), "    ANSI-F77 port:           2        0        0 \n"
                    "    CRAY port:               0        1   <supp> \n");
+}
+
+// The location block of a token in a statement assembled by the reader.
+struct LocReader : Loc {
+  void TearDown() override
+  {
+    srcclose();
+    if (srcstream > 0) iclose(srcstream);
+    srcstream = 0;
+    Loc::TearDown();
+  }
+  void read(const char *text)
+  {
+    std::string p = file("t.f", text);
+    path = p;
+    srcname = path.c_str();
+    reportpass = 1, dialect = 2, langlevel = 2, formopt = 0;
+    srcinit();
+    srcstream = txtopen(path.c_str(), 0, nullptr);
+    ASSERT_GT(srcstream, 0);
+    ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+    msgfile = path.c_str();
+  }
+  std::string path;
+};
+
+TEST_F(LocReader, TokenOnTheSeventhLineShowsLinesThreeToSeven)
+{
+  read("      X = 1 +\n     1 2 +\n     2 3 +\n     3 4 +\n     4 5 +\n     5 6 +\n     6 7\n      END\n");
+  msgloc(stmtlen - 1);
+  errloc(1);
+  EXPECT_EQ(out(), "\n>     2 3 +\n>     3 4 +\n>     4 5 +\n>     5 6 +\n>     6 7\n>       ^\n" + path +
+                       ":(outside) line 7:\n");
+  EXPECT_EQ(msgline, 7);
+}
+
+TEST_F(LocReader, TabBeforeTheTokenMovesTheCaret)
+{
+  read("\tY = Z + 1\n      END\n");
+  int z = stmtbody;
+  while (z < stmtlen && stmtbuf[z] != 'Z') z++;
+  msgloc(z);
+  errloc(1);
+  EXPECT_EQ(out(), "\n>        Y = Z + 1\n>            ^\n" + path + ":(outside) line 1:\n");
 }
