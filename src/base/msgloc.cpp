@@ -99,9 +99,10 @@ static void showfileline()
   outstr(">");
   outstr(text);
   outstr(">");
-  if (msgloccode == LOC_CARET && msgxcol >= 0)
+  if (msgloccode == LOC_CARET && msgxcol >= 0) {
     for (int i = 0; i < msgxcol; i++) outstr(" ");
-  if (msgloccode == LOC_CARET && msgxcol >= 0) outstr("^");
+    outstr("^");
+  }
   outstr("\n");
 }
 
