@@ -18,21 +18,10 @@
 #define QUARN_BUILD_DATE __DATE__
 #endif
 
-bool noexit;
-unsigned mergescope;
-bool magiccom;
-char magiclist[1024];
-void (*driverslot)() = drivefiles;
 
 static qlist *filepool;
 static qlist *permpool;
 
-void parsephase()
-{
-  progress(1);
-  driverslot();
-  progress(4);
-}
 
 static void startreport()
 {

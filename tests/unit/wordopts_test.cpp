@@ -11,10 +11,6 @@
 
 using testing::ExitedWithCode;
 
-// The start-up's flags live beside main, which the unit tests do not link.
-bool noexit;
-bool magiccom;
-
 // Option slots with the given values for one slot (state on).
 struct slots {
   optslot s[NOPTSLOTS] = {};
