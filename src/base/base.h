@@ -145,6 +145,7 @@ long getmemquota();
 // the first call and removed with everything in it at exit.
 const char *vtmpnam(int slot);  // a fresh name in that directory; the slot is not used
 void removetempdir(); // remove the run's private temporary directory and what it holds
+extern int64_t tempdiskmax; // largest temporary file seen, in bytes
 
 // ======================================================================================
 // Source-file table, configuration lookup, small utilities (filetable.cpp, cfgfile.cpp,

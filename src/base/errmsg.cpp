@@ -56,6 +56,8 @@ void errcount(int number)
   msgcount[number]++;
   for (int c = 0; c < NMSGCLASS; c++) {
     if (msgclassname[c][0] != msgcat[number] || msgclassname[c][1] != sev) continue;
+    // A class preset to -1 as unreportable counts a message forced on from 1, like any other.
+    if (msgclasscnt[c] < 0) msgclasscnt[c] = 0;
     msgclasscnt[c]++;
     int col = c == MC_PE ? 0 : c == MC_PW ? 1 : c == MC_PF ? 2 : -1;
     if (col < 0) break;

@@ -285,15 +285,22 @@ extern uint32_t mainpgmctr; // numbers the unnamed main programs of a pass
 extern int srcstream;  // the stream slot the reader reads
 extern int unitlinecnt;// source lines read in the current pass
 
+constexpr int CYCLOPATH = 1024; // the cyclomatic temporary file's name
+extern char cyclotmp[CYCLOPATH]; // the cyclomatic temporary file (-A), sorted after the last pass
+extern int cyclomaxlen;          // greatest length of path plus unit name written to it
+
 void drivefiles();
 
 // ======================================================================================
-// Help, statistics, progress and run summary (stats.cpp, help.cpp)
+// Help, statistics, progress and run summary (help.cpp, stats.cpp, progress.cpp, summary.cpp)
 // ======================================================================================
 
+extern int intovflcnt; // internal overflows reported outside the catalogue; raised by each reporter
+
 void prnhelp(int section); // one section of the help file
-void suppcats();
+void suppcats();           // classes that cannot be reported count -1
 void prnstat();
-void prnsummary();
-void progress(int mode);
+void prnlinestat(long lines, long comment, long code);
 void prncatcnt(int count); // one count cell of the statistics
+void progress(int mode, int value = 0); // 1 start, 2 show the value, 4 end
+void prnsummary();

@@ -3,3 +3,9 @@
 #pragma once
 
 #include "../base/base.h"
+
+// ======================================================================================
+// Expression analyser (expr.cpp)
+// ======================================================================================
+
+extern int expstackmax; // most expression-stack entries in use at once

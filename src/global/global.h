@@ -17,6 +17,14 @@ extern bool symtopen;         // the store is open
 extern char rundate[32];      // the run's date text for page headers
 extern char runtime[32];      // the run's time text
 
+extern int bigsymmax;   // largest record assembled under the bigsym limit
+extern int hugesymmax;  // largest record assembled under the hugesym limit
+extern long memestimate;// memory estimate of the global records read while it is on
+
+int symtcount();        // records of the store
+int symtmemlim();       // records the store holds in memory
+void symtstathook();    // called before the statistics read the two above
+
 void setsymtdefaults();
 void setrundate();
 void opensymt();
@@ -38,6 +46,16 @@ void qdbwrite(struct optslot *opts);
 // ======================================================================================
 // Cross-reference records and sort (xrefsort.cpp)
 // ======================================================================================
+
+// Counts of the cross-reference sort, for the statistics.
+struct xrefstats {
+  long raw;       // raw records written
+  int ways;       // merge ways of the last sort
+  int maxopen;    // most run files open at once
+  int runsize;    // records of one sorted run
+  long maxentity; // most records of one entity
+};
+extern xrefstats xrfstats;
 
 void sortxref();
 

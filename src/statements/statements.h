@@ -59,6 +59,24 @@ extern int intf_state;
 void hpfalignres();
 
 // ======================================================================================
+// Program-unit and procedure headings (headings.cpp)
+// ======================================================================================
+
+// Units met in the reporting pass, by kind, for the statistics.
+extern int nfuncs;
+extern int nsubrs;
+extern int nprogs;
+extern int nblkdata;
+extern int nmodules;
+extern int enamemax; // most ENTRY names of one unit
+
+// ======================================================================================
+// Construct stack (nest.cpp)
+// ======================================================================================
+
+extern int nestmax;  // high-water mark of nestdepth over the run
+
+// ======================================================================================
 // COMMON, DATA, DIMENSION and EQUIVALENCE (common.cpp)
 // ======================================================================================
 

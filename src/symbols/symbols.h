@@ -94,6 +94,8 @@ int flow_unreachable();
 // Scoping levels and the local symbol table (scopes.cpp)
 // ======================================================================================
 
+extern int unktblmax; // high-water mark kept by the local symbol table (row UNKTBL of the statistics)
+
 void rectbl_init();
 const char *symname(const locsym *sym);  // the symbol's name, upper case
 int symclass(const locsym *sym);         // its storage class

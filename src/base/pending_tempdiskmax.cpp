@@ -1,0 +1,2 @@
+#include "base.h"
+int64_t tempdiskmax;

@@ -1,0 +1,3 @@
+#include "driver.h"
+char cyclotmp[CYCLOPATH];
+int cyclomaxlen;

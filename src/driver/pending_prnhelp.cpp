@@ -1,2 +1,0 @@
-#include "driver.h"
-void prnhelp(int section) { (void)section; }

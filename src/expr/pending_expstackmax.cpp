@@ -1,0 +1,2 @@
+#include "expr.h"
+int expstackmax;

@@ -1,0 +1,4 @@
+#include "global.h"
+int bigsymmax;
+int hugesymmax;
+long memestimate;

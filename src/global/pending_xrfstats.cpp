@@ -1,0 +1,2 @@
+#include "global.h"
+xrefstats xrfstats;

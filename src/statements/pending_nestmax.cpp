@@ -1,0 +1,2 @@
+#include "statements.h"
+int nestmax;

@@ -1,0 +1,2 @@
+#include "symbols.h"
+int unktblmax;
