@@ -10,6 +10,7 @@
 #include "../statements/statements.h"
 #include "../symbols/symbols.h"
 
+#include <cstdio>
 #include <cstring>
 
 int intovflcnt;
@@ -140,6 +141,11 @@ static void cyclosection()
   outstr("PROCEDURE NAME");
   blanks(width - 14);
   outstr("TYPE  LSTART LINES v(G)\n");
+  // No name: the driver read no file, so the table has no rows. A named file that is gone is fatal.
+  if (!cyclotmp[0]) {
+    outstr("\n");
+    return;
+  }
   int slot = txtopen(cyclotmp, 0, nullptr);
   if (!slot) sysmsg("F-VGOPN", "can't find file %s\n", cyclotmp);
   char line[CYCLOLINE];

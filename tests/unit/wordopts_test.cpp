@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -26,6 +27,9 @@ struct slots {
     }
   }
 };
+
+// The help words print a section of the help file: the one of the source tree.
+static void helpfile() { setenv("QUARNCFG", QUARN_SOURCE_DIR "/data", 1); }
 
 TEST(WordMatch, LeadingLettersExactAndAmbiguous)
 {
@@ -121,6 +125,7 @@ TEST(WordMisc, EndingWordsAndErrors)
   slots omp(OPT_MISC, {"omp"}), xomp(OPT_MISC, {"xomp"}), help(OPT_MISC, {"help"});
   EXPECT_NE(optmisc(omp.s), 0);
   EXPECT_NE(optmisc(xomp.s), 0);
+  helpfile();
   EXPECT_NE(optmisc(help.s), 0);
   slots lib(OPT_MISC, {"lib"}), magic(OPT_MISC, {"magic"}), bad(OPT_MISC, {"bogus"});
   EXPECT_EXIT(optmisc(lib.s), ExitedWithCode(4), "Ambiguous word\\.");
@@ -215,6 +220,7 @@ TEST(WordXref, DisplayWords)
   EXPECT_FALSE(tabularon || legendon || xreflower);
   EXPECT_TRUE(xrflinenos);
   slots h(OPT_XREF, {"help"});
+  helpfile();
   EXPECT_NE(optxref(h.s), 0);
 }
 
@@ -249,6 +255,7 @@ TEST(WordTree, DefaultsWordsAndHeads)
   EXPECT_STREQ((const char *)fifoget(treeheads), "sub");
   EXPECT_EQ(fifoget(treeheads), nullptr);
   slots h(OPT_TREE, {"help"});
+  helpfile();
   EXPECT_NE(opttree(h.s), 0);
 }
 
