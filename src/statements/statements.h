@@ -71,12 +71,6 @@ extern int nmodules;
 extern int enamemax; // most ENTRY names of one unit
 
 // ======================================================================================
-// Construct stack (nest.cpp)
-// ======================================================================================
-
-extern int nestmax;  // high-water mark of nestdepth over the run
-
-// ======================================================================================
 // COMMON, DATA, DIMENSION and EQUIVALENCE (common.cpp)
 // ======================================================================================
 
