@@ -176,6 +176,7 @@ int srcpop();
 bool stmtisxy();           // the statement is an X or Y line that is not compiled
 int formbyext(const char *path); // the form option, else the form by the file's extension
 void formbyline(const char *line, const char *end);
+bool beginscharacter(const char *p, const char *end); // the line starts with the word CHARACTER, any case
 void formbystmt(int textcol);
 int ampcont(const char *text, const char *end, int col, bool inconst);
 int semisplit(const char *text, const char *end, int col);

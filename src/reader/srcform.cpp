@@ -20,7 +20,7 @@ void resetform()
 
 static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-static bool beginscharacter(const char *p, const char *end)
+bool beginscharacter(const char *p, const char *end)
 {
   static const char word[] = "CHARACTER";
   if (end - p < 9) return false;

@@ -274,15 +274,6 @@ static bool cppmarker(const char *p, const char *end)
   return true;
 }
 
-static bool beginscharacter(const char *p, const char *end)
-{
-  static const char word[] = "CHARACTER";
-  if (end - p < 9) return false;
-  for (int i = 0; i < 9; i++)
-    if ((p[i] & ~0x20) != word[i]) return false;
-  return true;
-}
-
 // The markers and the skipped head of a segment include.
 static int segmentline(const char *p, const char *end)
 {
