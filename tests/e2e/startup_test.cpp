@@ -48,3 +48,26 @@ TEST(Startup, MissingMessageFileIsFatal)
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("quarn (fatal): "), std::string::npos) << r.err;
 }
+
+// Every pool made sane (headers on each block, frees checked) must not change what is reported.
+TEST(Startup, SanePoolsGiveTheSameReport)
+{
+  auto report = [](std::vector<std::string> args) {
+    runresult r = runquarn(args);
+    std::string out;
+    size_t pos = 0;
+    while (pos < r.out.size()) {
+      size_t nl = r.out.find('\n', pos);
+      if (nl == std::string::npos) nl = r.out.size();
+      std::string line = r.out.substr(pos, nl - pos);
+      if (line.find("Command options:") == std::string::npos) out += line + "\n";
+      pos = nl + 1;
+    }
+    return std::make_pair(out, r.status);
+  };
+  std::string f = fixture("startup/mixed.f");
+  auto plain = report({"-Z", "test", "-gfwu", f});
+  auto sane = report({"-Z", "test", "-Z", "qmsane", "-gfwu", f});
+  EXPECT_EQ(plain.first, sane.first);
+  EXPECT_EQ(plain.second, sane.second);
+}
