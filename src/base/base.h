@@ -133,6 +133,7 @@ void bincls(int slot);
 FILE *myfpno(int slot);
 const char *getfn(int slot, int shortname);
 const char *lastfn(); // the name that last failed to open
+void setlastfn(const char *name); // a failure found above the file layer names this file
 const char *defext(const char *name, const char *ext); // static buffer of 512
 int fgetline(char *buf, int n, FILE *fp);  // length with the newline, 0 at end, -1 on error
 int samettys(int fd1, int fd2);

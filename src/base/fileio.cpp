@@ -341,6 +341,7 @@ const char *getfn(int slot, int shortname)
 }
 
 const char *lastfn() { return lastfailed; }
+void setlastfn(const char *name) { strcpyn(lastfailed, name, NAMEMAX); }
 
 constexpr int DEFEXTSIZE = 512; // name with its default extension, NUL included
 

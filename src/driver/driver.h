@@ -284,6 +284,8 @@ extern int depscan;    // 1 during the dependency scan
 extern uint32_t mainpgmctr; // numbers the unnamed main programs of a pass
 extern int srcstream;  // the stream slot the reader reads
 extern int unitlinecnt;// source lines read in the current pass
+extern char workdir[CWDSIZE]; // the working directory when the driver started, empty when unknown
+extern char srcdir[CWDSIZE];  // the directory part of the current file's path, empty when unknown
 
 constexpr int CYCLOPATH = 1024; // the cyclomatic temporary file's name
 extern char cyclotmp[CYCLOPATH]; // the cyclomatic temporary file (-A), sorted after the last pass

@@ -309,12 +309,56 @@ int stmtorderkind(int kind); // stmtorder with the kind's own pair from the keyw
 void implmain();
 
 // ======================================================================================
-// INCLUDE, preprocessor hand-off and dialect directives (include.cpp, directives.cpp)
+// INCLUDE, preprocessor hand-off and dialect directives (cppopn.cpp, include.cpp,
+// incsearch.cpp, dollardir.cpp, hpcond.cpp)
 // ======================================================================================
 
+constexpr int INCNAMEMAX = 255;  // characters of an include name
+constexpr int INCDIRMAX = 512;   // an include's directory: a working directory and a name's own
+constexpr int INCPATHMAX = 1024; // a directory and a name joined for opening
+constexpr int CPPERRLINE = 255;  // characters of a preprocessor error line that are read
+constexpr int HPIFMAX = 21;      // nested $IF levels; one more is refused with message 466
+
+// Statement kinds shinclude serves (the keyword table's numbers).
+constexpr int INCK_DICTIONARY = 17;
+constexpr int INCK_INCLUDE = 42;
+constexpr int INCK_INVOKE = 94;
+
+extern bool hollargs;  // OS/32 $HOLL: constant CHARACTER arguments are passed as Hollerith
+extern int hpdepth;    // open $IF levels
+
+int cppopn(const char *source); // the preprocessed source as a text stream, 0 on failure
+int cpperrline(const char *line, const char *const *paths, int npaths); // 0 none, 1 error, 2 fatal
+void shinclude(int kind);       // INCLUDE, %INCLUDE, DICTIONARY and INVOKE
+// Where an include was found: the directory it was looked up in, absolute (empty when unknown).
+struct incfound {
+  char where[INCDIRMAX];
+  uint32_t mtime;
+};
+
+const char *vmsincspec(char *name); // module name of LIB(MODULE), else null; name rewritten in place
+void increname(char *name);         // DEC forms, then the lower-case, logical-name and path switches
+const char *incdir(const char *name); // absolute directory of a name, from the working directory
+bool incdirin(const char *cwd, const char *name, char *out, int size); // the same from cwd
+int incsearch(const char *name, bool usrinclude, incfound *found); // stream slot, 0 not found
+int incopenin(const char *dir, const char *name, incfound *found); // dir/name opened, 0 not
+void incsetpath(int depth, const char *name); // the frame's path: the name after its directory
+void incpush(int fp, const char *name, const incfound *found, int line, const char *saved);
+
 void dollardir(const char *line); // a line with '$' in column 1
+// A message at the column of at in the directive line; line null: at the line.
+void dirmsg(int number, const char *line, const char *at, const char *inserts = "");
+void os32incl(const char *line, const char *args);
+void dollarincl(const char *line, const char *args);
+
 void hpifreset();                 // conditional compilation at the start of a file
 void hpiffree();                  // and at its end
+int hptoken(const char **text, const char **start); // the next token at *start; *text moves past it
+void hpset(const char *line, const char *args);
+void hpif(const char *line, const char *args);
+void hpelse();
+void hpendif();
+bool hpswitch(const char *name, int len); // the newest setting of a switch, false when never set
 
 // ======================================================================================
 // Statement loop (parseunit.cpp)

@@ -100,3 +100,10 @@ const char *curintfname(); // name of the open INTERFACE block, or null when it 
 extern int indepnew; // the current INDEPENDENT directive has a NEW clause
 
 int hpfsentinel(const char *line); // the line begins with an HPF sentinel and HPF is on
+
+// ======================================================================================
+// Other executable statements (otherexec.cpp)
+// ======================================================================================
+
+void dirsetsuses(const char *text, int mode); // OS/32 $SETS (mode 1) and $USES (mode 0)
+void dirgoes(const char *text);               // OS/32 $GOES

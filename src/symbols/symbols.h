@@ -62,6 +62,8 @@ extern int unit_depth;        // unit nesting depth: 1 outermost, 2 and more con
 extern locsym *host_unit;     // the unit that contains the current one
 extern locsym *cur_unit;      // the current unit's symbol, null outside a unit
 extern int cur_unit_kind;     // its class: 5 FUNCTION, 6 SUBROUTINE, 7 PROGRAM, 8 BLOCK DATA, 12 MODULE
+extern int unitintsize;       // the unit's default INTEGER size (from the file's; directives change it)
+extern int unitlogsize;       // the unit's default LOGICAL size
 
 constexpr int MAXUNITDEPTH = 8; // unit nesting depths kept in the table of unit symbols
 

@@ -1,0 +1,118 @@
+// INCLUDE statements (and the AOS %INCLUDE line), DICTIONARY and INVOKE: the include name is
+// taken from the character constant, rewritten by the dialect and the name switches, searched
+// for in its forms and, when found, entered as a new include frame.
+#include "reader.h"
+
+#include "../driver/driver.h"
+
+#include <cerrno>
+#include <cstring>
+
+// The names kept for the open frames live here rather than in a per-unit pool: an include may
+// hold several program units and outlive the pool of the first.
+static char framepath[INCMAX][INCNAMEMAX + 1];
+static char framedir[INCMAX][INCDIRMAX];
+
+void incsetpath(int depth, const char *name)
+{
+  const char *base = name;
+  for (const char *p = name; *p; p++)
+    if (*p == '/' || *p == '\\' || *p == ']') base = p + 1;
+  strcpyn(framepath[depth], base, INCNAMEMAX + 1);
+  inctab[depth].path = framepath[depth];
+}
+
+// Fills the frame at the current depth for a file found by the search and makes its stream
+// the reader's. saved: the directive line kept with the reader state, null for a statement.
+void incpush(int fp, const char *name, const incfound *found, int line, const char *saved)
+{
+  incframe *f = &inctab[incdepth];
+  if (f->fpno && f->kind == INC_SEGMENT && (int)f->fpno != fp) iclose((int)f->fpno); // a kept unit
+  memset(f, 0, sizeof *f);
+  f->fpno = (uint32_t)fp;
+  f->kind = INC_FILE;
+  strcpy(f->endmark, "?");
+  f->openedhere = 1;
+  incsetpath(incdepth, name);
+  f->filetime = found->mtime;
+  f->incline = (uint32_t)line;
+  if (strchr(name, '/') && incdirin(found->where, name, framedir[incdepth], INCDIRMAX))
+    f->dir = framedir[incdepth];
+  pushinc(f, 0, saved, 0);
+  srcstream = fp;
+  incdepth++;
+}
+
+// The name of the character constant just read: '\' as '/', blanks and control characters
+// dropped.
+static void constname(char *name)
+{
+  int n = 0;
+  for (int i = 0; i < tokclen && n < INCNAMEMAX; i++) {
+    uint8_t c = tokctext[i];
+    if (c == '\\') c = '/';
+    if (c <= ' ' || c == 0x7f) continue;
+    name[n++] = (char)c;
+  }
+  name[n] = 0;
+}
+
+static void lowername(char *out, const char *name)
+{
+  for (; *name; name++) *out++ = *name >= 'A' && *name <= 'Z' ? (char)(*name + 32) : *name;
+  *out = 0;
+}
+
+static void uppername(char *out, const char *name)
+{
+  for (; *name; name++) *out++ = *name >= 'a' && *name <= 'z' ? (char)(*name - 32) : *name;
+  *out = 0;
+}
+
+void shinclude(int kind)
+{
+  if (kind == INCK_INVOKE) {
+    errmsg(478, "");
+    if (reportpass) sysmsg("I-NOTDBMSVER", "this quarn revision does not provide DBMS support");
+    return;
+  }
+  if (incdepth >= INCMAX) {
+    errmsg(4, "");
+    return;
+  }
+  gettok();
+  if (tokkind != TT_CHAR) {
+    errmsg(10, "");
+    return;
+  }
+  char name[INCNAMEMAX + 1];
+  constname(name);
+  increname(name);
+  if (kind == INCK_DICTIONARY) {
+    errmsg(477, "");
+    if (reportpass) sysmsg("I-NOTCDDVER", "this quarn revision does not provide CDD support");
+    return;
+  }
+  // The DEC family also tries the name in lower and in upper case.
+  char forms[3][INCNAMEMAX + 1];
+  int nforms = 1;
+  strcpy(forms[0], name);
+  if (dialect & DIA_DEC) {
+    lowername(forms[nforms], name);
+    if (strcmp(forms[nforms], forms[0]) != 0) nforms++;
+    uppername(forms[nforms], name);
+    if (strcmp(forms[nforms], forms[0]) != 0 && strcmp(forms[nforms], forms[1]) != 0) nforms++;
+  }
+  incfound found;
+  for (int i = 0; i < nforms; i++) {
+    int fp = incsearch(forms[i], true, &found);
+    if (fp) {
+      incpush(fp, forms[i], &found, stmtcurline, nullptr);
+      return;
+    }
+  }
+  int e = errno;
+  errmsg(1, "");
+  errno = e;
+  if (reportpass) sysmsg("@E-TXTOPN", "can't locate include file %s", forms[nforms - 1]);
+}

@@ -1,4 +1,0 @@
-// Stand-in until the dialect directives lands.
-#include "reader.h"
-
-void dollardir(const char *line) { (void)line; }

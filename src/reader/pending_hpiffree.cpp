@@ -1,4 +1,0 @@
-// Stand-in until conditional compilation lands.
-#include "reader.h"
-
-void hpiffree() {}
