@@ -71,7 +71,7 @@ static void uppername(char *out, const char *name)
 
 void shinclude(int kind)
 {
-  if (kind == INCK_INVOKE) {
+  if (kind == SK_INVOKE) {
     errmsg(478, "");
     if (reportpass) sysmsg("I-NOTDBMSVER", "this quarn revision does not provide DBMS support");
     return;
@@ -88,7 +88,7 @@ void shinclude(int kind)
   char name[INCNAMEMAX + 1];
   constname(name);
   increname(name);
-  if (kind == INCK_DICTIONARY) {
+  if (kind == SK_DICTIONARY) {
     errmsg(477, "");
     if (reportpass) sysmsg("I-NOTCDDVER", "this quarn revision does not provide CDD support");
     return;
@@ -101,7 +101,9 @@ void shinclude(int kind)
     lowername(forms[nforms], name);
     if (strcmp(forms[nforms], forms[0]) != 0) nforms++;
     uppername(forms[nforms], name);
-    if (strcmp(forms[nforms], forms[0]) != 0 && strcmp(forms[nforms], forms[1]) != 0) nforms++;
+    bool seen = false;
+    for (int i = 0; i < nforms; i++) seen |= strcmp(forms[nforms], forms[i]) == 0;
+    if (!seen) nforms++;
   }
   incfound found;
   for (int i = 0; i < nforms; i++) {

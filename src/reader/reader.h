@@ -319,17 +319,12 @@ constexpr int INCPATHMAX = 1024; // a directory and a name joined for opening
 constexpr int CPPERRLINE = 255;  // characters of a preprocessor error line that are read
 constexpr int HPIFMAX = 21;      // nested $IF levels; one more is refused with message 466
 
-// Statement kinds shinclude serves (the keyword table's numbers).
-constexpr int INCK_DICTIONARY = 17;
-constexpr int INCK_INCLUDE = 42;
-constexpr int INCK_INVOKE = 94;
-
 extern bool hollargs;  // OS/32 $HOLL: constant CHARACTER arguments are passed as Hollerith
 extern int hpdepth;    // open $IF levels
 
 int cppopn(const char *source); // the preprocessed source as a text stream, 0 on failure
 int cpperrline(const char *line, const char *const *paths, int npaths); // 0 none, 1 error, 2 fatal
-void shinclude(int kind);       // INCLUDE, %INCLUDE, DICTIONARY and INVOKE
+void shinclude(int kind);       // SK_INCLUDE (also %INCLUDE), SK_DICTIONARY and SK_INVOKE
 // Where an include was found: the directory it was looked up in, absolute (empty when unknown).
 struct incfound {
   char where[INCDIRMAX];
