@@ -1,6 +1,239 @@
-// The per-file driver: every source file read unit by unit in up to three passes.
+// The per-file driver: up to three passes over the source files (dependency scan, collection,
+// analysis), each file opened directly or through the preprocessor and read unit by unit through
+// the statement loop, with the end-of-unit work, the work between passes and the progress line.
 #include "driver.h"
 
-int curfile;
+#include "../global/global.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+#include "../symbols/symbols.h"
 
-void drivefiles() {}
+#include <cstring>
+#include <sys/stat.h>
+
+int curfile;
+filnam *cursrc;
+char workdir[CWDSIZE];
+char srcdir[CWDSIZE];
+int passno;
+int reportpass = 1;
+int depscan;
+uint32_t mainpgmctr;
+uint32_t blkdatactr;
+int srcstream;
+int unitlinecnt;
+
+static int pass1lines; // lines read in pass 1, the base of the pass-2 progress
+
+// The file goes through the preprocessor: -p, an extension of the name beginning with ".F", or
+// the extension ".LSH" (both compared with case).
+static bool preprocessed(const filnam *f)
+{
+  if (cppall) return true;
+  if (f->extlen <= 0) return false;
+  const char *ext = f->path + f->dirlen + f->baselen;
+  return strncmp(ext, ".F", 2) == 0 || strcmp(ext, ".LSH") == 0;
+}
+
+static bool ownsmodule(const locsym *unit)
+{
+  return unit->owner && unit->owner != unit && unit->owner->sclass == SC_MODULE;
+}
+
+// The work after a unit that stopped at its CONTAINS or its END; false when the unit was the
+// END of a host whose checks ran at its CONTAINS (the next unit then starts at once).
+static bool unitdone()
+{
+  if (!cur_unit) return true;
+  if (unitquiet) {
+    // A quiet unit is not checked, but its scoping level is still closed.
+    if (stmt_section != SECT_CONTAINS && scopelevel > 0) decrease_scoping_level();
+    return true;
+  }
+  if (stmt_section != SECT_CONTAINS && (cur_unit->attrs & SA_HASCONTAINS)) {
+    if (scopelevel > 0) decrease_scoping_level();
+    return false;
+  }
+  if (reportpass && cycloon && cur_unit->sclass != SC_MODULE && !ownsmodule(cur_unit)) cycloline(cur_unit);
+  if (!depscan) {
+    unitend();
+    if (reportpass) unitusagechk();
+    if (scopelevel == 1 && cur_unit->sclass == SC_MODULE) modtbl_store_module();
+    if (scopelevel == 2 && ownsmodule(cur_unit)) {
+      modtbl_store_modproc();
+      if (reportpass && cycloon) cycloline(cur_unit);
+    }
+    modtbl_unlink_local();
+    if (!levelmerged() && (globalchk || xrefon || libmode || treeon || dbwrite)) {
+      if (reportpass) mergepass2();
+      else merge1();
+      setlevelmerged();
+    }
+  }
+  if (stmt_section != SECT_CONTAINS && scopelevel > 0) decrease_scoping_level();
+  return true;
+}
+
+static void unittail()
+{
+  dropheading();
+  ProcFwdClear();
+  if (unit_depth == 0) {
+    while (scopelevel > 0) decrease_scoping_level();
+    qflush(localpool);
+  }
+  flow_pools_flush();
+  if (qmsanemode) checkmem("main 1");
+  if (passno == 2) {
+    int base = pass1lines > 0 ? pass1lines : 1;
+    progress(2, (int)((long)unitlinecnt * 100 / base) * 7 / 10 + 30);
+  }
+}
+
+static void readunits()
+{
+  fileeof = 0;
+  while (!fileeof) {
+    dataobjs = qmalloc(localpool, NDATAOBJS * DATAOBJSIZE);
+    datavals = qmalloc(localpool, NDATAVALS * DATAVALSIZE);
+    pxrefinit();
+    unitbegin();
+    parseunit();
+    if (!unitdone()) continue;
+    unittail();
+  }
+}
+
+static void setsrcdir(const filnam *f)
+{
+  srcdir[0] = 0;
+  if (!workdir[0]) return;
+  int n = f->dirlen < CWDSIZE ? f->dirlen : CWDSIZE - 1;
+  memcpy(srcdir, f->path, (size_t)n);
+  srcdir[n] = 0;
+}
+
+static void onefile(int i)
+{
+  int fno = langlevel == 2 && deppass && !depscan && fileorder ? fileorder[i - 1] : i;
+  curfile = fno;
+  cursrc = &filnamtab[fno - 1];
+  unit_depth = 0;
+  scopelevel = 0;
+  if (passno == 1) cursrc->lastline = 0;
+  if (skipfilnam(cursrc)) return;
+  setsrcdir(cursrc);
+  srcinit();
+  if (passno == 1) {
+    struct stat st;
+    setfiledate(fno, stat(cursrc->path, &st) == 0 ? (uint32_t)st.st_mtime : 0);
+  }
+  int fp = preprocessed(cursrc) ? cppopn(cursrc->path) : txtopen(cursrc->path, 0, nullptr);
+  if (!fp) {
+    if (passno == 1) {
+      sysmsg("@W-TXTOPN", "can't open %s as input", lastfn());
+      // A run that analysed less than it was given does not end as a success.
+      if (worstsev < 3) worstsev = 3;
+    }
+    return;
+  }
+  srcstream = fp;
+  if (passno == 1 && liston) {
+    outstr("\n");
+    outstr("File #");
+    outint(fno);
+    outstr(" ---> ");
+    outstr(cursrc->path);
+    outstr("\n");
+    outstr("\n");
+  }
+  readunits();
+  iclose(fp);
+  srcstream = 0;
+  srcclose();
+}
+
+static void closingrule()
+{
+  if (nsrcfiles <= 0 || linesleft == 0 || linesleft == 1) return;
+  char rule[RULEMAX + 2];
+  int n = pagewidth < RULEMAX ? pagewidth : RULEMAX;
+  memset(rule, '*', (size_t)n);
+  rule[n] = '\n';
+  rule[n + 1] = 0;
+  outstr("\n");
+  outstr(rule);
+  if (pagewidth <= RULEMAX) outstr("\n");
+}
+
+// Selects the pass: false when it does not run.
+static bool startpass()
+{
+  if (passno == 0) {
+    if (!(langlevel == 2 && deppass)) return false;
+    depscan = 1;
+    reportpass = 0;
+  } else if (passno == 1) {
+    depscan = 0;
+    reportpass = globalchk || libmode ? 0 : 1;
+  } else {
+    depscan = 0;
+    reportpass = 1;
+  }
+  mainpgmctr = 0;
+  blkdatactr = 0;
+  if (passno == 2) pass1lines = unitlinecnt;
+  unitlinecnt = 0;
+  stmtpos = 0;
+  modtbl_reset();
+  return true;
+}
+
+// The work between a pass that did not report and the next; false when the run ends here.
+static bool endpass()
+{
+  qflush(localpool);
+  qflush(modulepool);
+  if (passno == 0) {
+    mkdepfinish();
+    return true;
+  }
+  if (!libmode) {
+    if (!libext) qdbinputs(2);
+    mergelbt();
+  }
+  propargs();
+  if (!libmode) return true;
+  if (nsrcfiles == 0) return false;
+  outstr("\n");
+  savelbt();
+  return false;
+}
+
+void drivefiles()
+{
+  if (reportpass && cycloon) cycloopen();
+  if (mygetcwd(workdir) != 0) workdir[0] = 0;
+  indexkey();
+  if (deppass && (langlevel == 1 || !mkdepinit())) {
+    deppass = false;
+    if (depfpno) {
+      iclose(depfpno);
+      depfpno = 0;
+    }
+  }
+  for (passno = 0; passno <= 2; passno++) {
+    if (!startpass()) continue;
+    for (int i = 1; i <= nfilnam; i++) {
+      onefile(i);
+      if (passno == 1) {
+        int p = i * 100 / nfilnam;
+        progress(2, globalchk ? p * 3 / 10 : p);
+      }
+    }
+    if (reportpass) break;
+    if (!endpass()) return;
+  }
+  closingrule();
+  if (cycloon) cyclosortfile();
+}

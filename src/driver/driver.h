@@ -274,16 +274,20 @@ int rxstar(int c, const char *pattern, const char *text);
 void prnfilelist();
 
 // ======================================================================================
-// Per-file driver and passes (drivefiles.cpp)
+// Per-file driver and passes (drivefiles.cpp, cyclomatic.cpp)
 // ======================================================================================
 
-extern int curfile; // file number being read, 0 none
-extern int reportpass; // 1 in the pass that reports diagnostics
-extern int passno;     // drvpass: 0 dependency scan, 1 collection (or only) pass, 2 analysis pass
-extern int depscan;    // 1 during the dependency scan
+enum drvpass { PASS_DEPSCAN = 0, PASS_COLLECT = 1, PASS_ANALYSE = 2 };
+
+extern int curfile;         // file number being read, 0 none
+extern filnam *cursrc;      // its source-file table record
+extern int reportpass;      // 1 in the pass that reports diagnostics
+extern int passno;          // drvpass: 0 dependency scan, 1 collection (or only) pass, 2 analysis pass
+extern int depscan;         // 1 during the dependency scan
 extern uint32_t mainpgmctr; // numbers the unnamed main programs of a pass
-extern int srcstream;  // the stream slot the reader reads
-extern int unitlinecnt;// source lines read in the current pass
+extern uint32_t blkdatactr; // numbers the unnamed BLOCK DATA units of a pass
+extern int srcstream;       // the stream slot the reader reads
+extern int unitlinecnt;     // source lines read in the current pass
 extern char workdir[CWDSIZE]; // the working directory when the driver started, empty when unknown
 extern char srcdir[CWDSIZE];  // the directory part of the current file's path, empty when unknown
 
@@ -292,6 +296,21 @@ extern char cyclotmp[CYCLOPATH]; // the cyclomatic temporary file (-A), sorted a
 extern int cyclomaxlen;          // greatest length of path plus unit name written to it
 
 void drivefiles();
+
+void cycloopen();                    // creates the file (fatal when it cannot be)
+void cycloline(const locsym *unit);  // the line of one program unit
+void cyclosortfile();                // closes the file and sorts it by the -A letter
+
+// ======================================================================================
+// Module-dependency ordering and the .dep file (mkdep.cpp)
+// ======================================================================================
+
+extern int *fileorder; // the visiting order after a dependency scan (file numbers), null before
+
+int mkdepinit();
+void mkdepdef(const char *name);
+void mkdepuse(const char *name);
+void mkdepfinish();
 
 // ======================================================================================
 // Help, statistics, progress and run summary (help.cpp, stats.cpp, progress.cpp, summary.cpp)

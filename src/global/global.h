@@ -35,6 +35,8 @@ void closesymt();
 // ======================================================================================
 
 void loadlbt();
+void mergelbt(); // definitions of the input libraries, after a collection pass
+void savelbt();  // the library being built
 
 // ======================================================================================
 // Analysis database (database.cpp)
@@ -42,6 +44,7 @@ void loadlbt();
 
 int qdbread(const char *name);
 void qdbwrite(struct optslot *opts);
+void qdbinputs(int mode); // definitions of the input databases
 
 // ======================================================================================
 // Cross-reference records and sort (xrefsort.cpp)
@@ -66,6 +69,7 @@ void sortxref();
 extern qlist *xrefpool; // "xref": the sorted global list of the global phases
 
 void glosort();
+void propargs(); // argument usage along the call chains
 
 // ======================================================================================
 // Global checking (glocheck.cpp)
@@ -110,3 +114,11 @@ extern xrule *xrules; // newest first
 void addxrule(uint32_t include, uint32_t negusage, uint64_t usage, uint32_t negkind, uint32_t kind,
               uint32_t negclass, uint32_t cls, const char *pattern);
 uint32_t matchxrule(uint32_t cls, uint32_t kind, uint64_t usage, const char *name);
+
+// ======================================================================================
+// Merging units into the global store (merge.cpp)
+// ======================================================================================
+
+void merge1();     // collection pass
+void mergepass2(); // reporting pass
+

@@ -1,5 +1,354 @@
-// The statement loop: statements of a program unit read, classified and dispatched.
+// The statement loop: the statements of one program unit read one at a time, told apart as
+// assignments or classified by keyword, checked for sequence, labels defined and labelled DO
+// loops ended, and each handed to the handler of its kind; unrecognised statements and the end
+// of the input inside a unit are reported here.
 #include "reader.h"
+
+#include "../driver/driver.h"
+#include "../statements/statements.h"
+#include "../symbols/symbols.h"
 
 int blockunpaired;
 int nmainprogs;
+int fileeof;
+bool hostcontains;
+bool allocguard;
+labelrec *stmtlabel;
+
+// The buffer text at p begins with kw (within the statement).
+static bool textat(int p, const char *kw)
+{
+  for (int i = 0; kw[i]; i++)
+    if (p + i >= stmtlen || stmtbuf[p + i] != (uint8_t)kw[i]) return false;
+  return true;
+}
+
+// The first position from p where kw begins outside constants, 0 when none.
+static int findtext(int p, const char *kw)
+{
+  while (p < stmtlen) {
+    uint8_t c = stmtbuf[p];
+    if (c == 'a' || c == 'q' || c == 'h') {
+      p += 6 + (stmtbuf[p + 1] << 8 | stmtbuf[p + 2]);
+      continue;
+    }
+    if (c == (uint8_t)kw[0] && textat(p, kw)) return p;
+    p++;
+  }
+  return 0;
+}
+
+// The text from p up to the next ')' (or the end), as a length.
+static int toparen(int p)
+{
+  int n = 0;
+  while (p + n < stmtlen && stmtbuf[p + n] != ')') n++;
+  return n;
+}
+
+// ALLOCATE(x) in the same statement as ASSOCIATED(x) or ALLOCATED(x) guards the intrinsic's
+// argument checks.
+static void setallocguard()
+{
+  allocguard = false;
+  int alloc = findtext(stmtpos, "ALLOCATE(");
+  if (!alloc) return;
+  int test = findtext(stmtpos, "ASSOCIATED(");
+  int arg = test ? test + 11 : 0;
+  if (!test) {
+    test = findtext(stmtpos, "ALLOCATED(");
+    arg = test + 10;
+  }
+  if (!test) return;
+  int n = toparen(arg), m = toparen(alloc + 9);
+  if (n > m) return;
+  for (int i = 0; i < n; i++)
+    if (stmtbuf[arg + i] != stmtbuf[alloc + 9 + i]) return;
+  allocguard = true;
+}
+
+// A statement without keyword: an assignment, pointer assignment or statement function.
+static bool nokeyword()
+{
+  if (lvl0comma || (eqcount <= 0 && arrowcount <= 0) || dcoloncount || hpfstmt) return false;
+  int p = stmtpos;
+  if (textat(p, "IF(") || textat(p, "WHERE(") || textat(p, "ENUMERATOR") || textat(p, "FORALL(")) return false;
+  if (textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
+  if ((dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") && p + 9 < stmtlen &&
+      stmtbuf[p + 9] != '_')
+    return false;
+  return true;
+}
+
+// The row's note says the statement does not exist at the current language level.
+static bool refused(const stmtkey *row)
+{
+  return langlevel == 1 ? row->f77note < 0 : row->f90note < 0;
+}
+
+static void conformance(const stmtkey *row)
+{
+  int note = 0;
+  if (langlevel != 1) {
+    if (f2003rules && row->f90note > 0 && !(row->kind == SK_ELEMENTAL && row->f90note == 9160)) note = row->f90note;
+  } else if (row->f77note > 0) {
+    note = row->f77note;
+  }
+  if (!note) return;
+  msgloc(tokpos);
+  msgargs[0].setstr(row->keyword);
+  condmsg(note, "s");
+}
+
+static void unrecognised(const stmtkey *row, int start)
+{
+  bool hpfon = hpflevel != 0;
+  if (langlevel == 1 && row && (row->f77note == -90 || row->f77note == -91)) {
+    msgloc(tokpos);
+    errmsg(row->f77note == -90 ? 634 : 791, "");
+  } else if (row && row->f77note == -92 && !hpfon) {
+    msgloc(tokpos);
+    errmsg(578, "");
+  } else if (hpfon && hpfstmt) {
+    msgloc(stmtpos);
+    errmsg(577, "");
+  } else {
+    stmtpos = start;
+    gettok();
+    if (stmtpos < stmtlen && stmtbuf[stmtpos] == ':') {
+      msgloc(stmtpos);
+      errmsg(616, "");
+    } else {
+      msgloc(start);
+      errmsg(28, "");
+    }
+  }
+}
+
+void writesline()
+{
+  if (!veldamode || !reportpass || !zebfp) return;
+  char line[1200];
+  int n = snprintf(line, sizeof line, "S %s %d %d %d\n", getfnameWithDir(curfile), stmtline, curkind, nestdepth);
+  iwrite(zebfp, line, n < (int)sizeof line ? n : (int)sizeof line - 1);
+}
+
+void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall)
+{
+  msgloc(tokpos);
+  int kind = row ? row->kind : SK_NONE;
+  int prev = prevstmt.curkind;
+  bool where = nesttop(NEST_WHERE) || nesttop(NEST_ELSEWHERE);
+  if (hpflevel && prev == SK_INDEPENDENT && !pendif && !pendwhere && !pendforall) {
+    if (prevstmt.indepnew && kind != SK_DO) errmsg(762, "");
+    else if (kind != SK_DO && kind != SK_FORALL) errmsg(761, "");
+  } else if (prev == SK_FORALL && pendforall) {
+    if (row) errmsg(765, "");
+  } else if (local_checks_on && nesttop(NEST_FORALL)) {
+    if (row && kind != SK_FORALL && kind != SK_WHERE && kind != SK_ENDFORALL) errmsg(766, "");
+  } else if (prev == SK_WHERE && pendwhere) {
+    if (row) errmsg(767, "");
+  } else if (local_checks_on && where) {
+    if (row && kind != SK_ENDWHERE && kind != SK_ELSEWHERE) errmsg(767, "");
+  }
+  bool ends = kind == SK_IF || kind == SK_ENDPROGRAM || kind == SK_ENDFUNCTION || kind == SK_ENDSUBROUTINE;
+  if (ends && prev == SK_IF && pendif) {
+    msgargs[0].setstr(row->keyword);
+    errmsg(886, "s");
+  }
+}
+
+void seltype(const stmtkey *row)
+{
+  msgloc(tokpos);
+  if (langlevel == 1) {
+    shiolt(row);
+    return;
+  }
+  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  if (c == '(') {
+    shvardec_type(row);
+  } else if (stmt_section == SECT_EXEC || c == '*' || (c >= '0' && c <= '9')) {
+    msgargs[0].setstr(row->keyword);
+    condmsg(9039, "s");
+    shiolt(row);
+  } else {
+    shtypedef(row);
+  }
+}
+
+void seluse(const stmtkey *row)
+{
+  msgloc(tokpos);
+  if (langlevel != 1) shuse(row);
+  else shdbstmt(row);
+}
+
+void selpointer()
+{
+  msgloc(tokpos);
+  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  if (langlevel != 1 && c != '(' && c != '/') {
+    shpointer();
+    return;
+  }
+  if (langlevel != 1) {
+    msgargs[0].setstr("POINTER");
+    condmsg(9052, "s");
+  }
+  shcraypointer();
+}
+
+int endstmt(bool fwdtypes)
+{
+  if (fwdtypes) ProcFwdTypes(1);
+  writesline();
+  if (incend() == 1) shend(1);
+  return DR_UNITEND;
+}
+
+int containsstmt()
+{
+  ProcFwdTypes(1);
+  writesline();
+  shcontains();
+  return DR_UNITEND;
+}
+
+// The last check after every statement: a statement that needs a unit opens one.
+static void unitcheck()
+{
+  if (cur_unit_kind != 0 || stmt_section < SECT_USE) return;
+  if (hostcontains && cur_unit) cur_unit_kind = cur_unit->sclass;
+  else if (intf_state == INTF_NONE) implmain();
+}
+
+static void endofinput()
+{
+  fileeof = 1;
+  if (intf_state != INTF_NONE) {
+    msgloc(0);
+    errmsg(690, "");
+    intfreset();
+  }
+  if (cur_unit) {
+    msgloc(0);
+    errmsg(117, "");
+    shend(0);
+  }
+}
+
+static void keepasprevious()
+{
+  prevstmt.eqcount = eqcount;
+  prevstmt.arrowcount = arrowcount;
+  prevstmt.dcoloncount = dcoloncount;
+  prevstmt.firstcolon = firstcolon;
+  prevstmt.lvl0comma = lvl0comma;
+  prevstmt.hpfstmt = hpfstmt;
+  prevstmt.curstmt = curstmt;
+  prevstmt.curkind = curkind;
+  prevstmt.indepnew = indepnew;
+}
+
+// What became of a statement: handled, handled as a unit end, or skipped or unrecognised (its
+// label then stays undefined).
+enum stmtfate { SF_HANDLED, SF_UNITEND, SF_DROPPED };
+
+// Steps of one statement and of the action statements of its one-line forms; the counts of
+// pending one-line IF, WHERE and FORALL statements are kept for the closing step.
+static int onestatement(int *firstkind, int pend[3], bool *labelopen)
+{
+  for (;;) {
+    int start = stmtpos;
+    if (stmtpos >= stmtlen) {
+      unrecognised(nullptr, start);
+      return SF_DROPPED;
+    }
+    clrstmt();
+    ctname = nullptr;
+    const stmtkey *row = nullptr;
+    if (!nokeyword()) {
+      row = findkey();
+      if (!row || refused(row)) {
+        unrecognised(row, start);
+        return SF_DROPPED;
+      }
+    }
+    if (unitquiet && intf_state == INTF_NONE && !(row && isendunit(row->kind))) return SF_DROPPED;
+    if (*labelopen && local_checks_on && !isstmt(SK_ENDIF)) {
+      msgloc(1);
+      uselabel(stmtlabel, isstmt(SK_FORMAT) ? LBL_FORMAT : LBL_DEFINED);
+      if (!isstmt(SK_FORMAT)) flow_label(stmtlabel);
+      *labelopen = false;
+    }
+    chkstmtseq(row, pend[0], pend[1], pend[2]);
+    if (!row) {
+      if (!*firstkind) *firstkind = -1;
+      if (langlevel != 1 && arrowcount > 0) shptrassign();
+      else shassignment();
+      return SF_HANDLED;
+    }
+    conformance(row);
+    if (!*firstkind) {
+      *firstkind = row->kind;
+      hostcontains = isendunit(row->kind) && cur_unit && (cur_unit->attrs & SA_HASCONTAINS);
+    }
+    if (qmsanemode) {
+      char label[32];
+      snprintf(label, sizeof label, "main 2 [%d]", row->kind);
+      checkmem(label);
+    }
+    int r = dispatch(row);
+    if (r == DR_UNRECOGNISED) {
+      unrecognised(row, start);
+      return SF_DROPPED;
+    }
+    if (r == DR_UNITEND) return SF_UNITEND;
+    writesline();
+    if (r == DR_DONE) return SF_HANDLED;
+    pend[r == DR_IFACTION ? 0 : r == DR_WHEREACTION ? 1 : 2]++;
+    keepasprevious();
+  }
+}
+
+void parseunit()
+{
+  int firstkind = 0;
+  hostcontains = false;
+  while (stmt_section < SECT_CONTAINS) {
+    allocguard = false;
+    labelrec *label = nullptr;
+    int r = precharb(&label);
+    if (r == PRE_EOF) {
+      endofinput();
+      return;
+    }
+    if (r == PRE_PINCLUDE) {
+      shinclude(SK_INCLUDE);
+      continue;
+    }
+    if (r == PRE_PLIST) {
+      shlist();
+      continue;
+    }
+    if (r == PRE_PBAD) exitrun(4);
+    stmtlabel = label;
+    setallocguard();
+    int pend[3] = {0, 0, 0};
+    bool labelopen = label != nullptr;
+    int fate = onestatement(&firstkind, pend, &labelopen);
+    if (fate != SF_UNITEND) {
+      for (int i = 0; i < pend[0]; i++) poplogif();
+      for (int i = 0; i < pend[1]; i++) popwhere();
+      for (int i = 0; i < pend[2]; i++) popforall();
+      if (fate == SF_HANDLED && labelopen && local_checks_on) {
+        msgloc(1);
+        uselabel(label, LBL_DEFINED);
+        flow_label(label);
+      }
+      if (label) dotermlab(label);
+    }
+    unitcheck();
+  }
+}

@@ -362,3 +362,27 @@ bool hpswitch(const char *name, int len); // the newest setting of a switch, fal
 extern int blockunpaired; // BLOCK statements not yet closed by END BLOCK
 extern int nmainprogs;    // main programs met so far
 extern bool hostcontains; // the first statement of this turn ended a contained procedure of a host with CONTAINS
+extern int fileeof;       // the statement loop met the end of the input (read by the driver)
+extern bool allocguard;   // the statement allocates what its ASSOCIATED or ALLOCATED tests
+extern labelrec *stmtlabel; // the label of the statement being handled, none without
+
+void parseunit();
+void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall);
+void seltype(const stmtkey *row);
+void seluse(const stmtkey *row);
+void selpointer();
+void writesline(); // the "S" line of the data-export file for the current statement
+
+// What a dispatched handler leaves the statement loop to do.
+enum dispresult {
+  DR_DONE = 0,         // the statement is handled
+  DR_IFACTION = 1,     // a logical IF: its action statement follows in the buffer
+  DR_WHEREACTION = 2,  // a WHERE statement: its assignment follows
+  DR_FORALLACTION = 3, // a FORALL statement: its action follows
+  DR_UNITEND = 4,      // an END or CONTAINS statement: only the last check follows
+  DR_UNRECOGNISED = 5  // the kind has no handler: reported as an unrecognised statement
+};
+
+int dispatch(const stmtkey *row); // the handler of the row's kind (dispatch.cpp)
+int endstmt(bool fwdtypes);       // END statements; fwdtypes: forward types resolved first
+int containsstmt();

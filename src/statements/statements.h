@@ -6,6 +6,7 @@
 
 struct labelrec;
 struct locsym;
+struct stmtkey;
 
 // ======================================================================================
 // Construct stack (constructs.cpp)
@@ -38,11 +39,29 @@ extern int nestmax;         // high-water mark of nestdepth over the run
 extern uint32_t blkserctr;  // block serial counter of the unit
 extern uint32_t curblkser;  // serial of the innermost open block, 1 at unit level
 
+int nestpush();                                   // 1 after a push, 0 on overflow
+void nestopen(int kind, int cls, labelrec *dolabel); // kind and a fresh serial for the new top
+void nestpop();
+bool nesttop(int kind);                           // the top entry (above the unit level) is of this kind
+
+void shdo();
+void shenddo(labelrec *label); // the END DO statement's own label, or none
+int shif(int kind);            // 1 for a logical IF: its action statement follows
+void poplogif();
+void shgoto();
+void shend(int endstmt);       // 1 for an END statement, 0 at the end of the input
+
 // ======================================================================================
 // Type declarations (typedecl.cpp)
 // ======================================================================================
 
 extern int typedefdepth; // open derived-type and STRUCTURE definitions
+
+void shtypedecl(const stmtkey *row);
+void shvardec_type(const stmtkey *row);
+void shvolatile();
+void shtypedef(const stmtkey *row);
+void shendtype();
 
 // ======================================================================================
 // INTERFACE blocks (interface.cpp)
@@ -52,11 +71,20 @@ enum intfstate { INTF_NONE = 0, INTF_BLOCK = 1, INTF_BODY = 2, INTF_MODPROC = 3 
 
 extern int intf_state;
 
+void shinterface();
+void shendinterface();
+void shmodproc();
+int intfbodybegin(int cls); // a heading inside a block opens an interface body: 1, else 0
+void intfbodyend();         // the END of an interface body
+void intfreset();           // no block open (unit begin, end of input)
+
 // ======================================================================================
 // HPF data mapping (hpfmap.cpp)
 // ======================================================================================
 
 void hpfalignres();
+void shalign();
+void shdistribute();
 
 // ======================================================================================
 // Program-unit and procedure headings (headings.cpp)
@@ -81,11 +109,29 @@ extern int neqvrecs;   // records in the EQUIVALENCE scratch stream
 
 void complistdump();
 
+constexpr int NDATAOBJS = 100;   // DATA objects of one statement
+constexpr int DATAOBJSIZE = 16;  // bytes of one DATA object entry
+constexpr int NDATAVALS = 1000;  // DATA values of one statement
+constexpr int DATAVALSIZE = 8;   // bytes of one DATA value entry
+extern void *dataobjs;           // the unit's DATA object array (pool "local")
+extern void *datavals;           // the unit's DATA value array (pool "local")
+
+void shcommon();
+void shdata();
+void shdimension();
+void shequivalence();
+
 // ======================================================================================
 // Attribute statements (attrstmt.cpp)
 // ======================================================================================
 
 void implistdump();
+void shautomatic(int kind);
+void shallocatable();
+void shaccess(int kind);
+void shbind();
+void shvalue();
+void shimport();
 
 // ======================================================================================
 // INTERFACE blocks (interface.cpp)
@@ -101,9 +147,133 @@ extern int indepnew; // the current INDEPENDENT directive has a NEW clause
 
 int hpfsentinel(const char *line); // the line begins with an HPF sentinel and HPF is on
 
+void shdynamic();
+void shindependent();
+void shinherit();
+void shprocessors();
+void shtemplate();
+void shextrinsic();
+void shhpfsequence();
+
+// ======================================================================================
+// Program-unit and procedure headings (headings.cpp)
+// ======================================================================================
+
+void shprogram();
+void shsubroutine();
+void shfunction();
+void shblockdata();
+void shmodule();
+void shentry();
+void shexternal();
+void shintrinsic();
+void shrecursive();
+void shpure();
+void shelemental();
+void shcontains();
+int procheading(); // a FUNCTION or SUBROUTINE heading after prefixes and a type: opened, 1
+
+// ======================================================================================
+// USE statement (usestmt.cpp)
+// ======================================================================================
+
+void shuse(const stmtkey *row);
+
+// ======================================================================================
+// Procedure prefixes and forward-typed procedures (prefixes.cpp)
+// ======================================================================================
+
+void ProcFwdTypes(int final); // final: the outermost level has been left
+void ProcFwdClear();
+
+// ======================================================================================
+// IMPLICIT, INTENT, NAMELIST, PARAMETER, POINTER and other specifications (specstmts.cpp)
+// ======================================================================================
+
+void shsdeffig(int kind);
+void shnamelist();
+void shparameter();
+void shsave();
+void shintent();
+void shoptional();
+void shtarget();
+void shpointer();
+void shenum();
+void shendenum();
+void shenumerator();
+
+// ======================================================================================
+// ALLOCATE, DEALLOCATE, NULLIFY and pointer assignment (pointers.cpp)
+// ======================================================================================
+
+void shallocate();
+void shdeallocate();
+void shnullify();
+void shptrassign();
+
+// ======================================================================================
+// CYCLE and EXIT (cycleexit.cpp)
+// ======================================================================================
+
+void shcycle();
+void shexit();
+
+// ======================================================================================
+// STRUCTURE, RECORD, SEQUENCE and Cray pointers (structure.cpp)
+// ======================================================================================
+
+void shstructure();
+void shendstructure();
+void shrec();
+void shsequence();
+void shcraypointer();
+
+// ======================================================================================
+// FORALL (forall.cpp)
+// ======================================================================================
+
+int shforall(); // 1 for a FORALL statement: its action statement follows
+void shendforall();
+void popforall();
+
+// ======================================================================================
+// WHERE and SELECT CASE (whereselect.cpp)
+// ======================================================================================
+
+int pn90exp1(int kind); // WHERE, ELSEWHERE, END WHERE; 1 for a WHERE statement
+void popwhere();
+void shselectcase();
+void shcase();
+void shendselect();
+
+// ======================================================================================
+// I/O statements and FORMAT (iostmts.cpp)
+// ======================================================================================
+
+void shiolt(const stmtkey *row);
+void shformat();
+void shwait();
+void shflush();
+void shasynchronous();
+
+// ======================================================================================
+// Assignment, ASSIGN, CALL and CONTINUE (assignment.cpp)
+// ======================================================================================
+
+void shassignment();
+void shassign();
+void shcall();
+void shcontinue();
+
 // ======================================================================================
 // Other executable statements (otherexec.cpp)
 // ======================================================================================
 
 void dirsetsuses(const char *text, int mode); // OS/32 $SETS (mode 1) and $USES (mode 0)
 void dirgoes(const char *text);               // OS/32 $GOES
+void shdbstmt(const stmtkey *row);
+void shoptions();
+void shstop(int kind);
+void shreturn();
+void shbuffer(int kind);
+void shlist();

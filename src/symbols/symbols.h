@@ -5,6 +5,7 @@
 #include "../base/base.h"
 
 struct locsym;
+struct labelrec;
 
 // ======================================================================================
 // Data types and type descriptors (types.cpp)
@@ -25,6 +26,7 @@ enum scclass {
 };
 
 constexpr uint64_t QB_SET = 0x40000000; // the symbol is set
+constexpr uint32_t SA_HASCONTAINS = 0x10000; // the unit has a CONTAINS part
 
 // The local symbol record; the fields not yet needed come with the symbol table.
 struct locsym {
@@ -71,7 +73,32 @@ extern locsym *unitsyms[MAXUNITDEPTH]; // the unit symbol at each depth
 extern locsym *top_unit;       // the depth-1 unit
 extern bool local_checks_on;   // local analysis active for the unit
 
+extern int decisions;          // decision count of the cyclomatic complexity, 1 at unit begin
+
 void unitsizes();
+void unitbegin();
+void unitend();
+
+// ======================================================================================
+// Usage marking (usage.cpp)
+// ======================================================================================
+
+void pxrefinit(); // the unit's cross-reference usage state, before the unit is read
+
+// ======================================================================================
+// End-of-unit usage diagnostics (usagechk.cpp)
+// ======================================================================================
+
+void unitusagechk();
+
+// ======================================================================================
+// Module table and USE association (modtbl.cpp)
+// ======================================================================================
+
+void modtbl_reset();
+void modtbl_store_module();
+void modtbl_store_modproc();
+void modtbl_unlink_local();
 
 // ======================================================================================
 // Deferred DATA and EQUIVALENCE checks (deferred.cpp)
@@ -91,6 +118,8 @@ enum flowevent {
 
 void flow_event(int code, const char *text);
 int flow_unreachable();
+void flow_label(labelrec *label); // a labelled statement, for the flow graph
+void flow_pools_flush();
 
 // ======================================================================================
 // Scoping levels and the local symbol table (scopes.cpp)
@@ -103,3 +132,18 @@ const char *symname(const locsym *sym);  // the symbol's name, upper case
 int symclass(const locsym *sym);         // its storage class
 uint32_t symattrs(const locsym *sym);    // its attribute bits
 const locsym *symhost(const locsym *sym);// the host unit of a contained procedure, or null
+void checkmem(const char *label);        // pool-consistency walk (-Z qmsane)
+
+constexpr int MAXSCOPE = 5; // scoping levels 1..5; 0 between source program units
+
+struct scoping_level {
+  locsym *unit; // the unit symbol of the level
+  bool merged;  // the unit has been merged into the global store
+};
+
+extern int scopelevel;                      // the current level, 0 when no unit is open
+extern scoping_level scopes[MAXSCOPE + 1];  // the level records, 1..5
+
+void setlevelunit(locsym *unit); // the current level's unit
+bool levelmerged();
+void setlevelmerged();

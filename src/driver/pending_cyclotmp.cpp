@@ -1,3 +1,0 @@
-#include "driver.h"
-char cyclotmp[CYCLOPATH];
-int cyclomaxlen;

@@ -1,4 +1,0 @@
-// Stand-in until the per-file driver lands.
-#include "driver.h"
-
-int unitlinecnt;

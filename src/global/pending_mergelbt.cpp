@@ -1,0 +1,4 @@
+// Input libraries until the library code lands: none are merged.
+#include "global.h"
+
+void mergelbt() {}

@@ -1,0 +1,4 @@
+// Reporting-pass merge until it lands: nothing is merged.
+#include "global.h"
+
+void mergepass2() {}

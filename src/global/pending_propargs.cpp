@@ -1,0 +1,4 @@
+// Argument-usage propagation until the sorted global list lands: nothing to propagate.
+#include "global.h"
+
+void propargs() {}

@@ -1,0 +1,4 @@
+// Library saving until the library code lands: nothing is written.
+#include "global.h"
+
+void savelbt() {}

@@ -1,4 +1,0 @@
-// Host flag until the statement loop lands.
-#include "reader.h"
-
-bool hostcontains;

@@ -1,4 +1,0 @@
-// ALIGN chain resolution until the HPF mapping handlers land.
-#include "statements.h"
-
-void hpfalignres() {}

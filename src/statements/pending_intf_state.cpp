@@ -1,4 +1,0 @@
-// INTERFACE state until the INTERFACE handlers land.
-#include "statements.h"
-
-int intf_state;

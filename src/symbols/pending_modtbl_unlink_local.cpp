@@ -1,0 +1,4 @@
+// Module table until it lands: nothing is kept.
+#include "symbols.h"
+
+void modtbl_unlink_local() {}
