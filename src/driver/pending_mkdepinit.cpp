@@ -7,7 +7,7 @@ int *fileorder;
 int mkdepinit()
 {
   if (langlevel == 1 || !deppass || nfilnam <= 0) return 0;
-  fileorder = (int *)qmalloc(permpoolof(), sizeof(int) * (size_t)nfilnam);
+  fileorder = (int *)qmalloc(runpermpool(), sizeof(int) * (size_t)nfilnam);
   for (int i = 0; i < nfilnam; i++) fileorder[i] = i + 1;
   return 1;
 }
