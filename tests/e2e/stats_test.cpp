@@ -54,7 +54,8 @@ TEST(Stats, SummaryWritesTheListingFile)
   std::string dir = tempdir();
   runresult r = runquarn({"-+", "-s", fixture("stats/prog.f")}, {}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("Parsed:   0%\b\b\b\b\b\b\b\b\b\b\b\b"), std::string::npos) << r.out;
+  // The driver shows 100% after the one file; the end of the parse phase erases the line.
+  EXPECT_NE(r.out.find("Parsed:   0%\b\b\b\b100%\b\b\b\b\b\b\b\b\b\b\b\b"), std::string::npos) << r.out;
   std::string lnt = readfile(dir + "/quarn.lnt"), stt = readfile(dir + "/quarn.stt");
   EXPECT_NE(lnt.find(">>> Source analysis:"), std::string::npos) << lnt;
   EXPECT_EQ(lnt.find(">>> Statistics:"), std::string::npos) << lnt;
