@@ -8,6 +8,8 @@
 
 void unitbegin()
 {
+  unitintsize = fileintsize;
+  unitlogsize = filelogsize;
   stmtorderinit();
   decisions = 1;
   if (scopelevel < 0) scopelevel = 0;
