@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+static const char ERRTEXT[] = "#1- Include file not found.\n";
 static const char WARNTEXT[] = "#2- Invalid character in the label field.\n";
 static const char FYITEXT[] = "#262- Label field of a continuation line is not blank.\n";
 
@@ -43,6 +44,10 @@ struct DiagCase {
 };
 
 static const DiagCase cases[] = {
+  {"error by default",          "error.f",     "",                3, ERRTEXT,  nullptr,  nullptr},
+  {"error under noexit",        "error.f",     "-Mnoexit",        3, ERRTEXT,  nullptr,  nullptr},
+  // An I/O error gets back its default state when the catalogue is loaded.
+  {"I/O error not switched off","error.f",     "-O 1",            3, ERRTEXT,  nullptr,  nullptr},
   {"warning hidden by default", "warning.f",   "",                0, nullptr,  WARNTEXT, nullptr},
   {"warning with -w",           "warning.f",   "-w",              2, WARNTEXT, nullptr,  nullptr},
   {"warning not shown by -f",   "warning.f",   "-f",              0, nullptr,  WARNTEXT, nullptr},
