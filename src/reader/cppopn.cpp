@@ -6,6 +6,7 @@
 
 #include "../driver/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,12 +88,18 @@ static bool scanerrors(const char *errname, const char *source, const char *outn
   return ok;
 }
 
+// The hand-off failed for a reason of its own, already told: the driver's report of the source
+// that could not be opened carries no stale system error.
+static int failed(const char *source)
+{
+  setlastfn(source);
+  errno = 0;
+  return 0;
+}
+
 int cppopn(const char *source)
 {
-  if (!cppcmd || !*cppcmd) {
-    setlastfn(source);
-    return 0;
-  }
+  if (!cppcmd || !*cppcmd) return failed(source);
   char outname[INCPATHMAX], errname[INCPATHMAX];
   strcpyn(outname, vtmpnam(0), sizeof outname);
   strcpyn(errname, vtmpnam(0), sizeof errname);
@@ -108,9 +115,9 @@ int cppopn(const char *source)
   putquoted(cmd, errname);
   fflush(stdout);
   int status = system(cmd.c_str());
-  bool failed = status != 0;
   if (reportpass) {
-    if (failed) {
+    if (status != 0) {
+      flushreport();
       fflush(stdout);
       fprintf(stderr, "\n***WARNING: Nonzero return code running preprocessor\n"
                       "Recommend running the following command and fix errors:\n%s\n",
@@ -120,8 +127,7 @@ int cppopn(const char *source)
       safeunlink(outname, "cppopn4");
       unregtemp(outname);
       unregtemp(errname);
-      setlastfn(source);
-      return 0;
+      return failed(source);
     }
   }
   safeunlink(errname, "cppopn2");
@@ -134,6 +140,5 @@ int cppopn(const char *source)
   }
   if (reportpass) sysmsg("@W-CPPOPN", "'%s' can't find cpp output %s for source file %s", cmd.c_str(), outname, source);
   unregtemp(outname);
-  setlastfn(source);
-  return 0;
+  return failed(source);
 }

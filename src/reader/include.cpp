@@ -116,5 +116,5 @@ void shinclude(int kind)
   int e = errno;
   errmsg(1, "");
   errno = e;
-  if (reportpass) sysmsg("@E-TXTOPN", "can't locate include file %s", forms[nforms - 1]);
+  if (reportpass) sysmsg("@E-TXTOPN", "can't locate include file %s", name);
 }

@@ -1,0 +1,100 @@
+// INCLUDE files, the preprocessor hand-off and the HP-UX directives as a user meets them: what is
+// found and where messages point, what is preprocessed, and what a failing preprocessor says.
+#include "run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+struct Case {
+  const char *name;
+  const char *args;    // run in tests/fixtures/include
+  const char *env;     // one NAME=VALUE, "@" standing for the fixture directory; null none
+  const char *expect;  // fragments of standard output and error together, separated by '|'
+  const char *absent;  // a fragment that must not appear, null none
+  int status;
+};
+
+static const Case cases[] = {
+  {"missing include", "missing.f", nullptr, "#1-|can't locate include file nosuch.inc|M line 4:|#28-", nullptr, 3},
+  {"self include", "selfinc.f", nullptr, "#4-", "#1-", 0},
+  {"located in an include", "located/main.f", nullptr, "main.f:P line 2.2 (|inc.h):|#2-", nullptr, 3},
+  {"found beside its includer", "nest/main.f", nullptr, "main.f", "#1-", 0},
+  {"logical name mapped", "logical.f", "LOGICALNAMEMAPPING=SYS=@/logical", "logical.f", "#1-", 0},
+  {"logical name unmapped", "logical.f", nullptr, "#1-|can't locate include file SYS:a.inc", nullptr, 3},
+  {"HP-UX first branch", "-V hpux hpux_set.f", nullptr, "hpux_set.f", "#28-", 0},
+  {"HP-UX second branch", "-V hpux hpux_noset.f", nullptr, "hpux_noset.f:H line 6:|#28-", nullptr, 3},
+  {"HP-UX lone ELSE", "-V hpux hpux_else.f", nullptr, "#153-", nullptr, 3},
+  {"directives of another dialect", "hpux_set.f", nullptr, "#28-", nullptr, 3},
+  {".F preprocessed", "pp.F", nullptr, "pp.F", "#28-", 0},
+  {".f read as it is", "pp.f", nullptr, "pp.f:PP line 6:|#28-", nullptr, 3},
+  {"-p preprocesses", "-p pp.f", nullptr, "pp.f", "#28-", 0},
+  {"-p with -D", "-p -DNEVER pp.f", nullptr, "#28-", nullptr, 3},
+  {"preprocessor fails", "cppfail.F", nullptr,
+   "***WARNING: Nonzero return code running preprocessor|-traditional 'cppfail.F'\n|#1-|(error from cpp)|"
+   "can't open cppfail.F as input",
+   nullptr, 3},
+};
+
+static std::vector<std::string> fragments(const std::string &s)
+{
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    size_t bar = s.find('|', at);
+    out.push_back(s.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) return out;
+    at = bar + 1;
+  }
+}
+
+TEST(Include, Cases)
+{
+  std::string dir = fixture("include");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> env;
+    if (c.env) {
+      std::string e = c.env;
+      size_t at = e.find('@');
+      if (at != std::string::npos) e.replace(at, 1, dir);
+      env.push_back(e);
+    }
+    runresult r = runquarn(splitwords(c.args), env, dir);
+    std::string all = r.out + r.err;
+    for (const std::string &f : fragments(c.expect)) EXPECT_NE(all.find(f), std::string::npos) << f << "\n" << all;
+    if (c.absent) {
+      EXPECT_EQ(all.find(c.absent), std::string::npos) << all;
+    }
+    EXPECT_EQ(r.status, c.status) << all;
+  }
+}
+
+TEST(Include, SelfIncludeRefusedOnce)
+{
+  runresult r = runquarn({"selfinc.f"}, {}, fixture("include"));
+  size_t first = r.out.find("#4-");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("#4-", first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line 3.1.1.1.1.1.1.1.1.1.1 (selfinc.h):"), std::string::npos) << r.out;
+}
+
+// A file name is never shell text: the preprocessor command quotes it.
+TEST(Include, SourceNameIsNoCommand)
+{
+  std::string dir = tempdir();
+  std::string name = "a$(touch PWNED)'`touch PWNED2`.F";
+  writefile(dir + "/" + name, readfile(fixture("include/pp.F")));
+  runresult r = runquarn({name}, {}, dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("#28-"), std::string::npos) << r.out;
+  EXPECT_NE(access((dir + "/PWNED").c_str(), F_OK), 0);
+  EXPECT_NE(access((dir + "/PWNED2").c_str(), F_OK), 0);
+}
+
+// Each message of an include appears once when global checking reads the files twice.
+TEST(Include, TwoPassesReportOnce)
+{
+  runresult r = runquarn({"-g", "missing.f"}, {}, fixture("include"));
+  size_t first = r.out.find("can't locate include file");
+  ASSERT_NE(first, std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("can't locate include file", first + 1), std::string::npos) << r.out;
+}
