@@ -2,12 +2,22 @@
 // found and where messages point, what is preprocessed, and what a failing preprocessor says.
 #include "run.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// A private copy of the fixtures: runs leave their output files in the directory they run in.
+static std::string fixtures()
+{
+  std::string dir = tempdir();
+  std::string cmd = "cp -R '" + fixture("include") + "/.' '" + dir + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+  return dir;
+}
+
 struct Case {
   const char *name;
-  const char *args;    // run in tests/fixtures/include
+  const char *args;    // run in a copy of tests/fixtures/include
   const char *env;     // one NAME=VALUE, "@" standing for the fixture directory; null none
   const char *expect;  // fragments of standard output and error together, separated by '|'
   const char *absent;  // a fragment that must not appear, null none
@@ -46,9 +56,9 @@ static std::vector<std::string> fragments(const std::string &s)
   }
 }
 
-TEST(Include, Cases)
+TEST(IncludeRun, Cases)
 {
-  std::string dir = fixture("include");
+  std::string dir = fixtures();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> env;
@@ -68,17 +78,17 @@ TEST(Include, Cases)
   }
 }
 
-TEST(Include, SelfIncludeRefusedOnce)
+TEST(IncludeRun, SelfIncludeRefusedOnce)
 {
-  runresult r = runquarn({"selfinc.f"}, {}, fixture("include"));
+  runresult r = runquarn({"selfinc.f"}, {}, fixtures());
   size_t first = r.out.find("#4-");
-  ASSERT_NE(first, std::string::npos) << r.out;
+  ASSERT_NE(first, std::string::npos) << r.status << r.out << r.err;
   EXPECT_EQ(r.out.find("#4-", first + 1), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("line 3.1.1.1.1.1.1.1.1.1.1 (selfinc.h):"), std::string::npos) << r.out;
 }
 
 // A file name is never shell text: the preprocessor command quotes it.
-TEST(Include, SourceNameIsNoCommand)
+TEST(IncludeRun, SourceNameIsNoCommand)
 {
   std::string dir = tempdir();
   std::string name = "a$(touch PWNED)'`touch PWNED2`.F";
@@ -91,9 +101,9 @@ TEST(Include, SourceNameIsNoCommand)
 }
 
 // Each message of an include appears once when global checking reads the files twice.
-TEST(Include, TwoPassesReportOnce)
+TEST(IncludeRun, TwoPassesReportOnce)
 {
-  runresult r = runquarn({"-g", "missing.f"}, {}, fixture("include"));
+  runresult r = runquarn({"-g", "missing.f"}, {}, fixtures());
   size_t first = r.out.find("can't locate include file");
   ASSERT_NE(first, std::string::npos) << r.out << r.err;
   EXPECT_EQ(r.out.find("can't locate include file", first + 1), std::string::npos) << r.out;
