@@ -50,7 +50,10 @@ runresult runquarn(const std::vector<std::string> &args, const std::vector<std::
                    const std::string &dir)
 {
   std::string cwd = dir.empty() ? tempdir() : dir;
-  std::string outpath = cwd + "/.stdout", errpath = cwd + "/.stderr";
+  // Output is captured outside the run's directory, so cases sharing a fixture directory can run
+  // in parallel and a run never sees the capture files among its own.
+  std::string capture = tempdir();
+  std::string outpath = capture + "/stdout", errpath = capture + "/stderr";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
@@ -89,5 +92,6 @@ runresult runquarn(const std::vector<std::string> &args, const std::vector<std::
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   unlink(outpath.c_str());
   unlink(errpath.c_str());
+  rmdir(capture.c_str());
   return r;
 }
