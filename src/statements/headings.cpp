@@ -26,6 +26,12 @@ static void openunit(int start, int len, int cls)
   }
   unit_depth++;
   if (unit_depth > 1 && (cls == SC_PROG || cls == SC_MODULE || cls == SC_BLKD)) errmsg(660, "");
+  if (scopelevel >= MAXSCOPE) {
+    // Headings nested past the scoping levels (a unit that includes itself, say) are refused, not
+    // opened: the run goes on inside the unit already open.
+    unit_depth--;
+    return;
+  }
   locsym *host = unit_depth > 1 && unit_depth < MAXUNITDEPTH ? unitsyms[unit_depth - 1] : nullptr;
   increase_scoping_level();
   locsym *sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);

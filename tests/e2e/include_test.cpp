@@ -27,6 +27,7 @@ struct Case {
 static const Case cases[] = {
   {"missing include", "missing.f", nullptr, "#1-|can't locate include file nosuch.inc|M line 4:|#28-", nullptr, 3},
   {"self include", "selfinc.f", nullptr, "#4-", "#1-", 0},
+  {"self include with a heading", "selfprog.f", nullptr, "#4-", "internal error", 3},
   {"located in an include", "located/main.f", nullptr, "main.f:P line 2.2 (|inc.h):|#2-", nullptr, 3},
   {"found beside its includer", "nest/main.f", nullptr, "main.f", "#1-", 0},
   {"logical name mapped", "logical.f", "LOGICALNAMEMAPPING=SYS=@/logical", "logical.f", "#1-", 0},
