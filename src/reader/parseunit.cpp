@@ -238,18 +238,6 @@ static void endofinput()
   }
 }
 
-static void keepasprevious()
-{
-  prevstmt.eqcount = eqcount;
-  prevstmt.arrowcount = arrowcount;
-  prevstmt.dcoloncount = dcoloncount;
-  prevstmt.firstcolon = firstcolon;
-  prevstmt.lvl0comma = lvl0comma;
-  prevstmt.hpfstmt = hpfstmt;
-  prevstmt.curstmt = curstmt;
-  prevstmt.curkind = curkind;
-  prevstmt.indepnew = indepnew;
-}
 
 // What became of a statement: handled, handled as a unit end, or skipped or unrecognised (its
 // label then stays undefined).
@@ -308,7 +296,7 @@ static int onestatement(int *firstkind, int pend[3], bool *labelopen)
     writesline();
     if (r == DR_DONE) return SF_HANDLED;
     pend[r == DR_IFACTION ? 0 : r == DR_WHEREACTION ? 1 : 2]++;
-    keepasprevious();
+    savestmtstate();
   }
 }
 

@@ -53,19 +53,22 @@ static bool isupperc(int c) { return c >= 'A' && c <= 'Z'; }
 static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
 static bool decfamily() { return (dialect & DIA_DEC) != 0; }
 
+void savestmtstate()
+{
+  prevstmt.eqcount = eqcount;
+  prevstmt.arrowcount = arrowcount;
+  prevstmt.dcoloncount = dcoloncount;
+  prevstmt.firstcolon = firstcolon;
+  prevstmt.lvl0comma = lvl0comma;
+  prevstmt.hpfstmt = hpfstmt;
+  prevstmt.curstmt = curstmt;
+  prevstmt.curkind = curkind;
+  prevstmt.indepnew = indepnew;
+}
+
 void clrstmtstate(int save)
 {
-  if (save == 1) {
-    prevstmt.eqcount = eqcount;
-    prevstmt.arrowcount = arrowcount;
-    prevstmt.dcoloncount = dcoloncount;
-    prevstmt.firstcolon = firstcolon;
-    prevstmt.lvl0comma = lvl0comma;
-    prevstmt.hpfstmt = hpfstmt;
-    prevstmt.curstmt = curstmt;
-    prevstmt.curkind = curkind;
-    prevstmt.indepnew = indepnew;
-  }
+  if (save == 1) savestmtstate();
   eqcount = arrowcount = dcoloncount = firstcolon = lvl0comma = 0;
   hpfstmt = 0;
   curstmt = nullptr;

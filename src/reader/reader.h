@@ -64,6 +64,7 @@ struct readerstats {
 extern readerstats rdstats;
 
 int precharb(labelrec **label);      // a prechret
+void savestmtstate(); // the recognition state becomes the previous statement's
 void clrstmtstate(int save);
 void srcinit();
 void srcclose();
