@@ -94,6 +94,12 @@ static bool readphysical()
   if (n <= 0) return false;
   int len = n - 1 > SRCLINEMAX ? SRCLINEMAX : n - 1;
   if (len > 0 && dst[len - 1] == '\r') len--;
+  // A UTF-8 byte-order mark before a file's first line is no part of the source.
+  if (srclineno == 0 && len >= 3 && (unsigned char)dst[0] == 0xEF && (unsigned char)dst[1] == 0xBB &&
+      (unsigned char)dst[2] == 0xBF) {
+    memmove(dst, dst + 3, len - 3);
+    len -= 3;
+  }
   dst[len] = 0;
   rawline = dst;
   rawend = dst + len;
