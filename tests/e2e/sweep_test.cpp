@@ -23,6 +23,8 @@ static const SweepCase sweepcases[] = {
   {"-V hpux",    "corpus/sweep_spec.f",    0, true},
   {"",           "corpus/sweep_lim.f90",   0, true},
   {"-l -i -s",   "corpus/sweep_lim.f90",   0, true},
+  {"",           "corpus/sweep_more.f90",  0, true},
+  {"-g -V intel", "corpus/sweep_more.f90", 0, true},
   {"",           "sweep/bom.f90",          0, true},
   {"-l",         "sweep/bom.f",            0, true},
   {"",           "sweep/nul.f",           -1, false},
