@@ -25,6 +25,8 @@ static const SweepCase sweepcases[] = {
   {"-l -i -s",   "corpus/sweep_lim.f90",   0, true},
   {"",           "corpus/sweep_more.f90",  0, true},
   {"-g -V intel", "corpus/sweep_more.f90", 0, true},
+  {"",           "corpus/sweep_edge.f",    0, true},
+  {"-d -V ovms", "corpus/sweep_edge.f",    0, true},
   {"",           "sweep/bom.f90",          0, true},
   {"-l",         "sweep/bom.f",            0, true},
   {"",           "sweep/nul.f",           -1, false},
