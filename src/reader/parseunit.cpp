@@ -238,7 +238,6 @@ static void endofinput()
   }
 }
 
-
 // What became of a statement: handled, handled as a unit end, or skipped or unrecognised (its
 // label then stays undefined).
 enum stmtfate { SF_HANDLED, SF_UNITEND, SF_DROPPED };
