@@ -10,11 +10,17 @@ constexpr int HDRTITLE = RPTHDR - 120; // title characters kept, leaving room fo
 
 static void padfield(const char *text, int width) { strcatpad(hdrbuf, text, width > 0 ? width : 0); }
 
+// The title as a header holds it: at most HDRTITLE characters.
+static void cliptitle(char *t, const char *title)
+{
+  strncpy(t, title, HDRTITLE);
+  t[HDRTITLE] = 0;
+}
+
 const char *mkpagehdr(const char *title)
 {
   char t[HDRTITLE + 1];
-  strncpy(t, title, HDRTITLE);
-  t[HDRTITLE] = 0;
+  cliptitle(t, title);
   int w = pagewidth;
   bool paging = pagelen > 0;
   hdrbuf[0] = 0;
@@ -46,8 +52,7 @@ const char *mkpagehdr(const char *title)
 void mksecthdr(const char *title)
 {
   char t[HDRTITLE + 1];
-  strncpy(t, title, HDRTITLE);
-  t[HDRTITLE] = 0;
+  cliptitle(t, title);
   int w = pagewidth;
   bool paging = pagelen > 0;
   hdrbuf[0] = 0;

@@ -247,16 +247,23 @@ static void colon(int pos)
 
 // ---- the column limit ---------------------------------------------------------------------
 
-[[noreturn]] static void col72stop(int lnum)
+// A fault the run cannot go on past in any pass: the reason names the file and line and is
+// printed whatever the pass. fmt takes the path and the line number as its two "%s".
+[[noreturn]] static void readerstop(const char *code, const char *fmt, int lnum)
 {
   const char *path;
   int line;
   if (!srcposition(&path, &line)) path = srcname ? srcname : "";
   char num[16];
   snprintf(num, sizeof num, "%d", lnum);
-  sysmsg("F-531", "%s - Line %s\nLine(s) exceed 72 columns; check or rerun with -e. Analysis terminated.", path,
-         num);
+  sysmsg(code, fmt, path, num);
   exitrun(4);
+}
+
+[[noreturn]] static void col72stop(int lnum)
+{
+  readerstop("F-531", "%s - Line %s\nLine(s) exceed 72 columns; check or rerun with -e. Analysis terminated.",
+             lnum);
 }
 
 // Judges what stands beyond column 72: blanks, a trailing comment, one '&', sequence digits.
@@ -581,15 +588,8 @@ static int percentline()
   stmtpos = b + 1 < stmtlen ? b + 1 : stmtlen;
   msgloc(b);
   errmsg(35, "");
-  // The run cannot go on past it in any pass, so the reason is printed whatever the pass.
-  const char *path;
-  int line;
-  if (!srcposition(&path, &line)) path = srcname ? srcname : "";
-  char num[16];
-  snprintf(num, sizeof num, "%d", stmtcurline);
-  sysmsg("F-PCTLINE", "%s - Line %s\nUnknown % line (only %INCLUDE and %LIST are known). Analysis terminated.", path,
-         num);
-  exitrun(4);
+  readerstop("F-PCTLINE", "%s - Line %s\nUnknown % line (only %INCLUDE and %LIST are known). Analysis terminated.",
+             stmtcurline);
 }
 
 int precharb(labelrec **label)
