@@ -10,28 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "scratch.h"
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static std::string scratch()
-{
-  static std::string dir;
-  if (dir.empty()) {
-    char templ[] = "/tmp/quarn-include-XXXXXX";
-    dir = mkdtemp(templ);
-  }
-  return dir;
-}
-
-static std::string put(const std::string &name, const std::string &text)
-{
-  std::string path = scratch() + "/" + name;
-  for (size_t i = scratch().size() + 1; (i = path.find('/', i)) != std::string::npos; i++)
-    mkdir(path.substr(0, i).c_str(), 0700);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 class Include : public testing::Test {
 protected:
@@ -69,8 +52,8 @@ protected:
   }
   void open(const std::string &text, const char *name = "main.f")
   {
-    path = put(name, text);
-    strcpyn(srcdir, (scratch() + "/").c_str(), CWDSIZE);
+    path = putfile(name, text);
+    strcpyn(srcdir, (scratchdir() + "/").c_str(), CWDSIZE);
     srcname = path.c_str();
     srcinit();
     srcstream = txtopen(path.c_str(), 0, nullptr);
@@ -223,13 +206,13 @@ static std::string searched(const char *name, bool usr, std::string *where = nul
 
 TEST_F(Include, SearchOrder)
 {
-  std::string s = scratch();
-  put("ord/src/a.h", "src");
-  put("ord/i1/a.h", "i1");
-  put("ord/i1/b.h", "i1");
-  put("ord/i2/b.h", "i2");
-  put("ord/i2/c.h", "i2");
-  put("ord/i2/d.h/x", "a directory, not a file");
+  std::string s = scratchdir();
+  putfile("ord/src/a.h", "src");
+  putfile("ord/i1/a.h", "i1");
+  putfile("ord/i1/b.h", "i1");
+  putfile("ord/i2/b.h", "i2");
+  putfile("ord/i2/c.h", "i2");
+  putfile("ord/i2/d.h/x", "a directory, not a file");
   std::string i1 = s + "/ord/i1", i2 = s + "/ord/i2";
   setdirs(i1.c_str(), i2.c_str());
   strcpyn(srcdir, (s + "/ord/src/").c_str(), CWDSIZE);
@@ -257,17 +240,17 @@ TEST_F(Include, SearchOrder)
 
 TEST_F(Include, RelativeDirectoriesFromTheWorkingDirectory)
 {
-  put("rel/src/x.h", "x");
-  put("rel/inc/y.h", "y");
-  strcpyn(workdir, scratch().c_str(), CWDSIZE);
+  putfile("rel/src/x.h", "x");
+  putfile("rel/inc/y.h", "y");
+  strcpyn(workdir, scratchdir().c_str(), CWDSIZE);
   strcpyn(srcdir, "rel/src/", CWDSIZE);
   setdirs("rel/inc", nullptr);
-  ASSERT_EQ(chdir(scratch().c_str()), 0);
+  ASSERT_EQ(chdir(scratchdir().c_str()), 0);
   std::string where;
   EXPECT_EQ(searched("x.h", true, &where), "x");
-  EXPECT_EQ(where, scratch() + "/rel/src");
+  EXPECT_EQ(where, scratchdir() + "/rel/src");
   EXPECT_EQ(searched("y.h", true, &where), "y");
-  EXPECT_EQ(where, scratch() + "/rel/inc");
+  EXPECT_EQ(where, scratchdir() + "/rel/inc");
   ASSERT_EQ(chdir(QUARN_SOURCE_DIR), 0);
 }
 
@@ -275,33 +258,33 @@ TEST_F(Include, RelativeDirectoriesFromTheWorkingDirectory)
 
 TEST_F(Include, IncludeReadsTheFileInPlace)
 {
-  put("inc.h", "      A = 1\n      B = 2\n");
+  putfile("inc.h", "      A = 1\n      B = 2\n");
   open("      X = 0\n      INCLUDE 'inc.h'\n      C = 3\n");
   EXPECT_EQ(statements(), "X=0|INCLUDEa|A=1|B=2|C=3");
 }
 
 TEST_F(Include, NestedIncludeFoundBesideItsParent)
 {
-  put("nest/sub/a.h", "      INCLUDE 'b.h'\n      A = 1\n");
-  put("nest/sub/b.h", "      B = 2\n");
+  putfile("nest/sub/a.h", "      INCLUDE 'b.h'\n      A = 1\n");
+  putfile("nest/sub/b.h", "      B = 2\n");
   open("      INCLUDE 'sub/a.h'\n      C = 3\n", "nest/main.f");
-  strcpyn(srcdir, (scratch() + "/nest/").c_str(), CWDSIZE);
+  strcpyn(srcdir, (scratchdir() + "/nest/").c_str(), CWDSIZE);
   std::string got = statements();
   EXPECT_NE(got.find("B=2|A=1|C=3"), std::string::npos) << got;
 }
 
 TEST_F(Include, FramePathDirectoryAndLines)
 {
-  put("fr/sub/inc.h", "      A = 1\n");
+  putfile("fr/sub/inc.h", "      A = 1\n");
   open("      X = 0\n\n      INCLUDE 'sub/inc.h'\n", "fr/main.f");
-  strcpyn(srcdir, (scratch() + "/fr/").c_str(), CWDSIZE);
+  strcpyn(srcdir, (scratchdir() + "/fr/").c_str(), CWDSIZE);
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   stmtpos = stmtbody + 7;
   shinclude(SK_INCLUDE);
   ASSERT_EQ(incdepth, 1);
   EXPECT_STREQ(inctab[0].path, "inc.h");
-  EXPECT_EQ(std::string(inctab[0].dir), scratch() + "/fr/sub");
+  EXPECT_EQ(std::string(inctab[0].dir), scratchdir() + "/fr/sub");
   EXPECT_EQ(inctab[0].incline, 3u);
   EXPECT_EQ(inctab[0].kind, (uint32_t)INC_FILE);
   EXPECT_NE(inctab[0].filetime, 0u);
@@ -321,7 +304,7 @@ TEST_F(Include, MissingSelfAndBadIncludes)
   EXPECT_EQ(msgcount[478], m478 + 1);
   EXPECT_EQ(msgcount[4], m4);
   TearDown();
-  put("self.f", "      INCLUDE 'self.f'\n      S = 1\n");
+  putfile("self.f", "      INCLUDE 'self.f'\n      S = 1\n");
   open("      INCLUDE 'self.f'\n      E = 1\n", "top.f");
   std::string got = statements();
   EXPECT_EQ(msgcount[4], m4 + 1);
@@ -331,8 +314,8 @@ TEST_F(Include, MissingSelfAndBadIncludes)
 
 TEST_F(Include, DecTriesLowerAndUpperCase)
 {
-  put("lower.inc", "      L = 1\n");
-  put("UPPER.INC", "      U = 1\n");
+  putfile("lower.inc", "      L = 1\n");
+  putfile("UPPER.INC", "      U = 1\n");
   open("      INCLUDE 'LOWER.INC'\n      INCLUDE 'upper.inc'\n");
   EXPECT_EQ(statements(), "INCLUDEa|L=1|INCLUDEa|U=1");
   TearDown();
@@ -509,14 +492,14 @@ TEST_F(Include, TokensOfConditions)
 
 TEST_F(Include, CommonDollarInclude)
 {
-  put("dinc/sub/x.h", "      A = 1\n");
+  putfile("dinc/sub/x.h", "      A = 1\n");
   open("$INCLUDE, sub/x.h\n      B = 2\n", "dinc/main.f");
-  strcpyn(srcdir, (scratch() + "/dinc/").c_str(), CWDSIZE);
+  strcpyn(srcdir, (scratchdir() + "/dinc/").c_str(), CWDSIZE);
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   EXPECT_EQ(body(), "A=1");
   ASSERT_EQ(incdepth, 1);
   EXPECT_EQ(inctab[0].incline, 1u);
-  EXPECT_EQ(std::string(inctab[0].dir), scratch() + "/dinc/sub");
+  EXPECT_EQ(std::string(inctab[0].dir), scratchdir() + "/dinc/sub");
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   EXPECT_EQ(body(), "B=2");
 }
@@ -524,7 +507,7 @@ TEST_F(Include, CommonDollarInclude)
 TEST_F(Include, Os32SegmentInclude)
 {
   dialect = 0x40;
-  put("seg.f", "      S = 0\n**ONE\n      A = 1\n/*\n**TWO\n      B = 2\n/*\n");
+  putfile("seg.f", "      S = 0\n**ONE\n      A = 1\n/*\n**TWO\n      B = 2\n/*\n");
   open("$INCLUDE 5,seg.f *ONE\n      C = 3\n$INCLUDE *TWO\n      D = 4\n");
   EXPECT_EQ(statements(), "A=1|C=3|B=2|D=4");
   TearDown();
@@ -551,8 +534,8 @@ TEST_F(Include, PreprocessorOutputBecomesTheStream)
 {
   static char cmd[] = "/lib/cpp";
   cppcmd = cmd;
-  std::string src = put("pp/a$(touch PWNED)'q.F", "#define N 3\n      INTEGER A(N)\n");
-  ASSERT_EQ(chdir((scratch() + "/pp").c_str()), 0);
+  std::string src = putfile("pp/a$(touch PWNED)'q.F", "#define N 3\n      INTEGER A(N)\n");
+  ASSERT_EQ(chdir((scratchdir() + "/pp").c_str()), 0);
   int fp = cppopn(src.c_str());
   ASSERT_GT(fp, 0);
   std::string text = readall(fp);
@@ -561,7 +544,7 @@ TEST_F(Include, PreprocessorOutputBecomesTheStream)
   EXPECT_EQ(access(getfn(fp, 0), F_OK), -1);
   iclose(fp);
   EXPECT_EQ(access("PWNED", F_OK), -1);
-  EXPECT_EQ(access((scratch() + "/PWNED").c_str(), F_OK), -1);
+  EXPECT_EQ(access((scratchdir() + "/PWNED").c_str(), F_OK), -1);
   ASSERT_EQ(chdir(QUARN_SOURCE_DIR), 0);
 }
 
@@ -570,7 +553,7 @@ TEST_F(Include, PreprocessorFailures)
   static char cmd[] = "/lib/cpp";
   cppcmd = cmd;
   uint32_t m1 = msgcount[1];
-  std::string src = put("pp/missing.F", "#include \"nosuch.h\"\n      X = 1\n");
+  std::string src = putfile("pp/missing.F", "#include \"nosuch.h\"\n      X = 1\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(cppopn(src.c_str()), 0);
   std::string err = testing::internal::GetCapturedStderr();
@@ -579,7 +562,7 @@ TEST_F(Include, PreprocessorFailures)
   EXPECT_EQ(msgcount[1], m1 + 1);
   EXPECT_EQ(std::string(lastfn()), src);
   // An error without "file" is reported; the preprocessor then wrote no output.
-  src = put("pp/stop.F", "#error stop\n      X = 1\n");
+  src = putfile("pp/stop.F", "#error stop\n      X = 1\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(cppopn(src.c_str()), 0);
   err = testing::internal::GetCapturedStderr();

@@ -12,6 +12,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "scratch.h"
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,16 +60,6 @@ static std::string randomsource()
 
 static const int dialectmasks[] = {2, 1, 0x1000, 0x8, 0x40, 0x80, 0x100, 0x200, 0x400, 0x12, 0x22, 0x4002,
                                    0x20002, 0x2000, 0x10000, 0x40000, 0x4};
-
-static std::string fuzzdir()
-{
-  static std::string dir;
-  if (dir.empty()) {
-    char templ[] = "/tmp/quarn-rfuzz-XXXXXX";
-    dir = mkdtemp(templ);
-  }
-  return dir;
-}
 
 static void setup(bool wide)
 {
@@ -136,7 +128,7 @@ TEST(ReaderFuzz, RandomBytesNeverBreakTheReader)
   for (int seed = 1; seed <= FUZZSEEDS; seed++) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     rng = (uint64_t)seed;
-    std::string path = fuzzdir() + "/fuzz" + std::to_string(seed) + (below(2) ? ".f" : ".src");
+    std::string path = scratchdir() + "/fuzz" + std::to_string(seed) + (below(2) ? ".f" : ".src");
     std::ofstream(path, std::ios::binary) << randomsource();
     setup(true);
     readall(path);
@@ -152,7 +144,7 @@ TEST(ReaderFuzz, RandomBytesStopCleanly)
   for (int seed = 1; seed <= FATALSEEDS; seed++) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     rng = (uint64_t)seed * 7919;
-    std::string path = fuzzdir() + "/stop" + std::to_string(seed) + ".f";
+    std::string path = scratchdir() + "/stop" + std::to_string(seed) + ".f";
     std::ofstream(path, std::ios::binary) << randomsource();
     EXPECT_EXIT(
       {

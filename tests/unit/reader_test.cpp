@@ -10,26 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "scratch.h"
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-static std::string tmpdir()
-{
-  static std::string dir;
-  if (dir.empty()) {
-    char templ[] = "/tmp/quarn-reader-XXXXXX";
-    dir = mkdtemp(templ);
-  }
-  return dir;
-}
-
-static std::string writefile(const std::string &name, const std::string &text)
-{
-  std::string path = tmpdir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 class Reader : public testing::Test {
 protected:
@@ -62,7 +47,7 @@ protected:
   }
   void open(const std::string &text, const char *name = "t.f")
   {
-    path = writefile(name, text);
+    path = putfile(name, text);
     srcname = path.c_str();
     srcinit();
     srcstream = txtopen(path.c_str(), 0, nullptr);
@@ -547,7 +532,7 @@ TEST_F(Reader, LongStatementTextIsCut)
 
 TEST_F(Reader, IncludeFrameReturnsToIncludingFile)
 {
-  std::string inc = writefile("inc.f", "      A = 1\n      B = 2");
+  std::string inc = putfile("inc.f", "      A = 1\n      B = 2");
   open("      INCLUDE 'inc.f'\n      C = 3\n");
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   EXPECT_TRUE(linepending); // the next line was read to see it is no continuation
