@@ -16,10 +16,7 @@ namespace {
 struct Keywords : ::testing::Test {
   void SetUp() override
   {
-    langlevel = 2;
-    f2003rules = 1;
-    dialect = 2;
-    freeform = 0;
+    stmtdefaults();
     if (!localpool) localpool = qcreate(0, "local");
     indexkey();
     clearmsgs();

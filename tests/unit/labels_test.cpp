@@ -10,10 +10,7 @@ namespace {
 struct Labels : ::testing::Test {
   void SetUp() override
   {
-    langlevel = 2;
-    f2003rules = 1;
-    dialect = 2;
-    freeform = 0;
+    stmtdefaults();
     unitreset();
     clearmsgs();
   }

@@ -4,6 +4,7 @@
 // encoded as constants and {n:text} as a Hollerith constant of n characters.
 #pragma once
 
+#include "driver/driver.h"
 #include "reader/reader.h"
 
 #include <cstdlib>
@@ -76,4 +77,13 @@ inline void fillstmt(const char *label, const char *text, int line = 1)
   stmtflg[p + 1] = stmtflg[p + 2] = 0;
   stmtpos = 1;
   stmtline = stmtcurline = line;
+}
+
+// The settings the statement tests start from: Fortran 2003 rules, the default dialect, fixed form.
+inline void stmtdefaults()
+{
+  langlevel = 2;
+  f2003rules = 1;
+  dialect = 2;
+  freeform = 0;
 }

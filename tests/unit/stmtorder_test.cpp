@@ -13,10 +13,7 @@ namespace {
 struct Order : ::testing::Test {
   void SetUp() override
   {
-    langlevel = 2;
-    f2003rules = 1;
-    dialect = 2;
-    freeform = 0;
+    stmtdefaults();
     unitreset();
     cur_unit = nullptr;
     cur_unit_kind = SC_SUB;

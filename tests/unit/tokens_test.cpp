@@ -14,10 +14,7 @@ namespace {
 struct Tokens : ::testing::Test {
   void SetUp() override
   {
-    langlevel = 2;
-    f2003rules = 1;
-    dialect = 2;
-    freeform = 0;
+    stmtdefaults();
     clearmsgs();
   }
 };
