@@ -11,6 +11,86 @@ struct labelrec;
 // Data types and type descriptors (types.cpp)
 // ======================================================================================
 
+// Data type codes; 1 to 26 are types, 0 none. The generic codes (LOG, INT, REAL, DBLE, CPX) stand for
+// the family's default kind and never carry a size of their own.
+enum dtcode : int8_t {
+#define DTYPE(id, shortname, longname, size, rank, vclass, mask) DT_##id,
+#include "dtinfo.def"
+#undef DTYPE
+};
+
+constexpr int NDTINFO = 28; // rows of the type table: the codes 0 to 26 and one empty row
+
+// A row of the type table. Value class: 1 integer-like, 2 real, 3 complex, 4 character-like,
+// 5 derived type, 0 none. Mask bits: 1 logical, 2 integer, 4 real, 8 double, 16 real*16, 32 complex,
+// 64 double complex, 128 character, 256 structure, 512 typeless or Hollerith, 1024 complex*32.
+struct dtrow {
+  const char *shortname;
+  const char *longname;
+  int32_t size;   // bytes; -1 the family's default size, 0 no fixed size
+  int32_t rank;   // promotion rank in constant arithmetic
+  int32_t vclass; // value class
+  int32_t mask;   // compatibility mask
+};
+
+extern const dtrow dtinfo[NDTINFO];
+
+// Access kinds of an actual argument.
+enum accesskind { AC_SCA = 0, AC_ARR = 1, AC_SUB = 2, AC_ARRMEM = 3, AC_ALTRET = 4, AC_AGG = 5,
+                  AC_VAL = 6, AC_NULL = 7, AC_UNUSED = 8 };
+
+// The type descriptor, a plain value copied by assignment. The tag tells which member of the union
+// is in force: 'p' the character length (0 unspecified or assumed), 'q' the local STRUCTURE or TYPE
+// definition, 'r' the number of a structure record of the global store.
+struct typedesc {
+  int8_t code = DT_UNK; // dtcode
+  uint8_t kind = 0;     // kind value written in the declaration, 0 when none
+  char tag = 'p';
+  union {
+    int32_t charsize = 0;
+    locsym *structsym;
+    uint32_t glostruct;
+  };
+};
+
+inline bool tagvalid(const typedesc *t) { return t->tag >= 'p' && t->tag <= 'r'; }
+
+// The length; 0 for code 0, and for a local structure, whose member is no length.
+inline int32_t PGetQCharsize(const typedesc *t) {
+  if (!t || !tagvalid(t)) interr("PGetQCharsize");
+  if (t->code == DT_UNK || t->tag == 'q') return 0;
+  return t->tag == 'p' ? t->charsize : int32_t(t->glostruct);
+}
+inline locsym *PGetQStructsym(const typedesc *t) {
+  if (!t || t->tag != 'q') interr("PGetQStructsym");
+  return t->structsym;
+}
+inline uint32_t PGetQGlostruct(const typedesc *t) {
+  if (!t || t->tag != 'r') interr("PGetQGlostruct");
+  return t->glostruct;
+}
+inline void PSetQCharsize(typedesc *t, int32_t len) {
+  if (!t) interr("PSetQCharsize");
+  t->tag = 'p', t->charsize = len;
+}
+inline void PSetQStructsym(typedesc *t, locsym *sym) {
+  if (!t) interr("PSetQStructsym");
+  t->tag = 'q', t->structsym = sym;
+}
+inline void PSetQGlostruct(typedesc *t, uint32_t n) {
+  if (!t) interr("PSetQGlostruct");
+  t->tag = 'r', t->glostruct = n;
+}
+inline int IsQStructsym(const typedesc *t) {
+  if (!t) interr("IsQStructsym1");
+  if (!tagvalid(t)) interr("IsQStructsym2");
+  return t->tag == 'q';
+}
+inline int IsQGlostruct(const typedesc *t) {
+  if (!t || !tagvalid(t)) interr("IsQGlostruct");
+  return t->tag == 'r';
+}
+
 const char *gettypname(const typedesc *t, int flags); // static text, valid until the next call
 const char *typshortname(int code);                   // short name of a type code, null outside
 
