@@ -25,6 +25,13 @@ int symtcount();        // records of the store
 int symtmemlim();       // records the store holds in memory
 void symtstathook();    // called before the statistics read the two above
 
+constexpr int SYMTREC = 204;    // bytes of one stored record: 200 of data and the continuation number
+constexpr int GLONAMEOFF = 136; // offset of the NUL-terminated name (at most 63 characters) in a record
+
+// Reads the first record of global number n into buf (SYMTREC bytes); its name, or null when the
+// store holds no record n.
+const char *readsymhdr(uint32_t n, unsigned char *buf);
+
 void setsymtdefaults();
 void setrundate();
 void opensymt();

@@ -237,6 +237,14 @@ void shendforall();
 void popforall();
 
 // ======================================================================================
+// KIND and length selectors (kinds.cpp)
+// ======================================================================================
+
+extern bool inselector; // a selector expression is being analysed
+
+int kindtype(int code, int kind); // type-statement code and kind -> DT_ code of that kind, 0 none
+
+// ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)
 // ======================================================================================
 

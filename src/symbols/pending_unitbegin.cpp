@@ -10,6 +10,10 @@ void unitbegin()
 {
   unitintsize = fileintsize;
   unitlogsize = filelogsize;
+  for (int kw = 1; kw < NTYPEKW; kw++) {
+    typedesc t;
+    default_types[kw] = settypekw(&t, kw, SIZE_DEFAULT, -1) ? (uint8_t)t.code : (uint8_t)0;
+  }
   stmtorderinit();
   decisions = 1;
   if (scopelevel < 0) scopelevel = 0;

@@ -91,8 +91,35 @@ inline int IsQGlostruct(const typedesc *t) {
   return t->tag == 'r';
 }
 
+// The 16-byte value of a constant: a 64-bit integer (integer, typeless, logical: true -1, false 0),
+// a double (real), two doubles, real part first (complex), or the address of a text whose length
+// is in the type descriptor (CHARACTER, Hollerith).
+union cvalue {
+  int64_t i;
+  double r[2];
+  const char *text;
+};
+
+// Type-statement codes of the type keywords that give a type.
+enum typekw { TK_CHARACTER = 1, TK_LOGICAL = 2, TK_INTEGER = 3, TK_REAL = 4, TK_COMPLEX = 5,
+              TK_DOUBLE = 6, TK_DBLECOMPLEX = 7, TK_BYTE = 8, TK_UNDEFINED = 11, TK_TYPE = 12 };
+
+constexpr int SIZE_STAR = -1;    // settypekw size: "(*)" written for a type other than CHARACTER
+constexpr int SIZE_DEFAULT = -4; // settypekw size: the keyword's default size
+
+// gettypname flags
+constexpr int TN_STRUCTNAME = 1; // the name of a local structure follows
+constexpr int TN_LONG = 4;       // long names
+
+int settypekw(typedesc *t, int kw, int size, int8_t kind); // 1 built, 0 refused (message raised)
 const char *gettypname(const typedesc *t, int flags); // static text, valid until the next call
 const char *typshortname(int code);                   // short name of a type code, null outside
+int cvtconst(cvalue *v, const typedesc *from, const typedesc *to); // 1 converted, 0 not convertible
+int intvalr(const typedesc *t, const cvalue *v, int64_t *out);     // 1 with the integer, or 0
+int typkwcode(int code);  // the type-statement code of the code's family, 0 none
+int typgeneric(int code); // the generic code of the code's family
+int typcommon(int a, int b); // a when equal, else their common generic code, else 0
+int typnumeric(int code); // the code when numeric, else 0
 
 // ======================================================================================
 // Local symbols (scopes.cpp): the record and its lookup, in the form the unit code needs so far
@@ -154,6 +181,12 @@ extern locsym *top_unit;       // the depth-1 unit
 extern bool local_checks_on;   // local analysis active for the unit
 
 extern int decisions;          // decision count of the cyclomatic complexity, 1 at unit begin
+
+constexpr int NTYPEKW = 9; // type-statement codes 0 to 8, the keywords with a default size
+
+extern uint8_t default_types[NTYPEKW]; // DT_ code of each keyword at its default size, no kind
+
+const uint32_t *defsizetbl(); // the unit's default byte size of each keyword (NTYPEKW entries)
 
 void unitsizes();
 void unitbegin();
