@@ -42,7 +42,64 @@ typedesc plaintype(int code)
   return t;
 }
 
+constexpr int64_t REFUSED = INT64_MIN; // the conversion answered 0
+
+// A real converted to the type; REFUSED when not convertible.
+int64_t realto(double r, int code)
+{
+  typedesc from = plaintype(DT_R8), to = plaintype(code);
+  cvalue v{};
+  v.r[0] = r;
+  return cvtconst(&v, &from, &to) ? v.i : REFUSED;
+}
+
+// A character constant converted to an integer type.
+int64_t textto(const char *text, int code)
+{
+  typedesc from = chartype((int32_t)strlen(text)), to = plaintype(code);
+  cvalue v{};
+  v.text = text;
+  return cvtconst(&v, &from, &to) ? v.i : REFUSED;
+}
+
+// An integer converted to CHARACTER*len, its first character.
+int64_t inttochar(int64_t n, int32_t len)
+{
+  typedesc from = plaintype(DT_I4), to = chartype(len);
+  cvalue v{};
+  v.i = n;
+  return cvtconst(&v, &from, &to) ? (unsigned char)v.text[0] : REFUSED;
+}
+
+int64_t realvalue(double r)
+{
+  typedesc t = plaintype(DT_R4);
+  cvalue v{};
+  v.r[0] = r;
+  int64_t out;
+  return intvalr(&t, &v, &out) ? out : REFUSED;
+}
+
 } // namespace
+
+TEST_F(Types, EdgeCases)
+{
+  struct Case { const char *what; int64_t got; int64_t expect; };
+  const Case cases[] = {
+    { "'AB' to INTEGER*4",    textto("AB", DT_I4),    0x41422020 },
+    { "65 to CHARACTER*1",    inttochar(65, 1),       'A' },
+    { "3.7 to INTEGER",       realto(3.7, DT_I4),     3 },
+    { "-3.7 to INTEGER",      realto(-3.7, DT_I4),    -3 },
+    { "NaN to INTEGER",       realto(NAN, DT_I4),     REFUSED },
+    { "1e300 to INTEGER",     realto(1e300, DT_INT),  REFUSED },
+    { "intvalr 1e9",          realvalue(1e9),         REFUSED },
+    { "intvalr 999999999.5",  realvalue(999999999.5), 999999999 },
+    { "typcommon I*2 I*8",    typcommon(DT_I2, DT_I8), DT_INT },
+    { "typcommon I*4 R*4",    typcommon(DT_I4, DT_R4), 0 },
+    { "typcommon type type",  typcommon(DT_REC90, DT_REC90), 0 },
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.got, c.expect) << c.what;
+}
 
 TEST_F(Types, KeywordWithSize)
 {
@@ -174,7 +231,6 @@ TEST_F(Types, ConversionToInteger)
   typedesc src = chartype(2);
   struct Case { const typedesc *to; int64_t expect; };
   const Case packs[] = {
-    { &i4,   0x41422020 },
     { &i8,   0x4142202020202020 },
     { &gen,  0x41422020 }, // default INTEGER size
     { &bhol, 0x41422020 },
@@ -193,14 +249,10 @@ TEST_F(Types, ConversionToInteger)
 
   struct Real { const typedesc *from; double r; int ok; int64_t expect; };
   const Real reals[] = {
-    { &r8, 3.7,       1, 3 },
-    { &r8, -3.7,      1, -3 },
     { &c8, -2.5,      1, -2 },
     { &r8, -9.2e18,   1, -9200000000000000000 },
-    { &r8, NAN,       0, 0 },
     { &r8, INFINITY,  0, 0 },
     { &r8, -INFINITY, 0, 0 },
-    { &r8, 1e300,     0, 0 },
     { &r8, 1e30,      0, 0 },
     { &r8, 9223372036854775808.0, 0, 0 },
   };
@@ -217,11 +269,8 @@ TEST_F(Types, ConversionToInteger)
 TEST_F(Types, ConversionToCharacter)
 {
   typedesc i4 = plaintype(DT_I4), r4 = plaintype(DT_R4), c8 = plaintype(DT_C8);
-  cvalue v{};
-  v.i = 65;
   typedesc c1 = chartype(1);
-  EXPECT_EQ(cvtconst(&v, &i4, &c1), 1);
-  EXPECT_EQ(std::string(v.text, 1), "A");
+  cvalue v{};
   v.i = 0x4142;
   typedesc c3 = chartype(3);
   EXPECT_EQ(cvtconst(&v, &i4, &c3), 1);
@@ -272,18 +321,17 @@ TEST_F(Types, IntegerValue)
 {
   struct Case { int code; double r; int64_t i; int ok; int64_t expect; };
   static const Case cases[] = {
-    { DT_R4,   1e9,         0,  0, 0 },
-    { DT_R8,   -1e9,        0,  0, 0 },
-    { DT_R8,   999999999.5, 0,  1, 999999999 },
-    { DT_REAL, -2.9,        0,  1, -2 },
-    { DT_R8,   NAN,         0,  0, 0 },
-    { DT_I8,   0,           -5, 1, -5 },
-    { DT_B,    0,           7,  1, 7 },
-    { DT_L1,   0,           -1, 1, -1 }, // its mask carries the integer bit
-    { DT_BHOL, 0,           9,  1, 9 },
-    { DT_L4,   0,           -1, 0, 0 },
-    { DT_C8,   1.0,         0,  0, 0 },
-    { DT_CHAR, 0,           0,  0, 0 },
+    { DT_R8,   -1e9,         0,  0, 0 },
+    { DT_R8,   -999999999.5, 0,  1, -999999999 },
+    { DT_REAL, -2.9,         0,  1, -2 },
+    { DT_R8,   NAN,          0,  0, 0 },
+    { DT_I8,   0,            -5, 1, -5 },
+    { DT_B,    0,            7,  1, 7 },
+    { DT_L1,   0,            -1, 1, -1 }, // its mask carries the integer bit
+    { DT_BHOL, 0,            9,  1, 9 },
+    { DT_L4,   0,            -1, 0, 0 },
+    { DT_C8,   1.0,          0,  0, 0 },
+    { DT_CHAR, 0,            0,  0, 0 },
   };
   for (const Case &c : cases) {
     typedesc t = plaintype(c.code);
@@ -303,11 +351,10 @@ TEST_F(Types, Families)
 {
   struct Common { int a, b, expect; };
   static const Common commons[] = {
-    { DT_I2,   DT_I8,   DT_INT  }, { DT_I4,  DT_R4,    0 },     { DT_REC90, DT_REC90, 0 },
-    { DT_I4,   DT_I4,   DT_I4   }, { DT_R8,  DT_DBLE,  DT_REAL }, { DT_THOL, DT_CHAR, DT_CHAR },
-    { DT_C8,   DT_C32,  DT_CPX  }, { DT_L1,  DT_L8,    DT_LOG }, { DT_B,    DT_I1,    0 },
-    { DT_UNK,  DT_UNK,  0       }, { 27,     27,       27 },     { 28,      28,       0 },
-    { DT_REC,  DT_REC,  0       }, { DT_BHOL, DT_IC,   0 },
+    { DT_I4,   DT_I4,   DT_I4   }, { DT_R8,   DT_DBLE, DT_REAL }, { DT_THOL, DT_CHAR, DT_CHAR },
+    { DT_C8,   DT_C32,  DT_CPX  }, { DT_L1,   DT_L8,   DT_LOG  }, { DT_B,    DT_I1,   0       },
+    { DT_UNK,  DT_UNK,  0       }, { 27,      27,      27      }, { 28,      28,      0       },
+    { DT_REC,  DT_REC,  0       }, { DT_BHOL, DT_IC,   0       },
   };
   for (const Common &c : commons) EXPECT_EQ(typcommon(c.a, c.b), c.expect) << c.a << " " << c.b;
   EXPECT_EQ(typgeneric(DT_B), DT_B);
