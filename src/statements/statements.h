@@ -97,6 +97,9 @@ extern int nprogs;
 extern int nblkdata;
 extern int nmodules;
 extern int enamemax; // most ENTRY names of one unit
+constexpr int MAXENAMES = 1000; // ENTRY names of one unit; the next one gives up the rest of the unit
+extern locsym *ENAMES[MAXENAMES]; // the ENTRY symbols of the current unit
+extern int nenames;
 
 // ======================================================================================
 // COMMON, DATA, DIMENSION and EQUIVALENCE (common.cpp)

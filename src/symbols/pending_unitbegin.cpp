@@ -25,9 +25,13 @@ void unitbegin()
     cur_unit = top_unit = host_unit = nullptr;
     resetform();
     for (locsym *&u : unitsyms) u = nullptr;
-    for (scoping_level &s : scopes) s = scoping_level{};
+    clearlevels();
   }
   cur_unit_kind = 0;
+  dumusehead = dumusetail = nullptr;
+  calleehead = calleetail = nullptr;
+  defer_marks = false;
+  deferhead = defertail = nullptr;
   intfreset();
   unitquiet = false;
   local_checks_on = reportpass != 0;

@@ -1,4 +1,279 @@
-// Scoping levels and the hashed local symbol table, with the record-name string table.
+// Scoping levels and the hashed local symbol table: the five level records, the lookup with its
+// name spaces and visibility rules, new symbol records, the unit of each level and the small
+// accessors through which other folders read a symbol.
 #include "symbols.h"
 
-void rectbl_init() {}
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+#include <cstring>
+
+int scopelevel;
+static scoping_level levelrecs[MAXSCOPE + 1]; // index 0 unused
+scoping_level *scopes = levelrecs;
+typedesc implicit_rules[NIMPLICIT];
+bool lookupoverflow;
+int unktblmax;
+
+static int levelcount[MAXSCOPE + 1]; // symbols entered at each open level
+
+int namespaceof(int sclass)
+{
+  switch (sclass) {
+  case SC_COM: case SC_NML: case SC_STRUCT: case SC_STRUCT90: return sclass;
+  default: return 0;
+  }
+}
+
+// The name (len characters) against a stored name: <0, 0, >0, a prefix sorting first.
+static int namecmp(const char *name, int len, const char *stored)
+{
+  for (int i = 0; i < len; i++) {
+    unsigned char a = (unsigned char)name[i], b = (unsigned char)stored[i];
+    if (b == 0) return 1;
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return stored[len] ? -1 : 0;
+}
+
+locsym *loc_current_unit() { return scopelevel >= 1 && scopelevel <= MAXSCOPE ? scopes[scopelevel].unit : nullptr; }
+
+locsym *loc_host_unit() { return scopelevel >= 2 && scopelevel <= MAXSCOPE ? scopes[scopelevel - 1].unit : nullptr; }
+
+locsym *loc_level1_unit() { return scopelevel >= 1 ? scopes[1].unit : nullptr; }
+
+int loc_visible(const locsym *sym, int level, int flags)
+{
+  const locsym *unit = loc_current_unit();
+  if (unit && (intf_state == INTF_BODY || (sym->attrs & SA_INTFBODY)) && sym->owner != unit) return 0;
+  if (level == scopelevel) return 1;
+  if (scopelevel > 1 && (flags & LK_HOST)) return 1;
+  if (!unit) {
+    if (intf_state != INTF_NONE && unit_depth == 2) return 1;
+    return (flags & LK_NOUNIT) ? 2 : 0;
+  }
+  if (stmt_section >= SECT_STMTFN || nokeystmt()) return 1;
+  if (stmt_section < SECT_USE) return inselector ? 1 : 0;
+  return (flags & LK_NOOUTER) ? 0 : 1;
+}
+
+// Among equal names: does a visible node of name space s answer a request for space r?
+static bool spacematch(int s, int r, int vis)
+{
+  if (s == r) return true;
+  if (vis == 1 && (isstmt(SK_PUBLIC) || isstmt(SK_PRIVATE))) return true;
+  return s == 0 && r == SC_STRUCT90 && vis == 1 && (isstmt(SK_TYPE) || isstmt(SK_USE));
+}
+
+static bool constructorfollows() { return stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '('; }
+
+locsym *loc_chain_search(const char *name, int len, int flags, int space, int hash, int level,
+                         locsym **pos, locsym **pred)
+{
+  *pos = *pred = nullptr;
+  if (level < 1 || level > MAXSCOPE) return nullptr;
+  locsym *prev = nullptr, *dtype = nullptr;
+  int equal = 0;
+  for (locsym *node = scopes[level].buckets[hash]; node; prev = node, node = node->chainnext) {
+    int c = namecmp(name, len, node->name);
+    if (c < 0) {
+      *pos = node, *pred = prev;
+      break;
+    }
+    if (c > 0) continue;
+    if (++equal > MAXEQUALNAMES) {
+      lookupoverflow = true;
+      *pos = node, *pred = prev;
+      return nullptr;
+    }
+    int vis = loc_visible(node, level, flags);
+    if (!vis) continue;
+    int s = namespaceof(node->sclass);
+    if (spacematch(s, space, vis)) return node;
+    if (s == SC_STRUCT90) dtype = node;
+    if (s > space) {
+      *pos = node, *pred = prev;
+      break;
+    }
+  }
+  if (!*pos) *pred = prev;
+  if (dtype && space == 0 && constructorfollows()) return dtype;
+  return nullptr;
+}
+
+// A name cut to 63 characters is judged by the full length of the token it came from.
+static void lencheck(const locsym *sym, int flags)
+{
+  if (sym && !(flags & LK_NOLENCHK) && strnlen(sym->name, 7) == 7) chknamelen(toklen);
+}
+
+// Opens level 1 when none is open; a level outside 1..5 stops the run with the caller's text.
+static void levelopen(const char *none, const char *above)
+{
+  if (scopelevel <= 0) increase_scoping_level();
+  if (scopelevel <= 0) interr(none);
+  if (scopelevel > MAXSCOPE) interr(above);
+}
+
+// The search of loc_lookup and loc_find: current level down to level 1.
+static locsym *searchlevels(const char *name, int len, int flags, int space, int hash, locsym **pos,
+                            locsym **pred)
+{
+  int lowest = intf_state == INTF_BODY ? scopelevel : 1;
+  for (int level = scopelevel; level >= lowest; level--) {
+    locsym *p, *q;
+    locsym *sym = loc_chain_search(name, len, flags, space, hash, level, &p, &q);
+    if (level == scopelevel) *pos = p, *pred = q;
+    if (sym) return sym;
+  }
+  return nullptr;
+}
+
+locsym *loc_lookup(const char *name, int len, int flags, int space)
+{
+  if (len > MAXNAME) len = MAXNAME;
+  if (len < 0) len = 0;
+  levelopen("LOC-007", "LOC-008");
+  int hash = hashname(name, len);
+  if (space < 0) return loc_new_symbol(name, len, flags, space, hash, nullptr, nullptr);
+  locsym *pos = nullptr, *pred = nullptr;
+  locsym *sym = searchlevels(name, len, flags, space, hash, &pos, &pred);
+  if (sym) {
+    lencheck(sym, flags);
+    return sym;
+  }
+  if (!(flags & LK_INSERT)) return nullptr;
+  return loc_new_symbol(name, len, flags, space, hash, pos, pred);
+}
+
+locsym *loc_find(const char *name, int len, int flags, int space)
+{
+  if (len > MAXNAME) len = MAXNAME;
+  if (len < 0) len = 0;
+  levelopen("LOC-007a", "LOC-008a");
+  if (space < 0) return nullptr;
+  locsym *pos = nullptr, *pred = nullptr;
+  locsym *sym = searchlevels(name, len, flags, space, hashname(name, len), &pos, &pred);
+  lencheck(sym, flags);
+  return sym;
+}
+
+locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash, locsym *pos,
+                       locsym *pred)
+{
+  locsym *sym = (locsym *)qcalloc(localpool, sizeof(locsym));
+  sym->name = (char *)qmalloc(localpool, (size_t)len + 1);
+  for (int i = 0; i < len; i++) sym->name[i] = name[i];
+  sym->name[len] = 0;
+  sym->qual = space == NS_COMPONENT ? SQ_STRUCTFLD : space == NS_PRIVATE ? SQ_INTRINSIC : SQ_UNK;
+  sym->type = typedesc{};
+  sym->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;
+  locsym *unit = loc_current_unit();
+  sym->owner = unit ? unit : sym;
+  if (intf_state != INTF_NONE) sym->attrs = SA_INTFBODY;
+  if (space < 0 || scopelevel < 1 || scopelevel > MAXSCOPE) return sym;
+  scoping_level &lv = scopes[scopelevel];
+  if (lv.symtail) lv.symtail->levelnext = sym;
+  else lv.symhead = sym;
+  lv.symtail = sym;
+  sym->chainnext = pos;
+  if (pred) pred->chainnext = sym;
+  else lv.buckets[hash] = sym;
+  if (++levelcount[scopelevel] > unktblmax) unktblmax = levelcount[scopelevel];
+  lencheck(sym, flags);
+  return sym;
+}
+
+// The implicit rules of a new level 1: REAL for A-H and O-Z, INTEGER for I-N.
+static void defaultrules(typedesc *rules)
+{
+  for (int i = 0; i < 26; i++) {
+    rules[i] = typedesc{};
+    rules[i].code = (int8_t)default_types[i >= 'I' - 'A' && i <= 'N' - 'A' ? TK_INTEGER : TK_REAL];
+  }
+}
+
+void increase_scoping_level()
+{
+  if (scopelevel + 1 < 1 || scopelevel + 1 > MAXSCOPE) interr("increase_scoping_level");
+  scoping_level &lv = scopes[++scopelevel];
+  lv = scoping_level{};
+  levelcount[scopelevel] = 0;
+  if (scopelevel == 1) defaultrules(lv.implicit);
+  else
+    for (int i = 0; i < 26; i++) lv.implicit[i] = scopes[scopelevel - 1].implicit[i];
+  lv.implicit[26] = typedesc{};
+  for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = lv.implicit[i];
+}
+
+void decrease_scoping_level()
+{
+  scopelevel--;
+  if (scopelevel < 0 || scopelevel > MAXSCOPE) interr("decrease_scoping_level");
+  ProcFwdTypes(scopelevel == 0);
+}
+
+void clearlevels()
+{
+  for (int i = 0; i <= MAXSCOPE; i++) {
+    scopes[i] = scoping_level{};
+    levelcount[i] = 0;
+  }
+}
+
+void setlevelunit(locsym *unit)
+{
+  if (scopelevel > 0) scopes[scopelevel].unit = unit;
+}
+
+bool levelmerged() { return scopelevel > 0 && scopes[scopelevel].merged; }
+
+void setlevelmerged()
+{
+  if (scopelevel > 0) scopes[scopelevel].merged = 1;
+}
+
+static bool dataclass(int c)
+{
+  return c == SC_VAR || c == SC_REC || c == SC_REC90 || c == SC_PAR || c == SC_PARARR || c == SC_PAR90REC;
+}
+
+static bool unitclass(const locsym *sym)
+{
+  switch (sym->sclass) {
+  case SC_PROG: case SC_SUB: case SC_FUNC: case SC_BLKD: case SC_MODULE: case SC_INTERFACE:
+  case SC_EXT: case SC_MODULEPROC: return true;
+  default: return (sym->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) != 0;
+  }
+}
+
+// Both forms take the room of the larger: a class that changes later (a function name that
+// becomes its result variable) never reads past its record.
+symext *getsymext(locsym *sym)
+{
+  if (!sym || sym->ext) return sym ? sym->ext : nullptr;
+  if (unitclass(sym) || dataclass(sym->sclass)) sym->ext = (symext *)qcalloc(localpool, sizeof(symext));
+  return sym->ext;
+}
+
+void setsymattr(locsym *sym, uint32_t bits)
+{
+  if (!sym || !bits) return;
+  if (bits & (SA_PRIVATE | SA_PUBLIC)) sym->attrs &= ~(SA_PRIVATE | SA_PUBLIC);
+  else if (bits & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) sym->attrs &= ~(SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3);
+  sym->attrs |= bits;
+}
+
+const char *symname(const locsym *sym) { return sym && sym->name ? sym->name : ""; }
+
+int symclass(const locsym *sym) { return sym ? sym->sclass : 0; }
+
+uint32_t symattrs(const locsym *sym) { return sym ? sym->attrs : 0; }
+
+// The host link of a contained procedure; a unit whose heading named only its owner has that.
+const locsym *symhost(const locsym *sym)
+{
+  if (!sym) return nullptr;
+  if (sym->qual == SQ_CONTAINED && sym->link) return sym->link;
+  return sym->owner && sym->owner != sym ? sym->owner : nullptr;
+}

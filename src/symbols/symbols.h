@@ -121,10 +121,17 @@ int typgeneric(int code); // the generic code of the code's family
 int typcommon(int a, int b); // a when equal, else their common generic code, else 0
 int typnumeric(int code); // the code when numeric, else 0
 
+// Equivalence of two STRUCTURE or derived-type definitions, local or global.
+int samestruct_LL(const locsym *a, const locsym *b);
+int samestruct_GL(uint32_t n, locsym *sym);
+int samestruct_GG(uint32_t n1, uint32_t n2); // 0 different, 1 same layout, 2 also same name
+
 // ======================================================================================
-// Local symbols (scopes.cpp): the record and its lookup, in the form the unit code needs so far
+// Scoping levels and the local symbol table (scopes.cpp, dumuse.cpp, rectbl.cpp, checkmem.cpp)
 // ======================================================================================
 
+// Storage classes. COMMON blocks, NAMELIST groups, STRUCTUREs and derived types each have a name
+// space of their own, numbered by the class; every other class lives in name space 0.
 enum scclass {
   SC_UNK = 0, SC_PAR = 1, SC_VAR = 2, SC_EXT = 3, SC_COM = 4, SC_FUNC = 5, SC_SUB = 6, SC_PROG = 7,
   SC_BLKD = 8, SC_NML = 9, SC_STRUCT = 10, SC_REC = 11, SC_MODULE = 12, SC_INTERFACE = 13,
@@ -132,31 +139,251 @@ enum scclass {
   SC_PROCESSORS = 19, SC_TEMPLATE = 20
 };
 
-constexpr uint64_t QB_SET = 0x40000000; // the symbol is set
-constexpr uint32_t SA_HASCONTAINS = 0x10000; // the unit has a CONTAINS part
+// Name spaces of a lookup that never enter a table: a component, a private callee record.
+constexpr int NS_COMPONENT = -1;
+constexpr int NS_PRIVATE = -2;
 
-// The local symbol record; the fields not yet needed come with the symbol table.
-struct locsym {
-  locsym *chainnext; // next symbol of the same hash chain
-  locsym *levelnext; // next symbol of the same scoping level
-  char *name;        // at most 63 characters, upper case
-  uint8_t sclass;    // scclass
-  uint8_t qual;      // storage qualifier
-  uint8_t flags;     // CP_ bits
-  uint64_t usage;    // QB_ bits
-  uint32_t firstline;// line of the statement that created it
-  uint32_t lastline; // line of a unit's END statement
-  uint32_t attrs;    // SA_ bits
-  locsym *owner;     // the unit that owns it
+// Storage qualifiers.
+enum sqqual {
+  SQ_UNK = 0, SQ_EXTERNAL = 1, SQ_INTRINSIC = 2, SQ_STATFUN = 4, SQ_LIBRTN = 5, SQ_DUMRTN = 6,
+  SQ_CONTAINED = 7, SQ_SFDUMARG = 10, SQ_FUNCVAR = 11, SQ_STRUCTFLD = 12, SQ_NEWCOMMON = 20
 };
 
+// Symbol flags.
+constexpr uint8_t CP_LIBBIT = 0x2;
+constexpr uint8_t CP_POINTER = 0x4;   // Cray pointer
+constexpr uint8_t CP_PTRBASED = 0x8;  // Cray pointee
+constexpr uint8_t CP_TYPIMP = 0x10;   // typed by an implicit rule
+constexpr uint8_t CP_EQVGRP = 0x20;   // member of an EQUIVALENCE ring
+constexpr uint8_t CP_COMBLK = 0x40;   // member of a COMMON block
+
+// Attribute bits.
+constexpr uint32_t SA_POINTER = 0x2;
+constexpr uint32_t SA_TARGET = 0x4;
+constexpr uint32_t SA_ALLOCATABLE = 0x8;
+constexpr uint32_t SA_OPTIONAL = 0x10;
+constexpr uint32_t SA_INTENT_IN = 0x20;     // INTENT(INOUT) sets both intent bits
+constexpr uint32_t SA_INTENT_OUT = 0x40;
+constexpr uint32_t SA_EXTERNAL = 0x80;
+constexpr uint32_t SA_INTRINSIC = 0x100;
+constexpr uint32_t SA_PARAMETER = 0x200;
+constexpr uint32_t SA_SAVE = 0x400;
+constexpr uint32_t SA_PRIVATE = 0x800;
+constexpr uint32_t SA_PUBLIC = 0x1000;
+constexpr uint32_t SA_USEASSOC = 0x8000;    // imported by USE
+constexpr uint32_t SA_HASCONTAINS = 0x10000;// the unit has a CONTAINS part
+constexpr uint32_t SA_USEONLY = 0x20000;    // a module used with ONLY, and what ONLY imported
+constexpr uint32_t SA_SCOPE3 = 0x80000;     // module procedure
+constexpr uint32_t SA_AUTOMATIC = 0x200000;
+constexpr uint32_t SA_STATIC = 0x400000;
+constexpr uint32_t SA_VOLATILE = 0x800000;
+constexpr uint32_t SA_SCOPE1 = 0x1000000;   // generic interface name
+constexpr uint32_t SA_SCOPE2 = 0x2000000;   // procedure declared by an interface body
+constexpr uint32_t SA_INTFBODY = 0x4000000; // created while an INTERFACE block was open
+constexpr uint32_t SA_USERENAME = 0x8000000;// imported by USE under a local name ("=>")
+constexpr uint32_t SA_PURE = 0x10000000;
+constexpr uint32_t SA_ELEMENTAL = 0x20000000;
+
+// Work flags.
+constexpr uint8_t WF_RESULTVAR = 2; // the RESULT variable of a function
+constexpr uint8_t WF_FWDTYPE = 4;   // placeholder of a derived type used before its definition
+
+constexpr int MAXNAME = 63; // characters of a symbol name; longer names are cut
+
+struct dumuse;
+struct locxref;
+struct callrec;
+struct genintf;
+struct oprec;
+
+// A member of a NAMELIST group, STRUCTURE or derived type; a contained procedure of a unit.
+struct symnode {
+  locsym *sym;
+  symnode *next;
+};
+
+// A member of a COMMON block.
+struct comnode {
+  locsym *sym;
+  uint32_t bits;
+  comnode *next;
+};
+
+// A dummy argument of a procedure with the records of its passes in calls.
+struct argnode {
+  locsym *sym;
+  uint32_t firstuse; // number of the first dumuse record, 0 none
+  dumuse *uses;      // its dumuse records in creation order
+  argnode *next;
+};
+
+// One rank of an array, in declaration order.
+constexpr uint8_t DIM_NONCONST = 0x5F; // bound flags: a bound is assumed, deferred or an expression
+
+struct dimnode {
+  int32_t lower;
+  int32_t upper;
+  uint8_t flags;  // bound flags
+  uint8_t flags2;
+  dimnode *next;
+};
+
+union symext;
+
+// The local symbol record, taken zero-filled from the pool "local" (module-table copies from
+// "module", with the same layout).
+struct locsym {
+  locsym *chainnext;  // next symbol of the same hash chain (sorted)
+  locsym *levelnext;  // next symbol of the same scoping level, in creation order
+  char *name;         // at most 63 characters, upper case
+  uint8_t sclass;     // scclass
+  uint8_t qual;       // sqqual
+  uint8_t flags;      // CP_ bits
+  uint8_t kindhint;   // type-statement code of a named constant's value family
+  typedesc type;
+  locsym *link;       // COMMON block, next EQUIVALENCE member, Cray pointer, parent STRUCTURE or
+                      // type of a component, host unit of a contained procedure
+  locsym *partner;    // EQUIVALENCE partner; a module procedure's twin at the host level
+  int64_t offset;     // bytes inside the COMMON block, EQUIVALENCE group or structure; -2 unknown
+  int64_t size;       // bytes; 0 not yet computed, -2 cannot be determined
+  union {             // the layout follows the class
+    comnode *common;  // COMMON block members
+    symnode *list;    // NAMELIST group, STRUCTURE and derived-type members
+    argnode *args;    // dummy arguments of a procedure
+    void *value;      // a named constant's value (16 bytes)
+  } members;
+  uint64_t usage;     // QB_ bits
+  uint32_t firstline; // line of the statement that created it
+  uint32_t lastline;  // line of a unit's END statement
+  locxref *usehead;   // per-use records
+  locxref *usetail;
+  uint32_t globalnum; // its record in the global store, set by the merge
+  uint32_t attrs;     // SA_ bits
+  dimnode *dims;
+  symext *ext;        // created on demand by getsymext
+  locsym *owner;      // the unit that owns it (itself when no unit was open)
+  locsym *copy;       // the module-table copy of a local symbol, the local copy of a module record
+  locsym *origin;     // the module it was imported from by USE
+  uint32_t hpfbits;   // HPF mapping attributes
+  locsym *aligntgt;   // the symbol an HPF ALIGN aligns this one with
+  uint8_t workflags;  // WF_ bits; 8, 16, 32 are visit marks of the module-table copies
+};
+
+// A generic interface the procedure is a specific of.
+struct gennode {
+  genintf *gen;
+  gennode *next;
+};
+
+// The extension of a data object (SC_VAR, SC_REC, SC_REC90, SC_PAR, SC_PARARR, SC_PAR90REC).
+struct symextdata {
+  callrec *callhead; // per-call records, when the object is called as a procedure
+  callrec *calltail;
+  void *ref;
+};
+
+// The extension of a program unit or procedure (or a symbol with a scope bit).
+struct symextunit {
+  callrec *callhead; // per-call records
+  callrec *calltail;
+  symnode *conthead; // contained procedures
+  symnode *conttail;
+  locsym *resultvar; // the function result variable
+  gennode *genhead;  // generic interfaces it is a specific of
+  gennode *gentail;
+  argnode *savedargs;// the dummy arguments saved when the name became the result variable
+};
+
+// Both forms begin with the per-call list.
+union symext {
+  symextdata data;
+  symextunit unit;
+};
+
+// The record of one pass of a dummy argument of the unit in a call.
+struct dumuse {
+  locsym *callee;    // the procedure called
+  uint32_t argpos;   // argument position
+  uint32_t nextnum;  // number of the next record of the same dummy, 0 last
+  uint64_t usage;    // usage bits of the dummy before the call
+  uint32_t number;   // running number over the run
+  dumuse *nextsame;  // next record of the same dummy
+  dumuse *nextunit;  // next record of the unit
+};
+
+constexpr int MAXSCOPE = 5;     // scoping levels 1..5; 0 between source program units
+constexpr int NBUCKETS = 1024;  // hash chains of a level, indexed by hashname
+constexpr int NIMPLICIT = 27;   // implicit rules: A..Z, then every other initial character
+constexpr int MAXEQUALNAMES = 5000; // equal names one chain may hold before the lookup gives up
+
+struct scoping_level {
+  uint8_t merged;     // the level's unit has been merged into the global store
+  locsym *unit;       // the unit symbol of the level
+  locsym *symhead;    // the level's symbols in creation order
+  locsym *symtail;
+  locsym *buckets[NBUCKETS];
+  typedesc implicit[NIMPLICIT]; // code 0: no implicit type
+  oprec *assign;      // ASSIGNMENT(=) at this level
+  oprec *ophead;      // defined operators
+  oprec *optail;
+  genintf *genhead;   // generic interfaces
+  genintf *gentail;
+  uint32_t nentries;  // ENTRY names of the level's unit, saved when a contained level opens
+  locsym **entries;
+};
+
+extern int scopelevel;         // the current level, 0 when no unit is open
+extern scoping_level *scopes;  // the level records 1..5, switched as a whole through this pointer
+extern typedesc implicit_rules[NIMPLICIT]; // the current rules, edited by IMPLICIT
+extern bool lookupoverflow;    // a chain held more than MAXEQUALNAMES equal names (for the run)
+extern int unktblmax;          // most symbols one level held (row UNKTBL of the statistics)
+extern dumuse *dumusehead;     // the unit's dumuse records in creation order
+extern dumuse *dumusetail;
+extern symnode *calleehead;    // the unit's private callee records
+extern symnode *calleetail;
+
 // Flags of loc_lookup.
-constexpr int LK_INSERT = 1;  // create when not found
-constexpr int LK_NOLENCHK = 2;// no name-length check
+constexpr int LK_INSERT = 1;   // create when not found
+constexpr int LK_NOLENCHK = 2; // no name-length check
+constexpr int LK_NOOUTER = 4;  // outer-level symbols are hidden in the declaration sections
+constexpr int LK_NOUNIT = 8;   // a symbol outside any unit is visible
+constexpr int LK_HOST = 32;    // host association: symbols of outer levels are visible
 
 locsym *loc_lookup(const char *name, int len, int flags, int space);
+locsym *loc_find(const char *name, int len, int flags, int space);
+locsym *loc_chain_search(const char *name, int len, int flags, int space, int hash, int level,
+                         locsym **pos, locsym **pred);
+locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash, locsym *pos,
+                       locsym *pred);
+int loc_visible(const locsym *sym, int level, int flags); // 0 hidden, 1 visible, 2 outside a unit
+int namespaceof(int sclass);
+
+locsym *loc_current_unit();
+locsym *loc_host_unit();
+locsym *loc_level1_unit();
 void increase_scoping_level();
 void decrease_scoping_level();
+void clearlevels(); // empties all five level records (between source program units)
+void setlevelunit(locsym *unit); // the current level's unit
+bool levelmerged();
+void setlevelmerged();
+
+symext *getsymext(locsym *sym);
+void setsymattr(locsym *sym, uint32_t bits);
+
+const char *symname(const locsym *sym);  // the symbol's name, upper case
+int symclass(const locsym *sym);         // its storage class
+uint32_t symattrs(const locsym *sym);    // its attribute bits
+const locsym *symhost(const locsym *sym);// the host unit of a contained procedure, or null
+
+void loc_dumarg_use(locsym *callee, locsym *dummy, uint32_t pos);
+locsym *loc_callee_copy(const locsym *callee);
+
+constexpr int RECTBLSIZE = 1 << 20; // bytes of one block of record-name text; further blocks follow
+
+void rectbl_init();
+const char *rectbl_intern(const char *text, int len); // the stored copy, NUL-terminated
+void checkmem(const char *label);        // pool-consistency walk (-Z qmsane)
 
 // ======================================================================================
 // Program-unit begin and end, storage sizes and implicit typing (unit.cpp)
@@ -188,6 +415,8 @@ extern uint8_t default_types[NTYPEKW]; // DT_ code of each keyword at its defaul
 
 const uint32_t *defsizetbl(); // the unit's default byte size of each keyword (NTYPEKW entries)
 
+argnode *hiddenargs(const locsym *unit); // the dummy list saved when its name became the result variable
+
 void unitsizes();
 void unitbegin();
 void unitend();
@@ -195,6 +424,36 @@ void unitend();
 // ======================================================================================
 // Usage marking (usage.cpp)
 // ======================================================================================
+
+constexpr uint64_t QB_SET = 0x40000000;   // set
+constexpr uint64_t QB_REF = 0x20000000;   // referenced
+constexpr uint64_t QB_INDET = 0x10000000; // set or referenced, which is not known
+constexpr uint64_t QB_RBS = 0x20000;      // referenced before set
+
+// A mark queued while deferred marking is on (the body of a statement function), to be applied to
+// the actual arguments of each reference.
+enum defermarkkind { DM_USAGE = 0, DM_DUMARG = 1 };
+
+struct defermark {
+  uint8_t sfdummy;   // 1 once the statement-function handler put the dummy's index in place of sym
+  uint8_t kind;      // defermarkkind
+  union {
+    locsym *sym;
+    uint32_t index;  // of a statement-function dummy
+  };
+  union {
+    uint64_t bits;   // DM_USAGE: usage bits
+    locsym *callee;  // DM_DUMARG: the procedure called
+  };
+  uint32_t argpos;   // DM_DUMARG: argument position
+  defermark *next;
+};
+
+extern bool defer_marks;       // deferred marking mode
+extern defermark *deferhead;   // the queue in creation order
+extern defermark *defertail;
+
+defermark *defermark_add(int kind, locsym *sym); // a new record at the end of the queue
 
 void pxrefinit(); // the unit's cross-reference usage state, before the unit is read
 
@@ -233,30 +492,3 @@ void flow_event(int code, const char *text);
 int flow_unreachable();
 void flow_label(labelrec *label); // a labelled statement, for the flow graph
 void flow_pools_flush();
-
-// ======================================================================================
-// Scoping levels and the local symbol table (scopes.cpp)
-// ======================================================================================
-
-extern int unktblmax; // high-water mark kept by the local symbol table (row UNKTBL of the statistics)
-
-void rectbl_init();
-const char *symname(const locsym *sym);  // the symbol's name, upper case
-int symclass(const locsym *sym);         // its storage class
-uint32_t symattrs(const locsym *sym);    // its attribute bits
-const locsym *symhost(const locsym *sym);// the host unit of a contained procedure, or null
-void checkmem(const char *label);        // pool-consistency walk (-Z qmsane)
-
-constexpr int MAXSCOPE = 5; // scoping levels 1..5; 0 between source program units
-
-struct scoping_level {
-  locsym *unit; // the unit symbol of the level
-  bool merged;  // the unit has been merged into the global store
-};
-
-extern int scopelevel;                      // the current level, 0 when no unit is open
-extern scoping_level scopes[MAXSCOPE + 1];  // the level records, 1..5
-
-void setlevelunit(locsym *unit); // the current level's unit
-bool levelmerged();
-void setlevelmerged();

@@ -6,3 +6,9 @@ qlist *modulepool;
 qlist *recordpool;
 bool untyped_seen;
 int ndumuse;
+
+// Stand-in until the function-result table lands: the list saved in the unit's extension record.
+argnode *hiddenargs(const locsym *unit)
+{
+  return unit && unit->ext ? unit->ext->unit.savedargs : nullptr;
+}

@@ -1,2 +1,0 @@
-#include "symbols.h"
-int unktblmax;
