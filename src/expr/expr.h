@@ -3,9 +3,203 @@
 #pragma once
 
 #include "../base/base.h"
+#include "../symbols/symbols.h"
 
 // ======================================================================================
 // Expression analyser (expr.cpp)
 // ======================================================================================
 
 extern int expstackmax; // most expression-stack entries in use at once
+
+// Result classes a caller accepts and the analyser answers (one bit), with the option bits.
+constexpr uint32_t EX_VALUE = 0x1;        // a scalar value
+constexpr uint32_t EX_SCALAR = 0x2;       // a scalar variable designator
+constexpr uint32_t EX_ARRAY = 0x4;        // a whole array designator
+constexpr uint32_t EX_PROC = 0x8;         // a procedure name
+constexpr uint32_t EX_STRUCT = 0x10;      // a scalar derived-type or record designator or value
+constexpr uint32_t EXO_CONSTVAL = 0x20;   // option: compute the values of literals
+constexpr uint32_t EX_STRUCTARR = 0x40;   // an array of derived type
+constexpr uint32_t EXO_BOUND = 0x80;      // option: operands are marked as array bounds
+constexpr uint32_t EX_FUNCREF = 0x100;    // a scalar function reference
+constexpr uint32_t EX_SECTION = 0x200;    // an array section
+constexpr uint32_t EX_STRUCTSECT = 0x400; // a section of a derived-type array
+constexpr uint32_t EX_ARRAYEXPR = 0x800;  // an array-valued expression
+constexpr uint32_t EX_ARRAYFUNC = 0x1000; // an array-valued function reference
+constexpr uint32_t EXO_MATCHOPS = 0x2000; // option: .MATCHES. and .CONTAINS. allowed
+constexpr uint32_t EXO_STOPGT = 0x4000;   // option: ">" ends the expression
+constexpr uint32_t EXO_STOPCOMMA = 0x8000;// option: "/" before "," or the end ends the expression
+constexpr uint32_t EXO_PTROBJ = 0x10000;  // option: a pointer object, looked up without declaring
+constexpr uint32_t EXO_ALLOCOBJ = 0x20000;// option: an allocate object, looked up without declaring
+constexpr uint32_t EX_ARRCONS = 0x40000;  // an array constructor
+constexpr uint32_t EX_STRUCTCONS = 0x80000; // a structure constructor
+constexpr uint32_t EX_DTVALUE = 0x100000; // a derived-type scalar value
+constexpr uint32_t EX_DTARRAY = 0x200000; // a derived-type array value
+
+// A typed operand value, also the unit of constant arithmetic.
+struct opvalue {
+  int32_t rank;
+  typedesc type;
+  uint32_t known;   // the value holds the constant value
+  uint32_t isconst; // every part is constant
+  cvalue value;
+  locsym *sym;      // the designated symbol, none for computed values
+};
+
+// ======================================================================================
+// Constant arithmetic (carith.cpp, cprims.cpp)
+// ======================================================================================
+
+// Operator codes of the analyser; the relations are the ones constant comparison takes.
+enum opcode : uint8_t {
+  OP_NONE = 0, OP_END = 1, OP_ADD = 2, OP_SUB = 3, OP_MULT = 4, OP_DIV = 5, OP_EXP = 6, OP_POS = 7,
+  OP_NEG = 8, OP_CCAT = 9, OP_GT = 10, OP_GE = 11, OP_EQ = 12, OP_NE = 13, OP_LT = 14, OP_LE = 15,
+  OP_NOT = 16, OP_AND = 17, OP_OR = 18, OP_XOR = 19, OP_EQV = 20, OP_NEQV = 21, OP_N = 22, OP_A = 23,
+  OP_O = 24, OP_X = 25, OP_MATCHES = 26, OP_CONTAINS = 27, OP_EOR = 28, OP_DEFINED = 29
+};
+
+// The result record may be the second operand itself. pos is the message location of 179.
+int cbalance(opvalue *a, opvalue *b, int pos); // 1 when both values are known after balancing
+void cadd(opvalue *a, opvalue *b, opvalue *result, int pos); // b + a
+void cneg(opvalue *a);
+void cmul(opvalue *a, opvalue *b, opvalue *result, int pos); // b x a
+void cdiv(opvalue *a, opvalue *b, opvalue *result, int pos); // a / b
+void cpow(opvalue *a, opvalue *b, opvalue *result, int pos); // a ** b
+// result = a relation b (GT..LE), of the default LOGICAL type; known only when both are.
+void ccompare(int op, const opvalue *a, const opvalue *b, opvalue *result, int pos);
+
+// 64-bit integer primitives; they wrap and never trap. lldiv needs a divisor other than 0.
+int llset(int64_t *out, int32_t v);
+int llcmp(const int64_t *a, const int64_t *b); // 0 equal, -1 a < b, 1 a > b
+int llneg(int64_t *out, const int64_t *a);
+int lladd(int64_t *out, const int64_t *a, const int64_t *b);
+int llmul(int64_t *out, const int64_t *a, const int64_t *b);
+int lldiv(int64_t *out, const int64_t *a, const int64_t *b); // truncating; MIN / -1 is MIN
+
+void dblset(double *out, double v);
+int dblcmp(const double *a, const double *b); // 0 equal, -1 when b is larger, else 1 (NaN too)
+void dblneg(double *out, const double *a);
+void dbladd(double *out, const double *a, const double *b);
+void dblsub(double *out, const double *a, const double *b);
+void dblmul(double *out, const double *a, const double *b);
+void dbldiv(double *out, const double *a, const double *b);
+
+int basetoll(const char *text, int len, int base, int64_t *out); // 0 converted, 2 a bad digit
+
+// ======================================================================================
+// Intrinsic constant folding (folds.cpp, foldinq.cpp, foldtable.cpp)
+// ======================================================================================
+
+struct actarg;
+
+// A fold callback: the first argument record, the result type of the reference and the value
+// produced; 1 folded, 0 not.
+using foldfn = int (*)(actarg *first, const typedesc *result, cvalue *out);
+
+// The intrinsic names each callback serves; the intrinsic database takes its callbacks from here.
+struct foldname {
+  const char *name;
+  foldfn fold;
+};
+constexpr int NFOLDNAMES = 182;
+extern const foldname foldnames[NFOLDNAMES];
+
+int kindsize(int code); // byte size of a type code for KIND inquiries, 0 none
+double pow10(int64_t n); // 10 to the power n; 1 for 0, 0 below, stops at infinity
+
+int foldiand(actarg *a, const typedesc *res, cvalue *out);
+int foldior(actarg *a, const typedesc *res, cvalue *out);
+int foldieor(actarg *a, const typedesc *res, cvalue *out);
+int foldishft(actarg *a, const typedesc *res, cvalue *out);
+int foldnot(actarg *a, const typedesc *res, cvalue *out);
+int foldlen(actarg *a, const typedesc *res, cvalue *out);
+int foldichar(actarg *a, const typedesc *res, cvalue *out);
+int foldconv(actarg *a, const typedesc *res, cvalue *out);
+int foldcmplx(actarg *a, const typedesc *res, cvalue *out);
+int foldaimag(actarg *a, const typedesc *res, cvalue *out);
+int foldmin(actarg *a, const typedesc *res, cvalue *out);
+int foldmax(actarg *a, const typedesc *res, cvalue *out);
+int foldlge(actarg *a, const typedesc *res, cvalue *out);
+int foldlgt(actarg *a, const typedesc *res, cvalue *out);
+int foldlle(actarg *a, const typedesc *res, cvalue *out);
+int foldllt(actarg *a, const typedesc *res, cvalue *out);
+int foldbge(actarg *a, const typedesc *res, cvalue *out);
+int foldbgt(actarg *a, const typedesc *res, cvalue *out);
+int foldble(actarg *a, const typedesc *res, cvalue *out);
+int foldblt(actarg *a, const typedesc *res, cvalue *out);
+int foldabs(actarg *a, const typedesc *res, cvalue *out);
+int folddim(actarg *a, const typedesc *res, cvalue *out);
+int foldaint(actarg *a, const typedesc *res, cvalue *out);
+int foldanint(actarg *a, const typedesc *res, cvalue *out);
+int foldmod(actarg *a, const typedesc *res, cvalue *out);
+int foldmodulo(actarg *a, const typedesc *res, cvalue *out);
+int foldkind(actarg *a, const typedesc *res, cvalue *out);
+int foldselck(actarg *a, const typedesc *res, cvalue *out);
+int foldselik(actarg *a, const typedesc *res, cvalue *out);
+int foldselrk(actarg *a, const typedesc *res, cvalue *out);
+int foldallocated(actarg *a, const typedesc *res, cvalue *out);
+int foldbitsize(actarg *a, const typedesc *res, cvalue *out);
+int folddigits(actarg *a, const typedesc *res, cvalue *out);
+int foldepsilon(actarg *a, const typedesc *res, cvalue *out);
+int foldhuge(actarg *a, const typedesc *res, cvalue *out);
+int foldmaxexp(actarg *a, const typedesc *res, cvalue *out);
+int foldminexp(actarg *a, const typedesc *res, cvalue *out);
+int foldtiny(actarg *a, const typedesc *res, cvalue *out);
+int foldradix(actarg *a, const typedesc *res, cvalue *out);
+int foldnproc(actarg *a, const typedesc *res, cvalue *out);
+int foldnworkers(actarg *a, const typedesc *res, cvalue *out);
+int foldpshape(actarg *a, const typedesc *res, cvalue *out);
+int foldsecnds(actarg *a, const typedesc *res, cvalue *out);
+int foldsize(actarg *a, const typedesc *res, cvalue *out);
+int foldsizeof(actarg *a, const typedesc *res, cvalue *out);
+int foldstsize(actarg *a, const typedesc *res, cvalue *out);
+
+// ======================================================================================
+// Designators (desig.cpp)
+// ======================================================================================
+
+extern int substrflag; // the last designator had a substring range
+extern int substrlen;  // its length, 0 when a bound is not known
+
+int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2
+
+// ======================================================================================
+// Literal constants (literals.cpp)
+// ======================================================================================
+
+// Flags of getmeta.
+constexpr uint32_t GM_REPORT = 1;   // conformance messages and message 69 for malformed digits
+constexpr uint32_t GM_ZHEX = 2;     // Z followed directly by hexadecimal digits is one literal
+constexpr uint32_t GM_VALUE = 4;    // compute values (integer values are computed in any case)
+constexpr uint32_t GM_TOKREAD = 8;  // the first token is already read
+constexpr uint32_t GM_KINDCHAR = 16;// a character constant may carry a kind prefix name_
+constexpr uint32_t GM_KINDERR = 32; // report kind errors
+
+// Literal categories getmeta answers; 0 no literal.
+enum litcat {
+  LIT_NONE = 0, LIT_CHAR = 1, LIT_LOGICAL = 2, LIT_INT = 3, LIT_REAL = 4, LIT_COMPLEX = 5,
+  LIT_HOLL = 6, LIT_ZHEX = 7, LIT_BQ = 8, LIT_OQ = 9, LIT_XQ = 10, LIT_YQ = 11, LIT_ZQ = 12,
+  LIT_QO = 13, LIT_QX = 14, LIT_OCTAL = 15, LIT_PARAM = 18, LIT_OCTB = 19, LIT_QL = 20,
+  LIT_QR = 21, LIT_QB = 22, LIT_QZ = 23, LIT_DOLLAR = 24, LIT_STRUCT = 25
+};
+
+constexpr int LITDEPTH = 6; // literals scanned inside literals (complex parts, kind suffixes)
+
+int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
+
+// ======================================================================================
+// Actual argument lists (arglist.cpp)
+// ======================================================================================
+
+constexpr uint32_t ARGSUPPLIED = 0; // statement position of an argument the analysis supplied
+
+// One actual argument of a call, chained in argument order.
+struct actarg {
+  uint32_t cls;       // exclass bit; 0 omitted, an alternate return, %VAL, %REF or %DESCR
+  uint32_t pos;       // statement position where it starts; ARGSUPPLIED when not written
+  uint32_t index;     // the dummy position it is bound to, 0-based
+  uint32_t otherunit; // its structure type lives in another, already merged unit
+  uint32_t count;     // element count (the size, in bytes for data)
+  uint8_t kind;       // accesskind, AC_NULL at first
+  opvalue op;
+  actarg *next;
+};
