@@ -245,7 +245,32 @@ void popforall();
 
 extern bool inselector; // a selector expression is being analysed
 
-int kindtype(int code, int kind); // type-statement code and kind -> DT_ code of that kind, 0 none
+// One row of a kind table; a table ends with a row of kind 0.
+struct kindrow {
+  uint32_t kind;
+  long double range; // INTEGER: the largest value; REAL, COMPLEX: the largest magnitude; else 0
+  double precision;  // REAL, COMPLEX: the precision bound; else 0
+  uint8_t code;      // the DT_ code of that kind
+};
+
+constexpr int DT_CHAR2 = 27; // type code of the second CHARACTER kind; its type-table row is empty
+
+// A named CHARACTER kind; the list ends with a null name.
+struct charkind {
+  const char *name;
+  int32_t kind;
+};
+
+extern const charkind charkinds[];
+extern uint8_t kindfamily;            // type-statement code hint of a kind value (SELECTED_*_KIND folds)
+extern const uint8_t *dfltkindvec_p;  // default kind by type-statement code, installed by unit begin
+
+const kindrow *kindtable(int code);       // the target's table of a type-statement code, or null
+int kindtype(int code, int kind);         // type-statement code and kind -> DT_ code of that kind, 0 none
+int chkkind(int code, int64_t kind, int report); // the kind when the target has it, else 0
+const uint8_t *dfltkinds();               // the target's default kind by type-statement code
+int dfltkind(int code);                   // the default kind of a DT_ code's family, 0 none
+int kindname(const char *text, int len);  // a named CHARACTER kind, 0 none
 
 // ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)

@@ -1,4 +1,0 @@
-// Stand-in until the KIND and length selectors land: no selector is being analysed.
-#include "statements.h"
-
-bool inselector;
