@@ -103,6 +103,8 @@ struct foldname {
 constexpr int NFOLDNAMES = 182;
 extern const foldname foldnames[NFOLDNAMES];
 
+int valclass(int code);              // value class of a type code, 0 outside the table
+int32_t elembytes(const typedesc *t);// bytes of one element, a generic code at its default kind; 0 none
 int kindsize(int code); // byte size of a type code for KIND inquiries, 0 none
 double pow10(int64_t n); // 10 to the power n; 1 for 0, 0 below, stops at infinity
 

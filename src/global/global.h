@@ -128,4 +128,5 @@ uint32_t matchxrule(uint32_t cls, uint32_t kind, uint64_t usage, const char *nam
 
 void merge1();     // collection pass
 void mergepass2(); // reporting pass
+int dfltcode(int code); // a generic LOGICAL, INTEGER, REAL, DOUBLE or COMPLEX code at its default kind
 

@@ -2,6 +2,7 @@
 // and character operands, zero divisors, and extreme operands that must wrap rather than trap.
 #include "expr/expr.h"
 #include "msgtrace.h"
+#include "opvals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +13,6 @@ namespace {
 
 constexpr int64_t MINLL = std::numeric_limits<int64_t>::min();
 constexpr int64_t MAXLL = std::numeric_limits<int64_t>::max();
-
-opvalue ival(int64_t v, int code = DT_INT)
-{
-  opvalue o{};
-  o.type.code = (int8_t)code;
-  o.known = o.isconst = 1;
-  o.value.i = v;
-  return o;
-}
-
-opvalue rval(double v, int code = DT_REAL)
-{
-  opvalue o{};
-  o.type.code = (int8_t)code;
-  o.known = o.isconst = 1;
-  o.value.r[0] = v;
-  return o;
-}
-
-opvalue cval(double re, double im)
-{
-  opvalue o = rval(re, DT_CPX);
-  o.value.r[1] = im;
-  return o;
-}
-
-opvalue sval(const char *text, int len)
-{
-  opvalue o{};
-  o.type.code = DT_CHAR;
-  PSetQCharsize(&o.type, len);
-  o.known = o.isconst = 1;
-  o.value.text = text;
-  return o;
-}
-
-opvalue unknown(int code)
-{
-  opvalue o{};
-  o.type.code = (int8_t)code;
-  return o;
-}
 
 struct Carith : ::testing::Test {
   void SetUp() override { clearmsgs(); }
