@@ -11,6 +11,13 @@
 
 extern int expstackmax; // most expression-stack entries in use at once
 
+// The result of the last expression analysed; the fields not yet needed come with the analyser.
+struct expresult {
+  locsym *base; // base object of a component designator
+};
+
+extern expresult expres;
+
 // Result classes a caller accepts and the analyser answers (one bit), with the option bits.
 constexpr uint32_t EX_VALUE = 0x1;        // a scalar value
 constexpr uint32_t EX_SCALAR = 0x2;       // a scalar variable designator

@@ -32,6 +32,17 @@ constexpr int GLONAMEOFF = 136; // offset of the NUL-terminated name (at most 63
 // store holds no record n.
 const char *readsymhdr(uint32_t n, unsigned char *buf);
 
+// Fields of the fixed part of a global record, and its entries.
+constexpr int GLOTYPEOFF = 16;  // the type descriptor (24 bytes)
+constexpr int GLOSIZEOFF = 48;  // i32 size in bytes
+constexpr int GLONENTOFF = 52;  // u32 entry count
+constexpr int GLOENTOFF = 200;  // the entries; for a STRUCTURE or TYPE u32 component numbers
+constexpr int BIGSYM = 40200;   // buffer of readsymb: a whole record of at most 200 stored records
+
+// Reads the whole record of global number n into buf (BIGSYM bytes); its name, or null when the
+// store holds no record n.
+const char *readsymb(uint32_t n, unsigned char *buf);
+
 void setsymtdefaults();
 void setrundate();
 void opensymt();

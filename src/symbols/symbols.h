@@ -417,6 +417,9 @@ const uint32_t *defsizetbl(); // the unit's default byte size of each keyword (N
 
 argnode *hiddenargs(const locsym *unit); // the dummy list saved when its name became the result variable
 
+uint32_t elemcount(const locsym *sym); // elements of an array, 1 for a scalar, 0 when not constant
+void structsize(locsym *def);          // the byte size of a STRUCTURE or type and its components
+
 void unitsizes();
 void unitbegin();
 void unitend();
