@@ -132,6 +132,7 @@ extern xrule *xrules; // newest first
 void addxrule(uint32_t include, uint32_t negusage, uint64_t usage, uint32_t negkind, uint32_t kind,
               uint32_t negclass, uint32_t cls, const char *pattern);
 uint32_t matchxrule(uint32_t cls, uint32_t kind, uint64_t usage, const char *name);
+const char *usageletters(uint64_t usage); // static text of listing letters
 
 // ======================================================================================
 // Merging units into the global store (merge.cpp)

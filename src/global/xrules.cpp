@@ -3,6 +3,8 @@
 // applies decides.
 #include "global.h"
 
+#include "../symbols/symbols.h"
+
 #include <cstring>
 
 xrule *xrules;
@@ -51,4 +53,24 @@ uint32_t matchxrule(uint32_t cls, uint32_t kind, uint64_t usage, const char *nam
     return r->include;
   }
   return 0;
+}
+
+// Until the listing's usage table lands: its set, referenced and indeterminate rows, in the order
+// the listing walks them; only those bits count.
+const char *usageletters(uint64_t usage)
+{
+  static const struct {
+    uint64_t mask;
+    char letter;
+  } rows[] = {
+    {QB_INDET, 'X'},
+    {QB_SET,   'S'},
+    {QB_REF,   'R'},
+  };
+  static char text[sizeof rows / sizeof rows[0] + 1];
+  int n = 0;
+  for (const auto &row : rows)
+    if (row.mask & usage & (QB_SET | QB_REF | QB_INDET)) text[n++] = row.letter;
+  text[n] = 0;
+  return text;
 }

@@ -193,6 +193,8 @@ void ProcFwdClear();
 // IMPLICIT, INTENT, NAMELIST, PARAMETER, POINTER and other specifications (specstmts.cpp)
 // ======================================================================================
 
+extern bool saveall; // a SAVE without a list was seen in the unit
+
 void shsdeffig(int kind);
 void shnamelist();
 void shparameter();

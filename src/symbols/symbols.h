@@ -431,6 +431,7 @@ void unitend();
 constexpr uint64_t QB_SET = 0x40000000;   // set
 constexpr uint64_t QB_REF = 0x20000000;   // referenced
 constexpr uint64_t QB_INDET = 0x10000000; // set or referenced, which is not known
+constexpr uint64_t QB_ACT = 0x40000;      // passed as an actual argument
 constexpr uint64_t QB_RBS = 0x20000;      // referenced before set
 
 // A mark queued while deferred marking is on (the body of a statement function), to be applied to
@@ -460,6 +461,20 @@ defermark *defermark_add(int kind, locsym *sym); // a new record at the end of t
 
 void pxrefinit(); // the unit's cross-reference usage state, before the unit is read
 
+// One use of a symbol at one source position, in the symbol's list in source order.
+struct locxref {
+  locsym *sym;          // the symbol used
+  uint8_t assoc;        // reached through storage association
+  const char *comppath; // designator text of a component reference, null none
+  const char *incpath;  // the INCLUDE file being read, null outside one
+  uint32_t incmtime;    // its modification time
+  uint32_t line;
+  uint16_t col;
+  uint64_t usage;       // QB_ bits of this use
+  locxref *next;        // next use of the symbol
+  locxref *blknext;     // next reference of the same flow block
+};
+
 // ======================================================================================
 // End-of-unit usage diagnostics (usagechk.cpp)
 // ======================================================================================
@@ -488,10 +503,149 @@ void chkdata();
 
 enum flowevent {
   FLOW_EV_START = 1, FLOW_EV_END = 2, FLOW_EV_IF = 5, FLOW_EV_ELSE = 6, FLOW_EV_ENDIF = 7,
-  FLOW_EV_ENTRY = 9, FLOW_EV_ENDDO = 12, FLOW_EV_STOP = 17, FLOW_EV_RETURN = 18
+  FLOW_EV_ENTRY = 9, FLOW_EV_ENDDO = 12, FLOW_EV_STOP = 17, FLOW_EV_RETURN = 18,
+  FLOW_EV_WHERE = 19, FLOW_EV_ELSEWHERE = 20, FLOW_EV_ENDWHERE = 21, FLOW_EV_SELECT = 22,
+  FLOW_EV_CASE = 23, FLOW_EV_ENDSELECT = 24, FLOW_EV_CYCLE = 25, FLOW_EV_EXIT = 26,
+  FLOW_EV_FORALL = 27, FLOW_EV_ENDFORALL = 28
 };
 
-void flow_event(int code, const char *text);
-int flow_unreachable();
-void flow_label(labelrec *label); // a labelled statement, for the flow graph
+// Node types of the flow graph with the names the debug output prints (13 has none).
+#define FLOWNODETYPES(X) \
+  X(FN_UNK, "???") X(FN_START, "START") X(FN_END, "END") X(FN_GOTO, "GOTO") X(FN_LABEL, "LABEL") \
+  X(FN_IF, "IF") X(FN_ELSE, "ELSE") X(FN_ENDIF, "ENDIF") X(FN_IF3, "IF3") X(FN_ENTRY, "ENTRY") \
+  X(FN_COMPGOTO, "COMPGOTO") X(FN_DO, "DO") X(FN_ENDDO, "ENDDO") X(FN_ASGOTO, "")
+
+enum flownodetype {
+#define FLOWNODE(code, name) code,
+  FLOWNODETYPES(FLOWNODE)
+#undef FLOWNODE
+  FN_COUNT
+};
+
+struct flow_block;
+struct flow_expr;
+
+struct flow_edge {     // one entry of a node's edge list, newest first
+  flow_block *block;
+  flow_edge *next;
+};
+
+struct flow_node {
+  uint32_t type;       // flownodetype
+  uint32_t line;       // line of the statement that made it
+  labelrec *label;     // for LABEL nodes
+  flow_edge *in;       // blocks ending here
+  flow_edge *out;      // blocks starting here
+  flow_node *next;     // next node of the unit, newest first
+  uint32_t nin, nout;  // lengths of the two edge lists
+  uint32_t seq;        // creation number: the node list runs from the highest down
+  uint32_t mark;       // scratch mark of the reduction
+  flow_block *seen;    // with mark: the first out-edge of the node being cleaned that ends here
+  flow_node *prev;     // previous node of the unit list (newer)
+};
+
+struct flow_block {    // an edge of the graph with its path expression
+  flow_expr *expr;
+  flow_node *from;
+  flow_node *to;       // none while pending
+  flow_block *next;    // next block of the unit, newest first
+  flow_block *prev;
+  bool listed;         // in the unit's block list
+};
+
+enum flowop : uint8_t { FE_LEAF = 0, FE_SEQ = '*', FE_ALT = '+' };
+
+struct flow_expr {     // a path expression; an absent operand is the empty path
+  locxref *refs;       // use entries, chained through blknext, in source order
+  const char *text;    // description, null none
+  flow_expr *left;
+  flow_expr *right;
+  uint8_t op;          // flowop
+  uint8_t branch;      // 0 TRUE, 1 FALSE
+  uint32_t ifnum;      // IF number, 0 none
+  uint32_t copymark;
+  flow_expr *copy;     // the copy made under copymark
+  uint32_t walkmark;   // visit mark of the walks
+  uint32_t memomark;   // evaluation memo, valid under this mark
+  uint8_t memoflags;
+  bool hasref;         // walks: some leaf below keeps references
+  double paths;        // memo: paths, paths without a set, reference occurrences
+  double clearpaths;
+  double occ;
+};
+
+struct flow_unitstate {
+  flow_node *start;
+  flow_node *end;
+  flow_block *open;    // the open block; none after a jump
+  locxref *reftail;    // last reference of the open block
+  flow_node *nodes;    // newest first
+  flow_block *blocks;  // newest first
+  uint32_t nodecount;
+  uint32_t ifcount;
+  flow_node *compgoto;
+  flow_node *asgoto;
+  flow_expr *expr;     // the unit's path expression after the reduction
+};
+
+extern flow_unitstate flowunit;
+extern const char *const flownodenames[FN_COUNT];
+
+// One text of a printed path, in order.
+struct flowtext {
+  const char *text;
+  flowtext *next;
+};
+
+// What flow_paths finds for one countdown.
+struct flowres {
+  bool clear;          // some path without a set
+  bool active;         // some path on which no reference was passed over
+  bool always;         // every path without a set
+  double paths;
+  double clearpaths;
+  uint32_t line;       // the reference found
+  uint16_t col;
+  bool actarg;         // it is an actual argument
+  flowtext *texts;     // when printing
+  flowtext *last;
+};
+
+void flow_unit_start();
 void flow_pools_flush();
+int flow_unreachable();
+void flow_event(int code, const char *text);
+void flow_do(int tripsign, const char *name);
+void flow_label(labelrec *label); // a labelled statement, for the flow graph
+void flow_goto(labelrec *label);
+void flow_cond_jump(labelrec *label);
+void flow_arith_if(labelrec *neg, labelrec *zero, labelrec *pos, const char *text);
+void flow_computed_goto(int index, labelrec *label);
+void flow_assigned_goto(int index, labelrec *label);
+void flow_ref(locxref *use);
+
+flow_node *flow_node_new(int type);
+flow_block *flow_block_new();
+void flow_block_close(flow_node *node);
+flow_block *flow_block_start(flow_node *node, const char *text);
+void flow_edge_add(flow_edge **list, flow_block *block);
+void flow_block_unlink(flow_edge **list, flow_block *block);
+void flow_block_destroy(flow_block *block);
+flow_node *flow_label_node(labelrec *label);
+const char *flow_text(const char *text, int line);
+
+void flow_transform();
+flow_expr *flow_relevant(qlist *pool, flow_expr *e, const locsym *v);
+int flow_simplify(flow_expr *e);
+void flow_abbreviate(flow_expr *e);
+int flow_paths(const locsym *v, flow_expr *e, int64_t countdown, int print, int clearbefore, int collect,
+               flowres *out, double pathnum);
+void flow_detect(flow_expr *e, locsym *v);
+void flow_expr_debug(flow_expr *e, const locsym *v);
+void flow_expr_print(flow_expr *e, FILE *fp, bool segs);
+
+// The message of a variable's report, from the marks of its records: the chosen record always
+// clear (ca), some record clear on some paths only (b), set-before-reference (s) and never-set
+// (n) paths, saved (v), an actual argument (a), a Cray pointer or pointee (p); 0 for none.
+int flow_msgnum(bool ca, bool b, bool s, bool n, bool v, bool a, bool p, bool rbs);
+int flow_percent(double clear, double total, bool always);
