@@ -95,3 +95,17 @@ runresult runquarn(const std::vector<std::string> &args, const std::vector<std::
   rmdir(capture.c_str());
   return r;
 }
+
+std::string withoutoptions(const std::string &out)
+{
+  std::string kept;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t nl = out.find('\n', pos);
+    if (nl == std::string::npos) nl = out.size();
+    std::string line = out.substr(pos, nl - pos);
+    if (line.find("Command options:") == std::string::npos) kept += line + "\n";
+    pos = nl + 1;
+  }
+  return kept;
+}

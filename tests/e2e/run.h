@@ -23,3 +23,5 @@ void writefile(const std::string &path, const std::string &text);
 // that gets as far as the file list.
 void writehelpers(const std::string &home);
 std::string readfile(const std::string &path);
+// The report without its "Command options:" line, which names the switches given.
+std::string withoutoptions(const std::string &out);

@@ -54,16 +54,7 @@ TEST(Startup, SanePoolsGiveTheSameReport)
 {
   auto report = [](std::vector<std::string> args) {
     runresult r = runquarn(args);
-    std::string out;
-    size_t pos = 0;
-    while (pos < r.out.size()) {
-      size_t nl = r.out.find('\n', pos);
-      if (nl == std::string::npos) nl = r.out.size();
-      std::string line = r.out.substr(pos, nl - pos);
-      if (line.find("Command options:") == std::string::npos) out += line + "\n";
-      pos = nl + 1;
-    }
-    return std::make_pair(out, r.status);
+    return std::make_pair(withoutoptions(r.out), r.status);
   };
   std::string f = fixture("startup/mixed.f");
   auto plain = report({"-Z", "test", "-gfwu", f});

@@ -15,28 +15,13 @@ TEST(Symbols, HeadingsNameTheHosts)
   }
 }
 
-// Drops the options line, which names the switches given.
-static std::string report(const runresult &r)
-{
-  std::string out;
-  size_t pos = 0;
-  while (pos < r.out.size()) {
-    size_t nl = r.out.find('\n', pos);
-    if (nl == std::string::npos) nl = r.out.size();
-    std::string line = r.out.substr(pos, nl - pos);
-    if (line.find("Command options:") == std::string::npos) out += line + "\n";
-    pos = nl + 1;
-  }
-  return out;
-}
-
 TEST(Symbols, SaneWalkFindsNothingOnValidUnits)
 {
   for (const char *f : {"corpus/sweep_mods.f90", "corpus/sweep_ctrl.f90", "corpus/sweep_spec.f", "symbols/hosts.f90"}) {
     runresult plain = runquarn({"-Z", "test", "-g", fixture(f)});
     runresult sane = runquarn({"-Z", "test", "-Z", "qmsane", "-g", fixture(f)});
     EXPECT_EQ(sane.err.find("internal error"), std::string::npos) << f << "\n" << sane.err;
-    EXPECT_EQ(report(plain), report(sane)) << f;
+    EXPECT_EQ(withoutoptions(plain.out), withoutoptions(sane.out)) << f;
     EXPECT_EQ(plain.status, sane.status) << f;
   }
 }

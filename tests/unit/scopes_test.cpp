@@ -96,6 +96,16 @@ TEST_F(Scopes, DerivedTypeAnswersANameOnlyBeforeAParenthesis)
   EXPECT_EQ(find("T", 0), t);
   statement("X=T+1", 3);
   EXPECT_EQ(find("T", 0), nullptr);
+  // PUBLIC and PRIVATE name an entity of any name space.
+  stmt_section = SECT_SPEC;
+  statement("PUBLIC T", 6);
+  EXPECT_EQ(find("T", 0), t);
+  statement("PRIVATE::T", 9);
+  EXPECT_EQ(find("T", 0), t);
+  statement("DIMENSION T(2)", 10);
+  EXPECT_EQ(find("T", 0), t); // the constructor rule looks at the next character only
+  statement("DIMENSION T", 10);
+  EXPECT_EQ(find("T", 0), nullptr);
   // A TYPE statement sees the variable space of a type's name (TYPE T after a variable T).
   statement("TYPE T", 5);
   locsym *v = make("V", 0, SC_VAR);
