@@ -397,6 +397,12 @@ void prnunitlines(int cls, const char *name, const char *file, long line, const 
 // Message location, headers and message statistics (msgloc.cpp)
 // ======================================================================================
 
+// Location codes besides a token position (above 0) and a column of the current line (-1-c): none,
+// a line of a file shown, the remote form without location block, a global one, the remote form
+// with a caret.
+constexpr int LOC_NONE = 0, LOC_SHOWN = -30000, LOC_REMOTE = -30001, LOC_GLOBAL = -30002,
+              LOC_CARET = -30003;
+
 extern int msgloccode;     // where the next diagnostic points (see msgloc)
 extern int msgline;        // line shown
 extern const char *msgfile;// file shown, null or empty while none
@@ -405,6 +411,7 @@ extern int msgxcol;
 
 void msgloc(int code);
 void errloc(int flag);
+int tokline(int lineidx); // the source line of a statement line (1-based index) of the current statement
 void errhdr(int n, int shortform);
 void errtmpl(int n, int shortform);
 

@@ -10,8 +10,6 @@
 #include <cstring>
 
 constexpr int ECHOLINES = 5;  // statement lines echoed above a diagnostic
-constexpr int LOC_NONE = 0, LOC_SHOWN = -30000, LOC_REMOTE = -30001, LOC_GLOBAL = -30002,
-              LOC_CARET = -30003;
 
 int msgloccode;
 int msgline;
@@ -59,7 +57,7 @@ int getfileline(const char *path, int n, char *out)
 
 // The line number of a token's statement line: the statement's first line plus the index, or
 // the line recorded for it when that is greater (a continuation read from elsewhere).
-static int tokline(int lineidx)
+int tokline(int lineidx)
 {
   int line = lineidx + stmtcurline - 1;
   if (lineidx > 1 && lineidx <= MAXSTMTLINES && (int)stmtlnum[lineidx - 1] > line) line = (int)stmtlnum[lineidx - 1];

@@ -40,19 +40,21 @@ static bool ownsmodule(const locsym *unit)
   return unit->owner && unit->owner != unit && unit->owner->sclass == SC_MODULE;
 }
 
-// The work after a unit that stopped at its CONTAINS or its END; false when the unit was the
-// END of a host whose checks ran at its CONTAINS (the next unit then starts at once).
-static bool unitdone()
+// The work after a unit that stopped at its CONTAINS or its END.
+static void unitdone()
 {
-  if (!cur_unit) return true;
+  if (!cur_unit) return;
   if (unitquiet) {
     // A quiet unit is not checked, but its scoping level is still closed.
     if (stmt_section != SECT_CONTAINS && scopelevel > 0) decrease_scoping_level();
-    return true;
+    return;
   }
   if (stmt_section != SECT_CONTAINS && (cur_unit->attrs & SA_HASCONTAINS)) {
+    // The END of a host whose unit work ran at its CONTAINS: the usage of its names, now that its
+    // internal procedures have used them too.
+    if (reportpass && !depscan) hostusagechk();
     if (scopelevel > 0) decrease_scoping_level();
-    return false;
+    return;
   }
   if (reportpass && cycloon && cur_unit->sclass != SC_MODULE && !ownsmodule(cur_unit)) cycloline(cur_unit);
   if (!depscan) {
@@ -71,7 +73,6 @@ static bool unitdone()
     }
   }
   if (stmt_section != SECT_CONTAINS && scopelevel > 0) decrease_scoping_level();
-  return true;
 }
 
 static void unittail()
@@ -99,7 +100,7 @@ static void readunits()
     pxrefinit();
     unitbegin();
     parseunit();
-    if (!unitdone()) continue;
+    unitdone();
     unittail();
   }
 }

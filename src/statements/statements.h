@@ -128,6 +128,10 @@ void shequivalence();
 // Attribute statements (attrstmt.cpp)
 // ======================================================================================
 
+extern uint32_t dfltaccess; // a module's default accessibility: 0, SA_PRIVATE or SA_PUBLIC
+extern uint8_t importbody;  // the current interface body has an IMPORT statement
+
+void attrreset();
 void implistdump();
 void shautomatic(int kind);
 void shallocatable();
@@ -148,6 +152,9 @@ const char *curintfname(); // name of the open INTERFACE block, or null when it 
 
 extern int indepnew; // the current INDEPENDENT directive has a NEW clause
 
+extern uint32_t hpfseqdflt; // the SEQUENCE or NOSEQUENCE bit given without a list in the unit
+
+void hpfunitreset();
 int hpfsentinel(const char *line); // the line begins with an HPF sentinel and HPF is on
 
 void shdynamic();
@@ -180,12 +187,19 @@ int procheading(); // a FUNCTION or SUBROUTINE heading after prefixes and a type
 // USE statement (usestmt.cpp)
 // ======================================================================================
 
+extern int usesmodule; // a USE statement of the unit reached its import
+
+void usereset();
 void shuse(const stmtkey *row);
 
 // ======================================================================================
 // Procedure prefixes and forward-typed procedures (prefixes.cpp)
 // ======================================================================================
 
+extern uint32_t prefixflags; // prefixes of the heading being read: 1 ELEMENTAL, 2 PURE, 4 RECURSIVE, ...
+
+void prefixreset();
+void chkpureelem(locsym *proc); // the PURE and ELEMENTAL rules at the end of a procedure
 void ProcFwdTypes(int final); // final: the outermost level has been left
 void ProcFwdClear();
 
@@ -195,6 +209,11 @@ void ProcFwdClear();
 
 extern bool saveall; // a SAVE without a list was seen in the unit
 
+extern bool implicit_none; // IMPLICIT NONE in the unit
+extern bool implistflag;   // an IMPLICIT with a list in the unit
+extern int enumdepth;      // open ENUM blocks
+
+void specreset();
 void shsdeffig(int kind);
 void shnamelist();
 void shparameter();
@@ -278,6 +297,9 @@ int kindname(const char *text, int len);  // a named CHARACTER kind, 0 none
 // WHERE and SELECT CASE (whereselect.cpp)
 // ======================================================================================
 
+extern int casedepth; // open SELECT CASE constructs
+
+void casereset();
 int pn90exp1(int kind); // WHERE, ELSEWHERE, END WHERE; 1 for a WHERE statement
 void popwhere();
 void shselectcase();

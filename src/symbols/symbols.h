@@ -415,24 +415,78 @@ extern uint8_t default_types[NTYPEKW]; // DT_ code of each keyword at its defaul
 
 const uint32_t *defsizetbl(); // the unit's default byte size of each keyword (NTYPEKW entries)
 
+extern int firstdumuse;        // number of the unit's first dumuse record
+extern bool report_untyped;    // names without a type are reported (off around declarations)
+
+typedesc defaultrule(int index); // the implicit rule of a letter (A = 0 .. Z = 25; 26 no type)
+void funcresvar(locsym *unit);   // a FUNCTION's name becomes its result variable
 argnode *hiddenargs(const locsym *unit); // the dummy list saved when its name became the result variable
+void implicittype(locsym *sym, int pos);
+int reportuntyped(const locsym *sym);
+int implicitrule(int index);     // 1 usable as it stands, 0 replaced
 
-uint32_t elemcount(const locsym *sym); // elements of an array, 1 for a scalar, 0 when not constant
-void structsize(locsym *def);          // the byte size of a STRUCTURE or type and its components
-
-void unitsizes();
 void unitbegin();
 void unitend();
+
+// Storage sizes (sizes.cpp): bytes, 0 not yet computed.
+constexpr int64_t SIZE_UNKNOWN = -2; // cannot be determined
+
+void unitsizes();
+int64_t elemcount(const locsym *sym); // 0 with a bound that is not constant
+int64_t elemsize(const typedesc *t);
+void varsize(locsym *sym);
+void recsize(locsym *sym);
+void structsize(locsym *def);
+void comsize(locsym *blk);
 
 // ======================================================================================
 // Usage marking (usage.cpp)
 // ======================================================================================
 
-constexpr uint64_t QB_SET = 0x40000000;   // set
-constexpr uint64_t QB_REF = 0x20000000;   // referenced
-constexpr uint64_t QB_INDET = 0x10000000; // set or referenced, which is not known
-constexpr uint64_t QB_ACT = 0x40000;      // passed as an actual argument
-constexpr uint64_t QB_RBS = 0x20000;      // referenced before set
+// The usage bits of a symbol and of each of its uses. The bits with a letter, in the order of the
+// usage table of the listings: name, bit, letter, text.
+#define QB_LETTERED(X)                                   \
+  X(DECL,     0x80000,       'D', "Declared")            \
+  X(REF,      0x20000000,    'R', "Ref")                 \
+  X(SET,      0x40000000,    'S', "Set")                 \
+  X(INDET,    0x10000000,    'X', "Indeterminate")       \
+  X(EQV,      0x8000000,     'E', "Equivalenced")        \
+  X(DUM,      0x4000000,     'P', "Dummy arg")           \
+  X(SFD,      0x2000000,     'F', "SF Dummy arg")        \
+  X(SETLAB,   0x800000,      'L', "Set to Label")        \
+  X(REFLAB,   0x400000,      'G', "Ref as Label")        \
+  X(INIT,     0x200000,      'I', "Initialized")         \
+  X(INDINIT,  0x100000,      'i', "Indirect Init")       \
+  X(ACT,      0x40000,       'A', "Actual arg")          \
+  X(BOUND,    0x4000,        'B', "Array bound  ")       \
+  X(NULL,     0x4,           'N', "Nullified")           \
+  X(ALLOC,    0x2,           'M', "Allocated")           \
+  X(DEALLOC,  0x1,           'Z', "Deallocated")         \
+  X(LOOPCTR,  0x80000000,    'c', "Loop Counter")        \
+  X(ASSOC,    0x200000000,   'C', "Associated")          \
+  X(IMPDECL,  0x400000000,   'd', "Implicit Decl")       \
+  X(RBS,      0x20000,       '?', "REFBEFSET")
+
+#define QB_CONST(name, bit, letter, text) constexpr uint64_t QB_##name = bit;
+QB_LETTERED(QB_CONST)
+#undef QB_CONST
+
+constexpr uint64_t QB_ALI = 0x1000000;       // moved into a COMMON block by EQUIVALENCE (given through
+                                             // markuse, which marks the block as well)
+constexpr uint64_t QB_CALLED = 0x8000;       // called
+constexpr uint64_t QB_BADUSE = 0x40;         // reported as wrongly used: the merge leaves its arguments
+constexpr uint64_t QB_COMSTAT = 0x8;
+constexpr uint64_t QB_ALLOCATED = 0x100000000; // currently allocated
+
+constexpr int NUSAGEROWS = 20; // rows of the usage table
+
+struct usagerow {
+  uint64_t bit;
+  char letter;
+  const char *text;
+};
+
+extern const usagerow usagetbl[NUSAGEROWS];
 
 // A mark queued while deferred marking is on (the body of a statement function), to be applied to
 // the actual arguments of each reference.
@@ -459,7 +513,28 @@ extern defermark *defertail;
 
 defermark *defermark_add(int kind, locsym *sym); // a new record at the end of the queue
 
+// The first use of each symbol of another unit (host or module), one list per initial letter.
+struct pxrefnode {
+  locsym *sym;
+  locxref *use;
+  pxrefnode *next;
+  pxrefnode *hashnext; // next node of the same hash chain of the lookup index
+};
+
+constexpr int NPXREFLISTS = 26;
+extern pxrefnode *pxrefhead[NPXREFLISTS];
+
+void markuse(locsym *sym, uint64_t bits, int pos); // pos: the token position of the use
+// A designator's object or component: chain[0] the outermost object, chain[n - 1] the one used;
+// from..to the designator text in the statement (from 0: unknown).
+void markuse_desig(locsym *const *chain, int n, uint64_t bits, int pos, int from, int to);
+void markusesym(locsym *sym, uint64_t bits, int pos);
+void markuseone(locsym *sym, uint64_t bits, int pos, int isbase);
+locsym *basesym(locsym *sym);
+int ishostvar(const locsym *sym);
 void pxrefinit(); // the unit's cross-reference usage state, before the unit is read
+void pxrefadd(locsym *sym, locxref *use);
+void usagereset(); // per-unit marking state (unit begin)
 
 // One use of a symbol at one source position, in the symbol's list in source order.
 struct locxref {
@@ -479,7 +554,11 @@ struct locxref {
 // End-of-unit usage diagnostics (usagechk.cpp)
 // ======================================================================================
 
-void unitusagechk();
+void unitusagechk(); // at a unit's end, or at the CONTAINS of a host
+void hostusagechk(); // at the END of a host that is a SUBROUTINE, FUNCTION or PROGRAM
+void implicitrpt();
+void unitflowchk();
+void labelrpt();
 
 // ======================================================================================
 // Module table and USE association (modtbl.cpp)
@@ -488,6 +567,7 @@ void unitusagechk();
 void modtbl_reset();
 void modtbl_store_module();
 void modtbl_store_modproc();
+void modtbl_update_modproc(locsym *unit); // the module-table twin of a module procedure at its end
 void modtbl_unlink_local();
 
 // ======================================================================================

@@ -1,14 +1,323 @@
-// Program-unit begin and end: the unit's pools, implicit typing and storage sizes.
+// Program-unit begin and end: the per-unit resets, the unit's default sizes and types, the
+// function-result table, implicit typing and the symbol-table work at the end of a unit.
 #include "symbols.h"
+
+#include "../driver/driver.h"
+#include "../expr/expr.h"
+#include "../global/global.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
 
 qlist *localpool;
 qlist *modulepool;
 qlist *recordpool;
 bool untyped_seen;
 int ndumuse;
+int firstdumuse;
+int unit_depth;
+locsym *host_unit;
+locsym *cur_unit;
+int cur_unit_kind;
+int unitintsize = 4;
+int unitlogsize = 4;
+locsym *unitsyms[MAXUNITDEPTH];
+locsym *top_unit;
+bool local_checks_on;
+bool report_untyped = true;
+uint8_t default_types[NTYPEKW];
 
-// Stand-in until the function-result table lands: the list saved in the unit's extension record.
+static uint32_t normalsizes[NTYPEKW] = {0, 1, 4, 4, 4, 8, 8, 16, 1};
+static const uint32_t craysizes[NTYPEKW] = {0, 1, 8, 8, 8, 16, 16, 16, 1};
+
+// The unit's function result variables (FUNCTION and ENTRY names, interface bodies included), in
+// the order their headings made them; the nodes live in the pool "local".
+static symnode *funchead;
+static symnode *functail;
+
+const uint32_t *defsizetbl()
+{
+  if (dialect & DIA_CRAY) return craysizes;
+  normalsizes[TK_LOGICAL] = (uint32_t)unitlogsize;
+  normalsizes[TK_INTEGER] = (uint32_t)unitintsize;
+  return normalsizes;
+}
+
+typedesc defaultrule(int index)
+{
+  typedesc t;
+  if (index >= 0 && index < 26) t.code = (int8_t)default_types[index >= 'I' - 'A' && index <= 'N' - 'A' ? TK_INTEGER : TK_REAL];
+  return t;
+}
+
+// The state of the local analysis that lives for one unit, back to its state before the first
+// statement; the per-unit state of the handlers is reset by each owner.
+static void unitresets()
+{
+  cur_unit_kind = 0;
+  intfreset();
+  attrreset();
+  unitquiet = false;
+  local_checks_on = reportpass != 0;
+  specreset();
+  funchead = functail = nullptr;
+  nestdepth = 0;
+  nesttab[0] = nestent{};
+  nesttab[0].kind = NEST_UNIT;
+  nesttab[0].serial = 1;
+  curblkser = 1;
+  blkserctr = 0;
+  if (local_checks_on) flow_unit_start();
+  typedefdepth = 0;
+  defer_marks = false;
+  deferhead = defertail = nullptr;
+  casereset();
+  usereset();
+  hpfunitreset();
+  prefixreset();
+  msgsuspend = false;
+  report_untyped = true;
+  inselector = false;
+  usagereset();
+  calleehead = calleetail = nullptr;
+}
+
+void unitbegin()
+{
+  unitintsize = fileintsize;
+  unitlogsize = filelogsize;
+  defsizetbl();
+  for (int kw = 1; kw < NTYPEKW; kw++) {
+    typedesc t;
+    default_types[kw] = settypekw(&t, kw, SIZE_DEFAULT, -1) ? (uint8_t)t.code : (uint8_t)0;
+  }
+  for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = defaultrule(i);
+  dfltkindvec_p = dfltkinds();
+  stmtorderinit();
+  decisions = 1;
+  ndatarecs = neqvrecs = 0;
+  firstdumuse = ndumuse + 1;
+  nenames = 0;
+  dumusehead = dumusetail = nullptr;
+  if (scopelevel < 0) scopelevel = 0;
+  if (scopelevel > MAXSCOPE) scopelevel = MAXSCOPE;
+  if (scopelevel > 0) {
+    cur_unit = scopes[scopelevel].unit;
+    host_unit = scopelevel > 1 ? scopes[scopelevel - 1].unit : nullptr;
+  } else {
+    cur_unit = top_unit = host_unit = nullptr;
+    resetform();
+    for (locsym *&u : unitsyms) u = nullptr;
+    clearlevels();
+  }
+  unitresets();
+}
+
+// ======================================================================================
+// The function-result table
+// ======================================================================================
+
+void funcresvar(locsym *unit)
+{
+  if (!unit) return;
+  symnode *n = (symnode *)qcalloc(localpool, sizeof(symnode));
+  n->sym = unit;
+  if (functail) functail->next = n;
+  else funchead = n;
+  functail = n;
+  symext *ext = getsymext(unit);
+  if (ext) ext->unit.savedargs = unit->members.args;
+  unit->sclass = unit->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
+  unit->qual = SQ_FUNCVAR;
+  unit->usage = 0;
+}
+
 argnode *hiddenargs(const locsym *unit)
 {
-  return unit && unit->ext ? unit->ext->unit.savedargs : nullptr;
+  for (symnode *n = funchead; n; n = n->next)
+    if (n->sym == unit) return unit->ext ? unit->ext->unit.savedargs : nullptr;
+  sysmsg("F-INTERR", "internal error in routine 'hiddenargs'");
+  return nullptr;
+}
+
+static locsym *resultof(const locsym *sym) { return sym && sym->ext ? sym->ext->unit.resultvar : nullptr; }
+
+// A function name that served as its own result variable becomes the function again; in the
+// reporting pass a result never set is reported.
+static void funcdone(locsym *sym)
+{
+  if (reportpass) {
+    const locsym *res = resultof(sym);
+    if (res && (res->usage & (QB_SET | QB_INDET))) sym->usage |= QB_SET;
+    else if (!(sym->usage & (QB_SET | QB_INDET)) && !(sym->attrs & (SA_SCOPE2 | SA_SCOPE3))) {
+      msgargs[0].setsym(sym);
+      msgloc(0);
+      errmsg(106, "y");
+    }
+  }
+  sym->sclass = SC_FUNC;
+  sym->usage |= QB_SET;
+  sym->members.args = sym->ext ? sym->ext->unit.savedargs : nullptr;
+  sym->qual = scopelevel > 1 && !(sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) ? SQ_CONTAINED : SQ_EXTERNAL;
+}
+
+// ======================================================================================
+// Implicit typing
+// ======================================================================================
+
+int implicitrule(int index)
+{
+  if (index < 0 || index > 26) index = 26;
+  const typedesc &rule = implicit_rules[index];
+  if (rule.code != DT_REC90) return 1;
+  if (IsQStructsym(&rule)) {
+    const locsym *def = rule.structsym;
+    if (def && def->sclass == SC_STRUCT90 && (def->usage & QB_SET)) return 1;
+  }
+  // The rule names a type that was never defined.
+  bool inblock = intf_state != INTF_NONE;
+  typedesc repl = scopelevel > 1 && !inblock ? scopes[scopelevel - 1].implicit[index] : defaultrule(index);
+  implicit_rules[index] = repl;
+  if (!inblock && scopelevel >= 1 && scopelevel <= MAXSCOPE) scopes[scopelevel].implicit[index] = repl;
+  return 0;
+}
+
+static bool isfuncvar(const locsym *sym)
+{
+  return sym->sclass == SC_FUNC || ((sym->sclass == SC_VAR || sym->sclass == SC_REC90) && sym->qual == SQ_FUNCVAR);
+}
+
+int reportuntyped(const locsym *sym)
+{
+  if (!sym || !report_untyped) return 0;
+  if (curkind == SK_MODULEPROCEDURE || curkind == SK_PUBLIC || curkind == SK_PRIVATE) return 0;
+  if (cur_unit && cur_unit->sclass == SC_MODULE && (sym->attrs & (SA_PRIVATE | SA_PUBLIC | SA_SCOPE3))) return 0;
+  if (intrsearch(sym->name)) return 0;
+  if (sym != cur_unit || !isfuncvar(sym)) return 1;
+  const locsym *res = resultof(sym);
+  return !res || res->type.code == DT_UNK;
+}
+
+static int ruleindex(const char *name)
+{
+  char c = name ? name[0] : 0;
+  return c >= 'A' && c <= 'Z' ? c - 'A' : 26;
+}
+
+void implicittype(locsym *sym, int pos)
+{
+  if (!sym || (sym->attrs & SA_SCOPE1)) return;
+  int index = ruleindex(sym->name);
+  implicitrule(index);
+  sym->type = implicit_rules[index];
+  if (sym->type.code != DT_UNK) {
+    sym->flags |= CP_TYPIMP;
+    markuse(sym, QB_IMPDECL, 0);
+    if (sym->type.code != DT_REC90) return;
+    if (sym->sclass == SC_VAR) sym->sclass = SC_REC90;
+    else if (sym->sclass == SC_PAR) sym->sclass = SC_PAR90REC;
+    else if (sym->sclass == SC_UNK) sym->sclass = sym->attrs & SA_PARAMETER ? SC_PAR90REC : SC_REC90;
+    return;
+  }
+  // IMPLICIT NONE: the name still gets a type, so that it is reported once.
+  sym->type = typedesc{};
+  sym->type.code = (int8_t)default_types[TK_INTEGER];
+  if (!reportuntyped(sym) || (sym->name[0] >= '0' && sym->name[0] <= '9')) return;
+  msgargs[0].setstr(sym->name);
+  msgloc(pos);
+  if (globalchk) {
+    errmsg(136, "s");
+  } else {
+    errmsg(872, "s");
+    untyped_seen = true;
+  }
+}
+
+// ======================================================================================
+// Unit end
+// ======================================================================================
+
+static bool ismodule() { return cur_unit && cur_unit->sclass == SC_MODULE; }
+
+// The HPF SEQUENCE or NOSEQUENCE default given without a list goes to the objects that have
+// neither; arrays returned by functions keep theirs.
+static void hpfdefault(locsym *sym)
+{
+  constexpr uint32_t HPF_SEQBITS = 0x840; // SEQUENCE and NOSEQUENCE
+  if (!hpfseqdflt || (sym->hpfbits & HPF_SEQBITS)) return;
+  int c = sym->sclass;
+  bool func = c == SC_FUNC && sym->qual != SQ_INTRINSIC;
+  if (!(c == SC_COM || c == SC_VAR || c == SC_REC || c == SC_REC90 || c == SC_PAR || c == SC_PARARR || func)) return;
+  const locsym *res = func || (sym->workflags & WF_RESULTVAR) ? resultof(sym) : nullptr;
+  if ((func || (sym->workflags & WF_RESULTVAR)) && (sym->dims || (res && res->dims))) return;
+  sym->hpfbits |= hpfseqdflt;
+}
+
+static void symdone(locsym *sym)
+{
+  if (sym->sclass == SC_UNK) {
+    if ((sym->attrs & SA_SCOPE1) && !(sym->usage & QB_SET)) {
+      sym->attrs &= ~SA_SCOPE1;
+      sym->sclass = SC_SUB;
+    } else if (!(sym->attrs & SA_SCOPE1)) {
+      sym->sclass = SC_VAR;
+    }
+  }
+  if (ismodule() && (sym->sclass == SC_SUB || sym->sclass == SC_FUNC) && (sym->attrs & SA_SCOPE1) &&
+      ((sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || !(sym->usage & QB_SET)))
+    sym->attrs &= ~SA_SCOPE1;
+  if ((sym->sclass == SC_VAR || sym->sclass == SC_FUNC) && sym->type.code == DT_UNK) {
+    implicittype(sym, 0);
+    if (sym->sclass == SC_VAR && sym->type.code == DT_REC90) sym->sclass = SC_REC90;
+  }
+  if ((sym->sclass == SC_FUNC || sym->sclass == SC_SUB || sym->sclass == SC_MODULE) && sym->qual == SQ_UNK)
+    sym->qual = SQ_EXTERNAL;
+  if (ismodule() && !(sym->attrs & (SA_PUBLIC | SA_PRIVATE))) sym->attrs |= dfltaccess;
+  hpfdefault(sym);
+}
+
+static dimnode *copydims(const dimnode *d)
+{
+  dimnode *head = nullptr, **tail = &head;
+  for (; d; d = d->next) {
+    dimnode *n = (dimnode *)qcalloc(localpool, sizeof(dimnode));
+    *n = *d;
+    n->next = nullptr;
+    *tail = n;
+    tail = &n->next;
+  }
+  return head;
+}
+
+// A FUNCTION typed through its RESULT variable takes the variable's type and shape.
+static void resulttype(locsym *unit)
+{
+  const locsym *res = resultof(unit);
+  if (!res || res->type.code == DT_UNK) return;
+  if (unit->type.code != res->type.code) {
+    unit->type.code = res->type.code;
+    if (res->type.code == DT_CHAR && PGetQCharsize(&res->type) >= 1) PSetQCharsize(&unit->type, PGetQCharsize(&res->type));
+    if (res->type.code == DT_REC90) unit->type = res->type;
+  }
+  unit->dims = copydims(res->dims);
+}
+
+// A FUNCTION twin of a module procedure at the module level takes the procedure's class.
+static void twindone(const locsym *unit)
+{
+  locsym *twin = unit->partner;
+  if (twin && (twin->attrs & SA_SCOPE3) && twin->sclass == SC_FUNC) twin->sclass = unit->sclass;
+}
+
+void unitend()
+{
+  for (int i = 0; i < 26; i++) implicitrule(i);
+  for (symnode *n = funchead; n; n = n->next)
+    if (n->sym->qual == SQ_FUNCVAR) funcdone(n->sym);
+  if (scopelevel >= 1 && scopelevel <= MAXSCOPE)
+    for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) symdone(s);
+  bool modproc = scopelevel == 2 && cur_unit && scopes[1].unit && scopes[1].unit->sclass == SC_MODULE;
+  if (modproc) modtbl_update_modproc(cur_unit);
+  if (cur_unit && cur_unit->sclass == SC_FUNC) resulttype(cur_unit);
+  if (modproc) twindone(cur_unit);
+  if (local_checks_on) flow_transform();
 }

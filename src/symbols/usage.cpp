@@ -1,6 +1,12 @@
-// Usage marking: the deferred-marking mode of a statement-function body, whose marks are queued
-// in creation order for the handler to apply to the actual arguments of each reference.
+// Usage marking: the usage bits and per-use entries of each symbol with the referenced-before-set
+// mark, the marks passed on to enclosing objects, Cray pointers and storage-associated objects,
+// the first uses of symbols of other units, and the deferred mode of a statement-function body,
+// whose marks are queued for the handler to apply to the actual arguments of each reference.
 #include "symbols.h"
+
+#include "../reader/reader.h"
+
+#include <cstring>
 
 bool defer_marks;
 defermark *deferhead;
@@ -15,4 +21,264 @@ defermark *defermark_add(int kind, locsym *sym)
   else deferhead = d;
   defertail = d;
   return d;
+}
+
+// ======================================================================================
+// Marking
+// ======================================================================================
+
+const usagerow usagetbl[NUSAGEROWS] = {
+#define QB_ROW(name, bit, letter, text) {bit, letter, text},
+  QB_LETTERED(QB_ROW)
+#undef QB_ROW
+};
+
+constexpr uint64_t SETBITS = QB_SET | QB_INDET | QB_INIT | QB_INDINIT;     // the object has a value
+constexpr uint64_t FLOWBITS = QB_SET | QB_REF | QB_INDET | QB_SETLAB | QB_REFLAB; // uses the path analysis follows
+
+static bool assocwalk; // the marks are passed on through storage association
+
+// The designator being marked: its objects, outermost first, and its text in the statement.
+static locsym *const *desigchain;
+static int desiglen;
+static int desigfrom;
+static int desigto;
+
+void usagereset()
+{
+  assocwalk = false;
+  desigchain = nullptr;
+  desiglen = 0;
+}
+
+static bool iscomponent(const locsym *sym) { return sym->qual == SQ_STRUCTFLD; }
+
+// The enclosing object of a component in the designator being marked, or none.
+static locsym *enclosing(const locsym *sym)
+{
+  for (int i = desiglen - 1; i > 0; i--)
+    if (desigchain[i] == sym) return desigchain[i - 1];
+  return nullptr;
+}
+
+locsym *basesym(locsym *sym)
+{
+  if (!sym || !iscomponent(sym)) return sym;
+  return desiglen > 0 && desigchain[desiglen - 1] == sym ? desigchain[0] : sym;
+}
+
+static bool otherunit(const locsym *sym, const locsym *unit)
+{
+  return sym->owner && sym->owner != unit && !(sym->link == unit && !iscomponent(sym));
+}
+
+int ishostvar(const locsym *sym)
+{
+  const locsym *unit = loc_current_unit();
+  if (!sym || !otherunit(sym, unit)) return 0;
+  if (sym->owner->sclass == SC_MODULE) return 0;
+  if (sym->sclass != SC_VAR && sym->sclass != SC_REC && sym->sclass != SC_REC90) return 0;
+  if ((sym->attrs & SA_USEASSOC) || (sym->flags & (CP_COMBLK | CP_PTRBASED))) return 0;
+  return (sym->usage & (SETBITS | QB_REF)) ? 0 : 1;
+}
+
+static bool samefile(const char *a, const char *b) { return a == b || (a && b && strcmp(a, b) == 0); }
+
+static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *incpath, uint32_t mtime, int isbase)
+{
+  locxref *e = (locxref *)qcalloc(localpool, sizeof(locxref));
+  e->sym = sym;
+  e->assoc = assocwalk ? 1 : 0;
+  e->incpath = incpath;
+  e->incmtime = mtime;
+  e->line = line;
+  e->col = col;
+  if (isbase && iscomponent(sym) && enclosing(sym) && desigfrom > 0 && desigto >= desigfrom && desigto < stmtlen)
+    e->comppath = rectbl_intern((const char *)stmtbuf + desigfrom, desigto - desigfrom + 1);
+  if (sym->usetail) sym->usetail->next = e;
+  else sym->usehead = e;
+  sym->usetail = e;
+  return e;
+}
+
+void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
+{
+  if (bits & QB_RBS) {
+    if (sym->usage & SETBITS) bits &= ~QB_RBS;
+  } else if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) {
+    bits |= QB_RBS;
+    if (ishostvar(sym)) {
+      msgargs[0].setsym(sym);
+      msgloc(pos);
+      errmsg(823, "y");
+    }
+  }
+  sym->usage |= bits;
+  int col, lineidx;
+  poslincol(pos, &col, &lineidx);
+  uint32_t line = (uint32_t)tokline(lineidx);
+  uint16_t col1 = (uint16_t)(col + 1);
+  const char *incpath = incdepth > 0 ? inctab[incdepth - 1].path : nullptr;
+  uint32_t mtime = incdepth > 0 ? inctab[incdepth - 1].filetime : 0;
+  if (sym->firstline == 0 && (bits & (QB_SET | QB_REF))) sym->firstline = line;
+  locxref *last = sym->usetail, *added = nullptr;
+  if (!last || last->line != line || last->col != col1 || !samefile(last->incpath, incpath))
+    last = added = newuse(sym, line, col1, incpath, mtime, isbase);
+  int c = sym->sclass;
+  if (local_checks_on && (c == SC_UNK || c == SC_VAR || c == SC_REC || c == SC_REC90) && !(last->usage & FLOWBITS) &&
+      (bits & FLOWBITS))
+    flow_ref(last);
+  last->usage |= bits;
+  if (otherunit(sym, loc_current_unit())) pxrefadd(sym, added);
+}
+
+void markusesym(locsym *sym, uint64_t bits, int pos)
+{
+  markuseone(sym, bits, pos, 1);
+  for (locsym *s = sym; iscomponent(s) && (s = enclosing(s));) markuseone(s, bits, pos, 0);
+}
+
+// The number of distinct records on the link chain from sym (Brent's cycle search): the chain must
+// close into a ring, and a renamed USE import may join the ring of its module copy elsewhere than
+// at itself, so the walk is bounded by what the chain holds, each record visited once.
+static int64_t ringsize(const locsym *sym)
+{
+  auto step = [](const locsym *s) {
+    if (!s->link) interr("LOC-002");
+    return (const locsym *)s->link;
+  };
+  int64_t power = 1, lam = 1;
+  const locsym *tortoise = sym, *hare = step(sym);
+  while (tortoise != hare) {
+    if (power == lam) {
+      tortoise = hare;
+      power *= 2;
+      lam = 0;
+    }
+    hare = step(hare);
+    lam++;
+  }
+  int64_t mu = 0;
+  tortoise = hare = sym;
+  for (int64_t i = 0; i < lam; i++) hare = step(hare);
+  while (tortoise != hare) {
+    tortoise = step(tortoise);
+    hare = step(hare);
+    mu++;
+  }
+  return mu + lam;
+}
+
+static bool overlaps(const locsym *m, int64_t from, int64_t to)
+{
+  return m->size >= 1 && m->offset < to && m->offset + m->size > from;
+}
+
+// The marks go on to every other object that shares storage with the base.
+static void markassoc(locsym *base, uint64_t bits, int pos)
+{
+  if (base->size <= 0) return;
+  int64_t from = base->offset, to = base->offset + base->size;
+  if (bits & QB_INIT) bits = (bits & ~QB_INIT) | QB_INDINIT;
+  // A COMMON member's link is its block, so a member of both walks the block.
+  if ((base->flags & CP_EQVGRP) && !(base->flags & CP_COMBLK)) {
+    int64_t n = ringsize(base);
+    locsym *m = base->link;
+    for (int64_t i = 1; i < n && m != base; i++, m = m->link)
+      if (overlaps(m, from, to)) markusesym(m, bits, pos);
+    return;
+  }
+  locsym *blk = base->link;
+  if (!blk) interr("LOC-004");
+  // Members follow each other without overlap unless EQUIVALENCE moved storage into the block.
+  if (!(blk->usage & QB_ALI)) return;
+  for (comnode *n = blk->members.common; n; n = n->next)
+    if (n->sym && n->sym != base && overlaps(n->sym, from, to)) markusesym(n->sym, bits, pos);
+}
+
+static void mark(locsym *sym, uint64_t bits, int pos)
+{
+  if (!sym) return;
+  if (defer_marks) {
+    defermark_add(DM_USAGE, sym)->bits = bits;
+    return;
+  }
+  locsym *base = basesym(sym);
+  if (!base) return;
+  assocwalk = false;
+  if ((sym->flags & CP_PTRBASED) && sym->link) {
+    locsym *const *chain = desigchain;
+    int n = desiglen;
+    desiglen = 0;
+    mark(sym->link, QB_REF, pos);
+    desigchain = chain, desiglen = n;
+  }
+  if (sym->sclass == SC_REC90 && sym->type.code == DT_REC90 && (sym->attrs & SA_POINTER)) markusesym(sym, QB_REF, pos);
+  markusesym(sym, bits, pos);
+  if (bits & QB_ALI) {
+    // A member moved into its block by EQUIVALENCE: the block's members may now overlap.
+    if ((sym->flags & CP_COMBLK) && sym->link) sym->link->usage |= QB_ALI;
+  }
+  if (base->flags & (CP_COMBLK | CP_EQVGRP)) {
+    assocwalk = true;
+    markassoc(base, bits, pos);
+  }
+  assocwalk = false;
+}
+
+void markuse(locsym *sym, uint64_t bits, int pos)
+{
+  locsym *const *chain = desigchain;
+  int n = desiglen;
+  desiglen = 0;
+  mark(sym, bits, pos);
+  desigchain = chain, desiglen = n;
+}
+
+void markuse_desig(locsym *const *chain, int n, uint64_t bits, int pos, int from, int to)
+{
+  if (!chain || n < 1) return;
+  locsym *const *savechain = desigchain;
+  int saven = desiglen, savefrom = desigfrom, saveto = desigto;
+  desigchain = chain, desiglen = n, desigfrom = from, desigto = to;
+  mark(chain[n - 1], bits, pos);
+  desigchain = savechain, desiglen = saven, desigfrom = savefrom, desigto = saveto;
+}
+
+// ======================================================================================
+// The first uses of symbols of other units
+// ======================================================================================
+
+constexpr int PXREFHASH = 1024; // chains of the index that finds a symbol's node
+
+pxrefnode *pxrefhead[NPXREFLISTS];
+static pxrefnode *pxreftail[NPXREFLISTS];
+static pxrefnode *pxrefindex[PXREFHASH];
+static qlist *pxrefpool;
+
+void pxrefinit()
+{
+  if (!pxrefpool) pxrefpool = qcreate(0, "pxref");
+  else qflush(pxrefpool);
+  for (int i = 0; i < NPXREFLISTS; i++) pxrefhead[i] = pxreftail[i] = nullptr;
+  for (pxrefnode *&p : pxrefindex) p = nullptr;
+}
+
+void pxrefadd(locsym *sym, locxref *use)
+{
+  const locsym *unit = loc_current_unit();
+  if (!sym || !use || !unit || !pxrefpool || !otherunit(sym, unit)) return;
+  pxrefnode **chain = &pxrefindex[((uintptr_t)sym >> 4) % PXREFHASH];
+  for (pxrefnode *p = *chain; p; p = p->hashnext)
+    if (p->sym == sym) return;
+  char c = sym->name ? sym->name[0] : 0;
+  int list = c <= 'A' ? 0 : c >= 'Z' ? 25 : c - 'A';
+  pxrefnode *node = (pxrefnode *)qcalloc(pxrefpool, sizeof(pxrefnode));
+  node->sym = sym;
+  node->use = use;
+  node->hashnext = *chain;
+  *chain = node;
+  if (pxreftail[list]) pxreftail[list]->next = node;
+  else pxrefhead[list] = node;
+  pxreftail[list] = node;
 }

@@ -56,9 +56,8 @@ struct Dumuse : ::testing::Test {
   // A FUNCTION or ENTRY name turned into its result variable, its dummies kept aside.
   static void resultvar(locsym *s, argnode *list)
   {
-    s->qual = SQ_FUNCVAR;
-    getsymext(s)->unit.savedargs = list;
-    s->sclass = SC_VAR;
+    s->members.args = list;
+    funcresvar(s);
   }
 
   locsym *openunit(const char *name, int cls)

@@ -1,0 +1,6 @@
+// SELECT CASE until it lands: the open constructs.
+#include "statements.h"
+
+int casedepth;
+
+void casereset() { casedepth = 0; }

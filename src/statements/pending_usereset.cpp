@@ -1,0 +1,6 @@
+// USE until it lands: whether the unit uses a module.
+#include "statements.h"
+
+int usesmodule;
+
+void usereset() { usesmodule = 0; }

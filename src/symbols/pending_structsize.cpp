@@ -1,4 +1,0 @@
-// Stand-in until storage sizes land: sizes stay as the declarations left them.
-#include "symbols.h"
-
-void structsize(locsym *def) { (void)def; }

@@ -1,4 +1,0 @@
-// Stand-in until program-unit begin and end lands.
-#include "symbols.h"
-
-int unit_depth;

@@ -1,4 +1,0 @@
-// Unit end until the symbol table is finalised: nothing to finalise.
-#include "symbols.h"
-
-void unitend() {}

@@ -1,4 +1,0 @@
-// Unit sizes until the unit begin and end code lands.
-#include "symbols.h"
-
-void unitsizes() {}
