@@ -22,6 +22,11 @@ constexpr long FLOWBUDGET = 20000000;      // evaluation steps per variable: the
 constexpr long FLOWPRINTSTEPS = 1000000;   // steps of one printed path: a dense graph repeats itself
 constexpr size_t FLOWEXPRMAX = 4096;       // characters of a printed expression, then "..."
 
+// Memo flags: some path clear, every path clear, some path without a reference, and a reference
+// reached with no set before it on some path. The empty path has the first three.
+constexpr uint8_t FM_CLEAR = 1, FM_ALWAYS = 2, FM_ACTIVE = 4, FM_SEL = 8;
+constexpr uint8_t FM_USES = 16; // some leaf below sets or references the variable
+
 flow_unitstate flowunit;
 const char *const flownodenames[FN_COUNT] = {
 #define FLOWNODE(code, name) name,
@@ -38,6 +43,8 @@ static uint32_t firstseq;  // the first of the unit's graph
 static uint32_t walkctr;   // visit marks of the expression walks
 static uint32_t copyctr;   // copy marks
 static uint32_t cleanctr;  // marks of the parallel-edge search
+static flow_block *freeblocks; // destroyed by the reduction, for reuse
+static flow_edge *freeedges;
 
 // ======================================================================================
 // Pools, unit state and texts
@@ -53,6 +60,8 @@ static void graphreset()
 {
   flowunit = flow_unitstate{};
   firstseq = nodeseq + 1;
+  freeblocks = nullptr;
+  freeedges = nullptr;
 }
 
 // The graph's pools exist whenever an event arrives with the analysis on.
@@ -136,7 +145,13 @@ flow_node *flow_node_new(int type)
 
 static flow_block *newblock(flow_expr *e)
 {
-  flow_block *b = (flow_block *)qcalloc(prepool, sizeof(flow_block));
+  flow_block *b = freeblocks;
+  if (b) {
+    freeblocks = b->next;
+    *b = flow_block{};
+  } else {
+    b = (flow_block *)qcalloc(prepool, sizeof(flow_block));
+  }
   b->expr = e;
   b->next = flowunit.blocks;
   if (flowunit.blocks) flowunit.blocks->prev = b;
@@ -149,7 +164,9 @@ flow_block *flow_block_new() { return newblock(mkexpr(flowpool, FE_LEAF, nullptr
 
 void flow_edge_add(flow_edge **list, flow_block *block)
 {
-  flow_edge *e = (flow_edge *)qmalloc(prepool, sizeof(flow_edge));
+  flow_edge *e = freeedges;
+  if (e) freeedges = e->next;
+  else e = (flow_edge *)qmalloc(prepool, sizeof(flow_edge));
   e->block = block;
   e->next = *list;
   *list = e;
@@ -159,7 +176,10 @@ void flow_block_unlink(flow_edge **list, flow_block *block)
 {
   for (flow_edge **pp = list; *pp; pp = &(*pp)->next)
     if ((*pp)->block == block) {
-      *pp = (*pp)->next;
+      flow_edge *e = *pp;
+      *pp = e->next;
+      e->next = freeedges;
+      freeedges = e;
       return;
     }
   interr("flow_block_unlink");
@@ -194,6 +214,8 @@ void flow_block_destroy(flow_block *block)
   else flowunit.blocks = block->next;
   if (block->next) block->next->prev = block->prev;
   block->listed = false;
+  block->next = freeblocks;
+  freeblocks = block;
 }
 
 void flow_block_close(flow_node *node)
@@ -614,18 +636,21 @@ void flow_transform()
 // Walks over path expressions
 // ======================================================================================
 
-// The nodes below root, each once, children before parents.
-static void postorder(flow_expr *root, std::vector<flow_expr *> &out)
+// The nodes below root, each once, children before parents. The list is reused by the next walk:
+// callers go through it before they start another.
+static std::vector<flow_expr *> &postorder(flow_expr *root)
 {
-  out.clear();
-  if (!root) return;
+  static std::vector<flow_expr *> order;
+  static std::vector<std::pair<flow_expr *, bool>> stack;
+  order.clear();
+  if (!root) return order;
   uint32_t mark = ++walkctr;
-  std::vector<std::pair<flow_expr *, bool>> stack{{root, false}};
+  stack.assign(1, {root, false});
   while (!stack.empty()) {
     auto [e, done] = stack.back();
     stack.pop_back();
     if (done) {
-      out.push_back(e);
+      order.push_back(e);
       continue;
     }
     if (e->walkmark == mark) continue;
@@ -635,6 +660,7 @@ static void postorder(flow_expr *root, std::vector<flow_expr *> &out)
     if (e->right) stack.push_back({e->right, false});
     if (e->left) stack.push_back({e->left, false});
   }
+  return order;
 }
 
 static bool usesof(const locxref *refs, const locsym *v)
@@ -646,10 +672,8 @@ static bool usesof(const locxref *refs, const locsym *v)
 
 flow_expr *flow_relevant(qlist *pool, flow_expr *e, const locsym *v)
 {
-  std::vector<flow_expr *> order;
-  postorder(e, order);
   uint32_t mark = ++copyctr;
-  for (flow_expr *x : order) {
+  for (flow_expr *x : postorder(e)) {
     flow_expr *c = mkexpr(pool, x->op, x->left ? x->left->copy : nullptr, x->right ? x->right->copy : nullptr);
     c->text = x->text;
     c->branch = x->branch;
@@ -682,9 +706,7 @@ static bool droppable(const flow_expr *o) { return !o || (!o->hasref && !o->text
 
 int flow_simplify(flow_expr *e)
 {
-  std::vector<flow_expr *> order;
-  postorder(e, order);
-  for (flow_expr *x : order) {
+  for (flow_expr *x : postorder(e)) {
     sethasref(x);
     flow_expr *l = x->left, *r = x->right;
     if (x->op == FE_SEQ) {
@@ -700,9 +722,7 @@ int flow_simplify(flow_expr *e)
 
 void flow_abbreviate(flow_expr *e)
 {
-  std::vector<flow_expr *> order;
-  postorder(e, order);
-  for (flow_expr *x : order) {
+  for (flow_expr *x : postorder(e)) {
     sethasref(x);
     if (x->hasref || x->op == FE_LEAF) continue;
     const char *text = nullptr;
@@ -727,6 +747,7 @@ static std::string segname(unsigned n)
 struct exprprint {
   std::string text;
   const locsym *only;                          // print only this variable's references, null all
+  bool abbrev;                                 // with the memo of only: a part without its uses is one leaf
   bool segs;                                   // leaves get segment names
   std::unordered_map<const flow_expr *, unsigned> segno;
   std::vector<const flow_expr *> segleaves;    // in order of their names
@@ -765,7 +786,7 @@ static void exprtext(exprprint &pr, const flow_expr *e)
     stack.pop_back();
     if (it.lit) {
       pr.text += it.lit;
-    } else if (!it.e || it.e->op == FE_LEAF) {
+    } else if (!it.e || it.e->op == FE_LEAF || (pr.abbrev && !(it.e->memoflags & FM_USES))) {
       leafprint(pr, it.e);
     } else {
       pr.text += '(';
@@ -781,10 +802,11 @@ static void exprtext(exprprint &pr, const flow_expr *e)
   }
 }
 
-static void printexpr(flow_expr *e, FILE *fp, bool segs, const locsym *only)
+static void printexpr(flow_expr *e, FILE *fp, bool segs, const locsym *only, bool abbrev = false)
 {
   exprprint pr;
   pr.only = only;
+  pr.abbrev = abbrev;
   pr.segs = segs;
   exprtext(pr, e);
   fputs(pr.text.c_str(), fp);
@@ -822,9 +844,6 @@ void flow_expr_debug(flow_expr *e, const locsym *v)
 // Evaluation of an expression for one variable
 // ======================================================================================
 
-// Memo flags: some path clear, every path clear, some path without a reference, and a reference
-// reached with no set before it on some path.
-constexpr uint8_t FM_CLEAR = 1, FM_ALWAYS = 2, FM_ACTIVE = 4, FM_SEL = 8;
 
 static const locsym *memovar;
 static const flow_expr *memoroot;
@@ -834,7 +853,10 @@ static long evalsteps; // left of the variable's budget
 static double mpaths(const flow_expr *e) { return e ? e->paths : 1; }
 static double mclear(const flow_expr *e) { return e ? e->clearpaths : 1; }
 static double mocc(const flow_expr *e) { return e ? e->occ : 0; }
-static bool mflag(const flow_expr *e, uint8_t f) { return e ? (e->memoflags & f) != 0 : f != FM_SEL; }
+static bool mflag(const flow_expr *e, uint8_t f)
+{
+  return ((e ? e->memoflags : FM_CLEAR | FM_ALWAYS | FM_ACTIVE) & f) != 0;
+}
 
 // Counts multiply; no clear path stays none even against an infinite count.
 static double cmul(double a, double b) { return a == 0 || b == 0 ? 0 : a * b; }
@@ -854,7 +876,8 @@ static void memoleaf(flow_expr *x, const locsym *v)
   x->paths = 1;
   x->clearpaths = clear;
   x->occ = occ;
-  x->memoflags = (uint8_t)((clear ? FM_CLEAR | FM_ALWAYS : 0) | (occ == 0 ? FM_ACTIVE : 0) | (sel ? FM_SEL : 0));
+  x->memoflags = (uint8_t)((clear ? FM_CLEAR | FM_ALWAYS : 0) | (occ == 0 ? FM_ACTIVE : 0) | (sel ? FM_SEL : 0) |
+                           (usesof(x->refs, v) ? FM_USES : 0));
 }
 
 static void memonode(flow_expr *x)
@@ -866,10 +889,12 @@ static void memonode(flow_expr *x)
   bool always = mflag(l, FM_ALWAYS) && mflag(r, FM_ALWAYS);
   bool active = seq ? mflag(l, FM_ACTIVE) && mflag(r, FM_ACTIVE) : mflag(l, FM_ACTIVE) || mflag(r, FM_ACTIVE);
   bool sel = mflag(l, FM_SEL) || ((!seq || cl) && mflag(r, FM_SEL));
+  bool uses = mflag(l, FM_USES) || mflag(r, FM_USES);
   x->paths = seq ? mpaths(l) * mpaths(r) : mpaths(l) + mpaths(r);
   x->clearpaths = seq ? cmul(mclear(l), mclear(r)) : mclear(l) + mclear(r);
   x->occ = mocc(l) + mocc(r);
-  x->memoflags = (uint8_t)((clear ? FM_CLEAR : 0) | (always ? FM_ALWAYS : 0) | (active ? FM_ACTIVE : 0) | (sel ? FM_SEL : 0));
+  x->memoflags = (uint8_t)((clear ? FM_CLEAR : 0) | (always ? FM_ALWAYS : 0) | (active ? FM_ACTIVE : 0) |
+                           (sel ? FM_SEL : 0) | (uses ? FM_USES : 0));
 }
 
 // Path counts, clear paths and reference occurrences of every node, once per variable.
@@ -880,9 +905,7 @@ static void memo(flow_expr *e, const locsym *v)
   memovar = v;
   memoroot = e;
   evalsteps = FLOWBUDGET;
-  std::vector<flow_expr *> order;
-  postorder(e, order);
-  for (flow_expr *x : order) {
+  for (flow_expr *x : postorder(e)) {
     if (x->op == FE_LEAF) memoleaf(x, v);
     else memonode(x);
     x->memomark = memoctr;
@@ -1033,8 +1056,9 @@ int flow_paths(const locsym *v, flow_expr *e, int64_t countdown, int print, int 
   *out = flowres{};
   memo(e, v);
   bool found = false;
+  long printsteps = FLOWPRINTSTEPS; // a printed path does not draw on the search's budget
   if (countdown >= 0 ? mocc(e) > (double)countdown : clearbefore && mflag(e, FM_SEL))
-    found = route(e, v, countdown, out, &evalsteps);
+    found = route(e, v, countdown, out, print ? &printsteps : &evalsteps);
   if (!found) {
     fullresult(e, out);
     if (evalsteps < 0) out->active = false; // the budget ended the search: nothing to conclude
@@ -1229,9 +1253,8 @@ static void report(flow_expr *e, locsym *v, flowrec *recs, bool setbefore, bool 
       if (errmsg(num, num >= 520 ? "ydrrs" : "ydrr")) {
         if (flowexpr) {
           fputs("        Path expression: ", stderr);
-          flow_expr *a = flow_relevant(printpool, e, v);
-          flow_abbreviate(a);
-          printexpr(a, stderr, false, v);
+          memo(e, v);
+          printexpr(e, stderr, false, v, true);
         }
         printpaths(e, v, c);
       }

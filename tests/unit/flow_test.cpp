@@ -411,7 +411,7 @@ TEST_F(Flow, PathSelectionPrintsPaths)
   std::string err = finish({x});
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(reported(), std::vector<int>{502});
-  EXPECT_NE(err.find("        Path expression: "), std::string::npos) << err;
+  EXPECT_NE(err.find("        Path expression: (1*((X=S+1)*X=R))\n"), std::string::npos) << err;
   EXPECT_NE(out.find("     Path #1:  Line 1, started at beginning\n"), std::string::npos) << out;
   EXPECT_NE(out.find("               Line 1, if (A.GT.0) = FALSE\n"), std::string::npos) << out;
   EXPECT_NE(out.find("               Line 7, symbol X is referenced\n"), std::string::npos) << out;
