@@ -184,24 +184,13 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
   return sym;
 }
 
-// The implicit rules of a new level 1: REAL for A-H and O-Z, INTEGER for I-N.
-static void defaultrules(typedesc *rules)
-{
-  for (int i = 0; i < 26; i++) {
-    rules[i] = typedesc{};
-    rules[i].code = (int8_t)default_types[i >= 'I' - 'A' && i <= 'N' - 'A' ? TK_INTEGER : TK_REAL];
-  }
-}
-
 void increase_scoping_level()
 {
   if (scopelevel + 1 < 1 || scopelevel + 1 > MAXSCOPE) interr("increase_scoping_level");
   scoping_level &lv = scopes[++scopelevel];
   lv = scoping_level{};
   levelcount[scopelevel] = 0;
-  if (scopelevel == 1) defaultrules(lv.implicit);
-  else
-    for (int i = 0; i < 26; i++) lv.implicit[i] = scopes[scopelevel - 1].implicit[i];
+  for (int i = 0; i < 26; i++) lv.implicit[i] = scopelevel == 1 ? defaultrule(i) : scopes[scopelevel - 1].implicit[i];
   lv.implicit[26] = typedesc{};
   for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = lv.implicit[i];
 }

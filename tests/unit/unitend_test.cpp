@@ -1,72 +1,14 @@
 // Unit begin and end, storage sizes, implicit typing and the end-of-unit usage reports: the rows
 // of unused, unset and undeclared names, hosts whose internal procedures use their names, the
 // implicitly typed names by type and the statement labels.
-#include "msgtrace.h"
-#include "unitdrive.h"
+#include "unitfix.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct UnitEnd : ::testing::Test {
-  void SetUp() override
-  {
-    stmtdefaults();
-    unitreset();
-    scopelevel = 0;
-    unit_depth = 0;
-    intf_state = INTF_NONE;
-    reportpass = 1;
-    globalchk = 0;
-    incdepth = 0;
-    saved[0] = warnon, saved[1] = fyion, saved[2] = usageon;
-    warnon = fyion = usageon = true; // every usage message wanted, whether or not the catalogue is loaded
-    pxrefinit();
-    unitbegin();
-    stmt_section = SECT_EXEC;
-    statement("X=1", 10);
-    clearmsgs();
-  }
-  void TearDown() override
-  {
-    warnon = saved[0], fyion = saved[1], usageon = saved[2];
-    clearlevels();
-    scopelevel = 0;
-    dialect = 2;
-    globalchk = 0;
-    implicit_none = false;
-  }
-
-  bool saved[3];
-
-  static void statement(const char *text, int line)
-  {
-    fillstmt("", text, line);
-    stmtnlines = 1;
-    stmtlnum[0] = (uint32_t)line;
-  }
-
-  static locsym *openunit(const char *name, int cls)
-  {
-    increase_scoping_level();
-    locsym *u = make(name, cls);
-    setlevelunit(u);
-    cur_unit = u;
-    cur_unit_kind = cls;
-    return u;
-  }
-
-  static locsym *make(const char *name, int cls = SC_VAR)
-  {
-    locsym *s = loc_lookup(name, (int)strlen(name), LK_INSERT | LK_NOLENCHK, 0);
-    s->sclass = (uint8_t)cls;
-    return s;
-  }
-
+struct UnitEnd : LocalUnit {
   static locsym *typed(const char *name, int code, int cls = SC_VAR)
   {
     locsym *s = make(name, cls);

@@ -1,72 +1,13 @@
 // Usage marking: the referenced-before-set mark, one use entry per source position (lines of
 // continued statements, INCLUDE files), storage association through EQUIVALENCE and COMMON,
 // components of designators, Cray pointers, host variables and the first uses of other units.
-#include "msgtrace.h"
-#include "unitdrive.h"
+#include "unitfix.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
 #include <string>
 
 namespace {
 
-struct Usage : ::testing::Test {
-  void SetUp() override
-  {
-    stmtdefaults();
-    unitreset();
-    scopelevel = 0;
-    unit_depth = 0;
-    intf_state = INTF_NONE;
-    reportpass = 1;
-    incdepth = 0;
-    saved[0] = warnon, saved[1] = fyion, saved[2] = usageon;
-    warnon = fyion = usageon = true; // every usage message wanted, whether or not the catalogue is loaded
-    pxrefinit();
-    unitbegin();
-    stmt_section = SECT_EXEC;
-    statement("X=1", 10);
-    clearmsgs();
-  }
-  void TearDown() override
-  {
-    warnon = saved[0], fyion = saved[1], usageon = saved[2];
-    clearlevels();
-    scopelevel = 0;
-    incdepth = 0;
-    defer_marks = false;
-  }
-
-  // The statement being handled: its text (a '\n' starts a continuation line) from source line
-  // `line`, each further line one below the one before.
-  bool saved[3];
-
-  static void statement(const char *text, int line)
-  {
-    fillstmt("", text, line);
-    stmtnlines = 1;
-    for (const char *c = text; *c; c++) stmtnlines += *c == '\n';
-    for (int i = 0; i < stmtnlines; i++) stmtlnum[i] = (uint32_t)(line + i);
-  }
-
-  static locsym *openunit(const char *name, int cls)
-  {
-    increase_scoping_level();
-    locsym *u = make(name, cls);
-    setlevelunit(u);
-    cur_unit = u;
-    cur_unit_kind = cls;
-    return u;
-  }
-
-  static locsym *make(const char *name, int cls = SC_VAR)
-  {
-    locsym *s = loc_lookup(name, (int)strlen(name), LK_INSERT | LK_NOLENCHK, 0);
-    s->sclass = (uint8_t)cls;
-    return s;
-  }
-
+struct Usage : LocalUnit {
   static int uses(const locsym *s)
   {
     int n = 0;
