@@ -243,7 +243,7 @@ void implicitrpt()
   if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
   for (int code = 0; code < NDTINFO; code++) {
     if (dtinfo[code].mask == 0) continue;
-    bool printed = false;
+    bool first = true, printed = false;
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) {
       if (s->sclass != SC_VAR && s->sclass != SC_EXT && s->sclass != SC_FUNC) continue;
       if (s->type.code != code || !(s->flags & CP_TYPIMP)) continue;
@@ -255,7 +255,8 @@ void implicitrpt()
       }
       msgargs[0].settype(&s->type);
       msgargs[1].setsym(s);
-      if (errmsg(125, printed ? "QY" : "qy")) printed = true;
+      if (errmsg(125, first ? "qy" : "QY")) printed = true;
+      first = false;
     }
     if (printed) outstr("\n");
   }
@@ -279,13 +280,14 @@ void labelrpt()
   static const int labelmsgs[] = {137, 138};
   for (int msg : labelmsgs) {
     if (!wanted(msg)) continue;
-    bool printed = false;
+    bool first = true, printed = false;
     for (const labelrec *l = labelhead; l; l = l->next) {
       bool defined = l->use & LBL_DEFINING, referenced = l->use & LBL_REFERENCING;
       if (msg == 137 ? defined || !referenced : !defined || referenced) continue;
       msgargs[0].setint((int32_t)l->number);
       msgloc(LOC_NONE);
-      if (errmsg(msg, printed ? "D" : "d")) printed = true;
+      if (errmsg(msg, first ? "d" : "D")) printed = true;
+      first = false;
     }
     if (printed) outstr("\n");
   }

@@ -36,13 +36,15 @@ const raisedmsg *findmsg(int number)
 
 int __wrap__Z6errmsgiPKc(int number, const char *inserts)
 {
-  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number});
+  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number, msgargs[0].object,
+                  msgargs[1].object, inserts ? inserts : ""});
   return __real__Z6errmsgiPKc(number, inserts);
 }
 
 void __wrap__Z7condmsgiPKc(int number, const char *inserts)
 {
-  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number});
+  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number, msgargs[0].object,
+                  msgargs[1].object, inserts ? inserts : ""});
   __real__Z7condmsgiPKc(number, inserts);
 }
 

@@ -1,7 +1,11 @@
-// Numbered diagnostics raised during a unit test, with the location and first insert they had.
+// Numbered diagnostics raised during a unit test, with the location, insert letters and first
+// inserts they had.
 #pragma once
 
+#include <string>
 #include <vector>
+
+struct locsym;
 
 struct raisedmsg {
   int number;
@@ -9,6 +13,9 @@ struct raisedmsg {
   int arg0;  // msgargs[0].number
   const char *text0; // msgargs[0].text
   int arg1;  // msgargs[1].number
+  const locsym *sym0; // msgargs[0].object
+  const locsym *sym1; // msgargs[1].object
+  std::string inserts;
 };
 
 std::vector<raisedmsg> &raisedmsgs();

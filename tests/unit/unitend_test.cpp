@@ -323,7 +323,14 @@ TEST_F(UnitEnd, ImplicitlyTypedNamesByType)
   clearmsgs();
   unitusagechk();
   ASSERT_EQ(numbers(), (std::vector<int>{125, 125, 125, 125}));
-  EXPECT_EQ(raisedmsgs()[0].loc, LOC_REMOTE);
+  // INTEGER before REAL, one header per group.
+  const std::vector<raisedmsg> &m = raisedmsgs();
+  EXPECT_EQ(m[0].loc, LOC_REMOTE);
+  std::vector<const locsym *> order;
+  std::string letters;
+  for (const raisedmsg &r : m) order.push_back(r.sym1), letters += r.inserts + " ";
+  EXPECT_EQ(order, (std::vector<const locsym *>{i, j, a, b}));
+  EXPECT_EQ(letters, "qy QY qy QY ");
   clearmsgs();
   implicit_none = true;
   unitusagechk();
@@ -343,6 +350,7 @@ TEST_F(UnitEnd, Labels)
   EXPECT_EQ(raisedmsgs()[0].arg0, 99);
   EXPECT_EQ(raisedmsgs()[1].arg0, 10);
   EXPECT_EQ(raisedmsgs()[2].arg0, 20);
+  EXPECT_EQ(raisedmsgs()[1].inserts + raisedmsgs()[2].inserts, "dD");
 }
 
 } // namespace
