@@ -292,6 +292,14 @@ int chkkind(int code, int64_t kind, int report); // the kind when the target has
 const uint8_t *dfltkinds();               // the target's default kind by type-statement code
 int dfltkind(int code);                   // the default kind of a DT_ code's family, 0 none
 int kindname(const char *text, int len);  // a named CHARACTER kind, 0 none
+int litkind(int *code, int report);       // a literal's kind suffix after "_": kind, or -2
+
+// ======================================================================================
+// Initial values and constructors (initvals.cpp)
+// ======================================================================================
+
+// A structure constructor at the type name, "(" following; 0, or -2 after a message.
+int structcons(locsym *def, int mode, void **list);
 
 // ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)
