@@ -136,6 +136,7 @@ const char *lastfn(); // the name that last failed to open
 void setlastfn(const char *name); // a failure found above the file layer names this file
 const char *defext(const char *name, const char *ext); // static buffer of 512
 int fgetline(char *buf, int n, FILE *fp);  // length with the newline, 0 at end, -1 on error
+FILE *openregular(const char *path); // read only; null with errno set, also when no regular file
 int samettys(int fd1, int fd2);
 int mygetcwd(char *buf);                    // buf of CWDSIZE bytes
 int mychdir(const char *path, int report);
@@ -219,6 +220,7 @@ void *fifoget(fifo *q);                         // null when empty
 
 constexpr int SYSMSGLINE = 300;         // printed line of a system message: 299 characters and the NUL
 constexpr int ERRNO_EOF = 65534;        // errno set by the readers at end of file
+constexpr int ERRNO_NOTREG = 65533;     // errno of a file read as text that is no regular file
 extern const char *sysmsgfile;          // path of the source file being processed, or null
 extern int sysmsgline;                  // its current line number
 
@@ -226,6 +228,7 @@ void sysmsg(const char *code, const char *fmt, ...);
 void prtsysmsg(const char *code, const char *text, size_t len);
 void prtsysmsg(const char *code, const char *text);
 void sysmsgerrno(const char *code, const char *text);
+const char *errnotext(int e); // the system's text, or the file layer's own for its codes
 [[noreturn]] void interr(const char *name);
 void setmsgfp(int slot);
 int sysmsgformat(char *out, size_t outsize, const char *fmt, const char *const *args, int nargs);

@@ -16,7 +16,7 @@ int cfgfile(const char *name, int which, char *out, size_t outsize)
   const char *cfg = getenv("QUARNCFG");
   if (cfg && *cfg) {
     joinpath(out, outsize, cfg, name);
-    if (FILE *fp = fopen(out, "r")) {
+    if (FILE *fp = openregular(out)) {
       fclose(fp);
       return 0;
     }

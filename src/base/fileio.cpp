@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 constexpr int IOBUFSIZE = 8192;  // stream buffer of every file slot
@@ -115,6 +117,30 @@ static FILE *anonfile(char *path, size_t size, const char *ext, bool text)
   return fp;
 }
 
+// A file read as text must end: a device, FIFO or socket may never do so, and a FIFO without a
+// writer would not even open. The kind is checked on the descriptor opened (without waiting for
+// a writer), so that a name swapped after a check cannot slip through.
+FILE *openregular(const char *path)
+{
+  int fd;
+  do fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int why = 0;
+  if (fstat(fd, &st) != 0) why = errno;
+  else if (S_ISDIR(st.st_mode)) why = EISDIR;
+  else if (!S_ISREG(st.st_mode)) why = ERRNO_NOTREG;
+  else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) why = errno;
+  FILE *fp = why ? nullptr : fdopen(fd, "r");
+  if (!fp) {
+    if (!why) why = errno;
+    close(fd);
+    errno = why;
+  }
+  return fp;
+}
+
 int iopen(const char *name, int flags, const char *ext, long hint)
 {
   (void)hint;
@@ -128,8 +154,8 @@ int iopen(const char *name, int flags, const char *ext, long hint)
     fp = anonfile(path, sizeof path, useext ? ext : nullptr, text);
   } else {
     strcpyn(path, useext ? defext(name, ext) : name, NAMEMAX);
-    const char *mode = flags & IO_UPDATE ? (text ? "w+" : "w+b") : (text ? "r" : "rb");
-    fp = fopen(path, mode);
+    if (flags & IO_UPDATE) fp = fopen(path, text ? "w+" : "w+b");
+    else fp = text ? openregular(path) : fopen(path, "rb");
     if (!fp) {
       strcpyn(lastfailed, path, NAMEMAX);
       return 0;

@@ -49,7 +49,7 @@ void loadmagic(const char *path)
 {
   magicloaded = true;
   nmagic = 0;
-  FILE *fp = fopen(path, "r");
+  FILE *fp = openregular(path);
   if (!fp) sysmsg("F-VGOPN", "UM can't open file %s\n", path);
   char field[MAGICFILE];
   int count = 0;

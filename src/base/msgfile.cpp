@@ -111,7 +111,7 @@ int loadmsgfile()
   if (!errtxt) errtxt = qcreate(0, "errtxt");
   char path[1024];
   cfgfile("quarn.err", 0, path, sizeof path);
-  FILE *fp = fopen(path, "r");
+  FILE *fp = openregular(path);
   if (!fp) sysmsg("@F-TXTOPN", "\ncan't open %s as input", path);
   for (int n = 1; n <= MAXMSG; n++) msgcat[n] = '@', msgsev[n] = 0, msgtext[n] = nullptr, msgcount[n] = 0;
   for (condent &c : condmsgs) c.count = CONDUNDEF, c.items = nullptr;

@@ -7,6 +7,7 @@
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
+#include <cerrno>
 #include <cstring>
 
 constexpr int ECHOLINES = 5;  // statement lines echoed above a diagnostic
@@ -34,9 +35,9 @@ static const char *line0(int i)
 int getfileline(const char *path, int n, char *out)
 {
   out[0] = 0;
-  FILE *fp = fopen(path, "r");
+  FILE *fp = openregular(path);
   if (!fp) {
-    perror(path);
+    fprintf(stderr, "%s: %s\n", path, errnotext(errno));
     return 1;
   }
   int c = 0;

@@ -60,10 +60,17 @@ void sysmsg(const char *code, const char *fmt, ...)
   else prtsysmsg(code, text);
 }
 
+const char *errnotext(int e)
+{
+  if (e == ERRNO_EOF) return "end of file, data not found";
+  if (e == ERRNO_NOTREG) return "not a regular file";
+  return strerror(e);
+}
+
 void sysmsgerrno(const char *code, const char *text)
 {
   int e = errno;
-  if (e == 0 || (e != ERRNO_EOF && e >= 4096)) {
+  if (e == 0 || (e != ERRNO_EOF && e != ERRNO_NOTREG && e >= 4096)) {
     prtsysmsg(code, text);
     return;
   }
@@ -72,7 +79,7 @@ void sysmsgerrno(const char *code, const char *text)
   if (n > SYSMSGLINE - 1) n = SYSMSGLINE - 1;
   memcpy(buf, text, n);
   buf[n] = 0;
-  const char *why = e == ERRNO_EOF ? "end of file, data not found" : strerror(e);
+  const char *why = errnotext(e);
   size_t room = SYSMSGLINE - 1 - n;
   snprintf(buf + n, room + 1, " (%s)", why);
   prtsysmsg(code, buf);

@@ -271,7 +271,7 @@ static void startreport()
 
 static bool canread(const char *path)
 {
-  FILE *fp = fopen(path, "r");
+  FILE *fp = openregular(path);
   if (fp) fclose(fp);
   return fp != nullptr;
 }

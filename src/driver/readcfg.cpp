@@ -103,7 +103,7 @@ static int readdefault(optslot **opts, fifo *names)
 {
   char path[1024];
   int level = cfgfile("quarn.cfg", 0, path, sizeof path) == 0 ? OL_USER : OL_DEFAULT;
-  FILE *fp = fopen(path, "r");
+  FILE *fp = openregular(path);
   if (!fp) return 1;
   if (samefile(path, "quarn.cfg")) {
     fclose(fp);
@@ -116,7 +116,7 @@ static int readdefault(optslot **opts, fifo *names)
 int readcfg(optslot **opts, fifo *names, const char *file, int explicitfile, int level)
 {
   if (!file) return readdefault(opts, names);
-  FILE *fp = fopen(file, "r");
+  FILE *fp = openregular(file);
   if (!fp) {
     if (explicitfile) sysmsg("@F-TXTOPN", "\ncan't open config file %s for input", file);
     return 1;

@@ -61,7 +61,7 @@ void scanuses(const char *path, int flags[NHELPERS])
   int asked = 0;
   for (int m = 0; m < NHELPERS; m++) asked |= flags[m];
   if (!asked) return;
-  FILE *fp = fopen(path, "r");
+  FILE *fp = openregular(path);
   if (!fp) {
     fprintf(stdout, "can't open %s\n", path);
     exitrun(4);

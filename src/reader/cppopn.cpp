@@ -61,7 +61,7 @@ int cpperrline(const char *line, const char *const *paths, int npaths)
 // Reads the error file in the reporting pass; answers false when an error ends the hand-off.
 static bool scanerrors(const char *errname, const char *source, const char *outname)
 {
-  FILE *fp = fopen(errname, "r");
+  FILE *fp = openregular(errname);
   if (!fp) sysmsg("F-CPPOPN", "can't find file %s\n", errname);
   const char *paths[] = {source, outname, errname};
   char line[CPPERRLINE + 2];
@@ -100,6 +100,13 @@ static int failed(const char *source)
 int cppopn(const char *source)
 {
   if (!cppcmd || !*cppcmd) return failed(source);
+  // The preprocessor would wait on a FIFO or read a device for ever: it gets regular files only.
+  FILE *probe = openregular(source);
+  if (!probe) {
+    setlastfn(source);
+    return 0;
+  }
+  fclose(probe);
   char outname[INCPATHMAX], errname[INCPATHMAX];
   strcpyn(outname, vtmpnam(0), sizeof outname);
   strcpyn(errname, vtmpnam(0), sizeof errname);

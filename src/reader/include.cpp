@@ -106,15 +106,16 @@ void shinclude(int kind)
     if (!seen) nforms++;
   }
   incfound found;
+  int why = ENOENT; // a form that exists but was refused tells why, not the forms after it
   for (int i = 0; i < nforms; i++) {
     int fp = incsearch(forms[i], true, &found);
     if (fp) {
       incpush(fp, forms[i], &found, stmtcurline, nullptr);
       return;
     }
+    if (why == ENOENT) why = errno;
   }
-  int e = errno;
   errmsg(1, "");
-  errno = e;
+  errno = why;
   if (reportpass) sysmsg("@E-TXTOPN", "can't locate include file %s", name);
 }

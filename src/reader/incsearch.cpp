@@ -177,7 +177,7 @@ static void absolutedir(const char *dir, char *out, int size)
   dropslash(out, &len);
 }
 
-// A directory is no include file; dir empty stands for the working directory.
+// Only a regular file is an include file; dir empty stands for the working directory.
 int incopenin(const char *dir, const char *name, incfound *found)
 {
   char path[INCPATHMAX];
@@ -188,15 +188,10 @@ int incopenin(const char *dir, const char *name, incfound *found)
     if (path[len - 1] != '/' && !append(path, sizeof path, &len, "/", 1)) return 0;
   }
   if (!append(path, sizeof path, &len, name, (int)strlen(name))) return 0;
-  struct stat st;
-  if (stat(path, &st) != 0) return 0;
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return 0;
-  }
   int fp = txtopen(path, 0, nullptr);
   if (!fp) return 0;
-  found->mtime = (uint32_t)st.st_mtime;
+  struct stat st;
+  found->mtime = fstat(fileno(myfpno(fp)), &st) == 0 ? (uint32_t)st.st_mtime : 0;
   absolutedir(dir, found->where, sizeof found->where);
   return fp;
 }
@@ -209,14 +204,26 @@ static const char *framedirnow()
   return nullptr;
 }
 
+// One place of the search; a name that is there but cannot be opened (a directory, a device, no
+// permission) keeps its reason, so that the places tried after it do not hide it.
+static int tryin(const char *dir, const char *name, incfound *found, int *refused)
+{
+  errno = ENOENT;
+  int fp = incopenin(dir, name, found);
+  if (!fp && errno != ENOENT && !*refused) *refused = errno;
+  return fp;
+}
+
 int incsearch(const char *name, bool usrinclude, incfound *found)
 {
+  int refused = 0;
   const char *first = framedirnow();
-  int fp = incopenin(first ? first : srcdir, name, found);
-  if (fp || name[0] == '/') return fp;
-  for (const optval *v = incdirs; v; v = v->next)
-    if ((fp = incopenin(v->text, name, found))) return fp;
-  if ((fp = incopenin(workdir, name, found))) return fp;
-  if (usrinclude) fp = incopenin("/usr/include", name, found);
+  int fp = tryin(first ? first : srcdir, name, found, &refused);
+  if (!fp && name[0] != '/') {
+    for (const optval *v = incdirs; v && !fp; v = v->next) fp = tryin(v->text, name, found, &refused);
+    if (!fp) fp = tryin(workdir, name, found, &refused);
+    if (!fp && usrinclude) fp = tryin("/usr/include", name, found, &refused);
+  }
+  if (!fp) errno = refused ? refused : ENOENT;
   return fp;
 }

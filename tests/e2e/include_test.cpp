@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A private copy of the fixtures: runs leave their output files in the directory they run in.
@@ -40,6 +41,20 @@ static const Case cases[] = {
   {".f read as it is", "pp.f", nullptr, "pp.f:PP line 6:|#28-", nullptr, 3},
   {"-p preprocesses", "-p pp.f", nullptr, "pp.f", "#28-", 0},
   {"-p with -D", "-p -DNEVER pp.f", nullptr, "#28-", nullptr, 3},
+  // Files that are no regular files (the FIFOs and the link are made in the copy by the test).
+  {"include of a device", "incdev.f", nullptr, "#1-|can't locate include file /dev/zero (not a regular file)",
+   "internal error", 3},
+  {"include of a FIFO", "incfifo.f", nullptr, "#1-|can't locate include file fifo.inc (not a regular file)",
+   "internal error", 3},
+  {"include of a directory", "incdir.f", nullptr, "#1-|can't locate include file nest (Is a directory)", nullptr, 3},
+  {"source linked to a device", "zero.f", nullptr, "can't open zero.f", "internal error", 4},
+  {"source that is a FIFO", "fifo.f", nullptr, "can't open fifo.f", "internal error", 4},
+  {"FIFO source past the use scan", "allmods.f90 fifo.f", nullptr,
+   "can't open fifo.f as input (not a regular file)", "internal error", 3},
+  {"FIFO source preprocessed", "allmods.f90 fifo.F", nullptr,
+   "can't open fifo.F as input (not a regular file)", "internal error", 3},
+  {"options file that is a FIFO", "-E fifo.inc", nullptr,
+   "can't open config file fifo.inc for input (not a regular file)", nullptr, 4},
   {"preprocessor fails", "cppfail.F", nullptr,
    "***WARNING: Nonzero return code running preprocessor|-traditional 'cppfail.F'\n|#1-|(error from cpp)|"
    "can't open cppfail.F as input",
@@ -60,6 +75,8 @@ static std::vector<std::string> fragments(const std::string &s)
 TEST(IncludeRun, Cases)
 {
   std::string dir = fixtures();
+  for (const char *f : {"/fifo.inc", "/fifo.f", "/fifo.F"}) ASSERT_EQ(mkfifo((dir + f).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.f").c_str()), 0);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> env;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -157,6 +158,41 @@ TEST(FileIO, FailedOpenLeavesNameAndSlot)
   EXPECT_EQ(txtopen("/nonexistent/dir/prog", IO_DEFEXT, ".f"), 0);
   EXPECT_STREQ(lastfn(), "/nonexistent/dir/prog.f");
   EXPECT_EQ(allocfpno(), before);
+}
+
+// Only a regular file is opened as text: a device, a FIFO (without waiting for a writer), a link
+// to a device and a directory fail like a missing file, with their reason in errno.
+TEST(FileIO, TextOpensRegularFilesOnly)
+{
+  std::string dir = ::testing::TempDir() + "quarn_fileio_kinds_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  std::string fifo = dir + "/fifo", link = dir + "/zero", plain = dir + "/plain";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+  FILE *fp = fopen(plain.c_str(), "w");
+  fputs("x\n", fp);
+  fclose(fp);
+  struct Case { std::string path; int why; };
+  const Case cases[] = {
+    {"/dev/zero", ERRNO_NOTREG}, {fifo, ERRNO_NOTREG}, {link, ERRNO_NOTREG}, {dir, EISDIR}, {dir + "/none", ENOENT},
+  };
+  int before = allocfpno();
+  for (const Case &c : cases) {
+    errno = 0;
+    EXPECT_EQ(txtopen(c.path.c_str(), 0, nullptr), 0) << c.path;
+    EXPECT_EQ(errno, c.why) << c.path;
+    EXPECT_EQ(lastfn(), c.path);
+    EXPECT_EQ(allocfpno(), before) << c.path;
+  }
+  EXPECT_STREQ(errnotext(ERRNO_NOTREG), "not a regular file");
+  int slot = txtopen(plain.c_str(), 0, nullptr);
+  ASSERT_GT(slot, 0);
+  char buf[8];
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 2); // the descriptor reads normally again
+  EXPECT_STREQ(buf, "x");
+  iclose(slot);
+  for (const std::string &f : {fifo, link, plain}) unlink(f.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(FileIO, DefaultExtension)
