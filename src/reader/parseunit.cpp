@@ -14,6 +14,7 @@ int fileeof;
 bool hostcontains;
 bool allocguard;
 labelrec *stmtlabel;
+int skipprocs;
 
 // The buffer text at p begins with kw (within the statement).
 static bool textat(int p, const char *kw)
@@ -226,6 +227,7 @@ static void unitcheck()
 static void endofinput()
 {
   fileeof = 1;
+  skipprocs = 0;
   if (intf_state != INTF_NONE) {
     msgloc(0);
     errmsg(690, "");
@@ -238,14 +240,37 @@ static void endofinput()
   }
 }
 
-// What became of a statement: handled, handled as a unit end, or skipped or unrecognised (its
-// label then stays undefined).
-enum stmtfate { SF_HANDLED, SF_UNITEND, SF_DROPPED };
+// What became of a statement: handled, handled as a unit end, skipped or unrecognised (its
+// label then stays undefined), or passed over inside a refused procedure (not even its label
+// counts).
+enum stmtfate { SF_HANDLED, SF_UNITEND, SF_DROPPED, SF_PASSED };
+
+static bool opensunit(const stmtkey *row)
+{
+  int k = row->kind;
+  return k == SK_PROGRAM || k == SK_MODULE || k == SK_BLOCKDATA || k == SK_FUNCTION || k == SK_SUBROUTINE ||
+         isprocheading();
+}
+
+// A statement of a procedure refused past the scoping levels: passed over, the headings nested in
+// it counted, up to the END that closes it. An INCLUDE is still followed: that END may stand in
+// the included file.
+static int passover()
+{
+  clrstmt();
+  const stmtkey *row = stmtpos < stmtlen && !nokeyword() ? findkey() : nullptr;
+  if (!row) return SF_PASSED;
+  if (isendunit(row->kind)) skipprocs--;
+  else if (row->kind == SK_INCLUDE) shinclude(SK_INCLUDE);
+  else if (opensunit(row)) skipprocs++;
+  return SF_PASSED;
+}
 
 // Steps of one statement and of the action statements of its one-line forms; the counts of
 // pending one-line IF, WHERE and FORALL statements are kept for the closing step.
 static int onestatement(int *firstkind, int pend[3], bool *labelopen)
 {
+  if (skipprocs) return passover();
   for (;;) {
     int start = stmtpos;
     if (stmtpos >= stmtlen) {
@@ -325,6 +350,7 @@ void parseunit()
     int pend[3] = {0, 0, 0};
     bool labelopen = label != nullptr;
     int fate = onestatement(&firstkind, pend, &labelopen);
+    if (fate == SF_PASSED) continue;
     if (fate != SF_UNITEND) {
       for (int i = 0; i < pend[0]; i++) poplogif();
       for (int i = 0; i < pend[1]; i++) popwhere();

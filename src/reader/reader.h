@@ -366,6 +366,7 @@ extern bool hostcontains; // the first statement of this turn ended a contained 
 extern int fileeof;       // the statement loop met the end of the input (read by the driver)
 extern bool allocguard;   // the statement allocates what its ASSOCIATED or ALLOCATED tests
 extern labelrec *stmtlabel; // the label of the statement being handled, none without
+extern int skipprocs;     // procedures refused past the scoping levels, passed over to their END
 
 void parseunit();
 void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall);

@@ -89,6 +89,7 @@ int stmtorder(int latest, int own)
       return 0;
     }
     implmain();
+    if (skipprocs) return 0;
   }
   if (own == SECT_EXEC) {
     if (cur_unit_kind == SC_BLKD) {
@@ -120,6 +121,12 @@ int stmtorderkind(int kind)
 
 void implmain()
 {
+  if (scopelevel >= MAXSCOPE) {
+    // No level is left for the implicit main program: refused like a heading, up to its END.
+    errmsg(66, "");
+    skipprocs = 1;
+    return;
+  }
   unit_depth++;
   if (unit_depth > 1) errmsg(660, "");
   increase_scoping_level();

@@ -15,6 +15,13 @@ static void openunit(int start, int len, int cls)
     stmtorder(SECT_HEAD, SECT_HEAD);
     return;
   }
+  if (scopelevel >= MAXSCOPE) {
+    // No level is left for this unit (a CONTAINS refused at the deepest level, a unit that
+    // includes itself): the heading is refused and the procedure is passed over to its END.
+    errmsg(66, "");
+    skipprocs = 1;
+    return;
+  }
   if (!stmtorder(SECT_HEAD, SECT_HEAD)) return;
   char name[CTNAMELEN + 12];
   if (len > CTNAMELEN) len = CTNAMELEN;
@@ -26,12 +33,6 @@ static void openunit(int start, int len, int cls)
   }
   unit_depth++;
   if (unit_depth > 1 && (cls == SC_PROG || cls == SC_MODULE || cls == SC_BLKD)) errmsg(660, "");
-  if (scopelevel >= MAXSCOPE) {
-    // Headings nested past the scoping levels (a unit that includes itself, say) are refused, not
-    // opened: the run goes on inside the unit already open.
-    unit_depth--;
-    return;
-  }
   locsym *host = unit_depth > 1 && unit_depth < MAXUNITDEPTH ? unitsyms[unit_depth - 1] : nullptr;
   increase_scoping_level();
   locsym *sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);
@@ -75,6 +76,12 @@ void shintrinsic() { stmtorderkind(curkind); }
 
 void shcontains()
 {
+  // At the deepest level a contained procedure would have no level of its own. The refusal comes
+  // before the order check, which would move the unit on to its CONTAINS part.
+  if (scopelevel >= MAXSCOPE) {
+    errmsg(612, "");
+    return;
+  }
   if (!stmtorder(SECT_CONTAINS, SECT_CONTAINS) || !cur_unit) return;
   cur_unit->attrs |= SA_HASCONTAINS;
   cur_unit->lastline = (uint32_t)stmtline;
@@ -171,7 +178,9 @@ static bool suffixes(int p)
   return true;
 }
 
-int procheading()
+// The unit a heading after prefixes and a type opens (SC_FUNC, SC_SUB) with its name in the
+// buffer; 0 when the statement is no such heading.
+static int prefixedunit(int *name, int *len)
 {
   int p = stmtpos;
   if (curstmt)
@@ -190,8 +199,8 @@ int procheading()
     int n = namelen(p + 8);
     int q = n ? dummylist(p + 8 + n) : 0;
     if (!q || !suffixes(q)) return 0;
-    openunit(p + 8, n, SC_FUNC);
-    return 1;
+    *name = p + 8, *len = n;
+    return SC_FUNC;
   }
   if (textat(p, "SUBROUTINE")) {
     int n = namelen(p + 10);
@@ -199,10 +208,24 @@ int procheading()
     int q = p + 10 + n;
     if (q < stmtlen && stmtbuf[q] == '(') q = dummylist(q);
     if (!q || !suffixes(q)) return 0;
-    openunit(p + 10, n, SC_SUB);
-    return 1;
+    *name = p + 10, *len = n;
+    return SC_SUB;
   }
   return 0;
+}
+
+int procheading()
+{
+  int name, len;
+  int cls = prefixedunit(&name, &len);
+  if (cls) openunit(name, len, cls);
+  return cls != 0;
+}
+
+bool isprocheading()
+{
+  int name, len;
+  return prefixedunit(&name, &len) != 0;
 }
 
 void shrecursive()

@@ -182,6 +182,7 @@ void shpure();
 void shelemental();
 void shcontains();
 int procheading(); // a FUNCTION or SUBROUTINE heading after prefixes and a type: opened, 1
+bool isprocheading(); // the same heading recognised without opening it
 
 // ======================================================================================
 // USE statement (usestmt.cpp)
