@@ -122,6 +122,10 @@ static FILE *anonfile(char *path, size_t size, const char *ext, bool text)
 // a writer), so that a name swapped after a check cannot slip through.
 FILE *openregular(const char *path)
 {
+  if (!path) {
+    errno = ENOENT;
+    return nullptr;
+  }
   int fd;
   do fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   while (fd < 0 && errno == EINTR);

@@ -37,7 +37,7 @@ int getfileline(const char *path, int n, char *out)
   out[0] = 0;
   FILE *fp = openregular(path);
   if (!fp) {
-    fprintf(stderr, "%s: %s\n", path, errnotext(errno));
+    fprintf(stderr, "%s: %s\n", path ? path : "", errnotext(errno));
     return 1;
   }
   int c = 0;

@@ -185,6 +185,7 @@ TEST(FileIO, TextOpensRegularFilesOnly)
     EXPECT_EQ(allocfpno(), before) << c.path;
   }
   EXPECT_STREQ(errnotext(ERRNO_NOTREG), "not a regular file");
+  EXPECT_EQ(openregular(nullptr), nullptr); // no name known: fails like a missing file
   int slot = txtopen(plain.c_str(), 0, nullptr);
   ASSERT_GT(slot, 0);
   char buf[8];
