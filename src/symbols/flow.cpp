@@ -616,6 +616,7 @@ void flow_transform()
 {
   if (!flowon || !prepool) return;
   if (flowdebugtransform) fputs("FLOW: Performing transform...\n", stderr);
+  ev_end(true); // a unit ended by CONTAINS or the end of input runs on to its end
   if (flowdebugtransform2) dumpblocks();
   checkblocks();
   forgetlabels();

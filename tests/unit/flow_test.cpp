@@ -211,6 +211,31 @@ TEST_F(Flow, EveryJumpFormReducesWithoutWarnings)
   EXPECT_EQ(reported(), std::vector<int>{500});
 }
 
+TEST_F(Flow, ElseIfChainsAndUnrolledLoopsLeaveNoPendingBlock)
+{
+  locsym *x = var("X"), *i = var("I");
+  flowunroll = true;
+  ifthen("A");
+  use(x, QB_REF);
+  flow_event(FLOW_EV_ELSE, nullptr); // ELSE IF (B) THEN
+  nesttab[nestdepth].kind = NEST_ELSEIF;
+  ifthen("B");
+  use(x, QB_SET);
+  elseblk();
+  endif();
+  flow_event(FLOW_EV_ENDIF, nullptr);
+  nestdepth--;
+  for (int sign : {1, 0}) {
+    doloop(sign, i);
+    use(x, QB_REF);
+    use(x, QB_SET);
+    enddo();
+  }
+  std::string err = finish({x});
+  EXPECT_EQ(err.find("incomplete block"), std::string::npos) << err;
+  EXPECT_EQ(reported().size(), 1u);
+}
+
 TEST_F(Flow, PendingBlocksAreReportedOnStandardError)
 {
   ifthen(); // never closed
