@@ -163,6 +163,47 @@ int foldsizeof(actarg *a, const typedesc *res, cvalue *out);
 int foldstsize(actarg *a, const typedesc *res, cvalue *out);
 
 // ======================================================================================
+// Intrinsic procedure database (intrtable.cpp, intravail.cpp; the search is the merge's)
+// ======================================================================================
+
+constexpr uint64_t KW_OPTIONAL = 0x10; // the argument may be left out
+
+// One argument keyword of a form; a list ends with a null keyword.
+struct intrkw {
+  const char *keyword;
+  uint64_t flags;
+};
+
+// A specific form of an intrinsic procedure.
+struct intrdesc {
+  int8_t nargs;        // arguments of the form
+  uint32_t cls;        // class id
+  uint8_t argtype;     // DT_ code the first argument must have; generic codes at their default kind
+  uint8_t restype;     // DT_ code of the result; DT_UNK from the arguments
+  uint32_t dialects;   // dialect bits in which the form exists (0x8000 HPF)
+  uint32_t levels;     // 1 FORTRAN 77, 2 Fortran 90 and later
+  foldfn fold;         // null when references are not folded
+  const intrkw *keywords;
+  uint8_t elemental;   // the result takes the largest rank of the arguments
+};
+
+// A row of the name table: the name and its forms in the order they are tried, null-terminated.
+struct intrname {
+  const char *name;
+  const intrdesc *const *forms;
+};
+
+constexpr int NINTRNAMES = 605; // rows of the name table; CMPLX has two rows sharing one list
+
+extern const intrname *const intrtable;     // sorted by byte-wise comparison of the names
+extern const intrname *const intrtable_end; // just past the last row
+
+const intrdesc *intrfirst(const intrname *row); // the first available form, null none
+int intravail(const intrdesc *d);               // 1 when the form exists under the run settings
+bool intrissub(uint32_t cls);                   // a subroutine class
+bool intrnoref(uint32_t cls);                   // an inquiry class: arguments are not referenced
+
+// ======================================================================================
 // Designators (desig.cpp)
 // ======================================================================================
 

@@ -141,6 +141,7 @@ const char *usageletters(uint64_t usage); // static text of listing letters
 void merge1();     // collection pass
 void mergepass2(); // reporting pass
 int dfltcode(int code); // a generic LOGICAL, INTEGER, REAL, DOUBLE or COMPLEX code at its default kind
-// The intrinsic-table row of a name, searched after row when one is given; null when none.
-const char *const *intrsearch(const char *name, const char *const *row = nullptr);
+struct intrname;
+// The lowest row of the intrinsic name table with that name, after row when one is given; null none.
+const intrname *intrsearch(const char *name, const intrname *row = nullptr);
 

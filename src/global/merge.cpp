@@ -1,8 +1,12 @@
 // Merging units into the global store: the services the analysis calls on the way, so far the
-// type codes the generic codes stand for under the configured default kinds.
+// type codes the generic codes stand for under the configured default kinds and the search of the
+// intrinsic name table.
 #include "global.h"
 
+#include "../expr/expr.h"
 #include "../symbols/symbols.h"
+
+#include <cstring>
 
 // Before a unit has built its default types the generic codes keep their family's usual sizes.
 static int usualcode(int kw)
@@ -28,4 +32,17 @@ int dfltcode(int code)
   default: return code & 0xFF;
   }
   return default_types[kw] ? default_types[kw] : usualcode(kw);
+}
+
+// Lower-bound bisection, so that a name with two rows is found at its first row first.
+const intrname *intrsearch(const char *name, const intrname *row)
+{
+  const intrname *lo = row ? row + 1 : intrtable;
+  const intrname *hi = intrtable_end;
+  while (lo < hi) {
+    const intrname *mid = lo + (hi - lo) / 2;
+    if (strcmp(mid->name, name) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < intrtable_end && strcmp(lo->name, name) == 0 ? lo : nullptr;
 }
