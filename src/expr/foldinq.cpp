@@ -95,6 +95,12 @@ int foldselik(actarg *a, const typedesc *res, cvalue *out)
   return 1;
 }
 
+static int answer(cvalue *out, int64_t v)
+{
+  out->i = v;
+  return 1;
+}
+
 // As the standard has it: -1 no kind has the precision, -2 none the range, -3 neither, -4 not
 // together, -5 a radix other than 2. On Cray the range is not looked at.
 int foldselrk(actarg *a, const typedesc *res, cvalue *out)
@@ -104,7 +110,7 @@ int foldselrk(actarg *a, const typedesc *res, cvalue *out)
   bool hasp = written(a), hasr = written(r) && !(vendorset & 4);
   if ((hasp && !knownint(a)) || (written(r) && !knownint(r)) || (written(radix) && !knownint(radix))) return 0;
   kindfamily = TK_REAL;
-  if (written(radix) && radix->op.value.i != 2) return out->i = -5, 1;
+  if (written(radix) && radix->op.value.i != 2) return answer(out, -5);
   double pp = hasp ? pow10(a->op.value.i) : 0.0;
   int64_t rexp = hasr ? r->op.value.i : 0;
   double rr = hasr ? pow10(rexp < INT64_MAX ? rexp + 1 : rexp) : 0.0;
@@ -112,11 +118,10 @@ int foldselrk(actarg *a, const typedesc *res, cvalue *out)
   for (const kindrow *row = kindtable(TK_REAL); row && row->kind; row++) {
     bool p = !hasp || pp <= row->precision;
     bool q = !hasr || (row->range != 1.0L && rr <= row->range);
-    if (p && q) return out->i = row->kind, 1;
+    if (p && q) return answer(out, row->kind);
     anyp |= p, anyr |= q;
   }
-  out->i = !anyp && !anyr ? -3 : !anyp ? -1 : !anyr ? -2 : -4;
-  return 1;
+  return answer(out, !anyp && !anyr ? -3 : !anyp ? -1 : !anyr ? -2 : -4);
 }
 
 // Never constant: the allocation state, the clock and the processor counts are run-time values.

@@ -38,10 +38,12 @@ static int converted(cvalue *out, cvalue v, const typedesc *from, const typedesc
   return 1;
 }
 
-static void divisorzero(const actarg *a)
+// Message 179 at the divisor; the reference is not folded.
+static int divisorzero(const actarg *a)
 {
   if (a->next->pos) msgloc((int)a->next->pos);
   errmsg(179, "");
+  return 0;
 }
 
 enum bitop { BIT_AND, BIT_OR, BIT_XOR };
@@ -248,11 +250,11 @@ int foldmod(actarg *a, const typedesc *res, cvalue *out)
   cvalue v{};
   switch (valclass(x.type.code)) {
   case 1:
-    if (y.value.i == 0) return divisorzero(a), 0;
+    if (y.value.i == 0) return divisorzero(a);
     v.i = llrem(x.value.i, y.value.i);
     break;
   case 2:
-    if (y.value.r[0] == 0.0) return divisorzero(a), 0;
+    if (y.value.r[0] == 0.0) return divisorzero(a);
     v.r[0] = std::fmod(x.value.r[0], y.value.r[0]);
     break;
   default: return 0;
@@ -267,14 +269,14 @@ int foldmodulo(actarg *a, const typedesc *res, cvalue *out)
   cvalue v{};
   switch (valclass(x.type.code)) {
   case 1: {
-    if (y.value.i == 0) return divisorzero(a), 0;
+    if (y.value.i == 0) return divisorzero(a);
     int64_t r = llrem(x.value.i, y.value.i);
     if (r != 0 && (r < 0) != (y.value.i < 0)) r = (int64_t)((uint64_t)r + (uint64_t)y.value.i);
     v.i = r;
     break;
   }
   case 2:
-    if (y.value.r[0] == 0.0) return divisorzero(a), 0;
+    if (y.value.r[0] == 0.0) return divisorzero(a);
     v.r[0] = x.value.r[0] - std::floor(x.value.r[0] / y.value.r[0]) * y.value.r[0];
     break;
   default: return 0;
