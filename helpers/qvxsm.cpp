@@ -10,10 +10,12 @@
 //       ! quarn: skip 54                       likewise, in either source form
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 struct record {
@@ -109,14 +111,33 @@ static std::string includename(const std::string &line, size_t from, const std::
   return exists(name) ? name : "";
 }
 
+// Opens a regular file for reading, judged on the opened descriptor: a FIFO or a device would block
+// the scan or never end, and quarn itself refuses them as sources.
+static FILE *openregular(const std::string &path, struct stat *st)
+{
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  int fl = fcntl(fd, F_GETFL);
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *fp = fdopen(fd, "r");
+  if (!fp) close(fd);
+  return fp;
+}
+
 static void scanfile(const std::string &path, int depth)
 {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !scanned.insert({st.st_dev, st.st_ino}).second) return;
   // A path with a blank cannot be written as one field of the suppression file.
   if (path.find_first_of(" \t\n") != std::string::npos) return;
-  FILE *fp = fopen(path.c_str(), "r");
+  struct stat st;
+  FILE *fp = openregular(path, &st);
   if (!fp) return;
+  if (!scanned.insert({st.st_dev, st.st_ino}).second) {
+    fclose(fp);
+    return;
+  }
   bool fixed = !isfreeform(path);
   std::vector<int> pending; // numbers of magic comment lines, for the next statement line
   std::string line;

@@ -53,6 +53,8 @@ static const Case cases[] = {
    "can't open fifo.f as input (not a regular file)", "internal error", 3},
   {"FIFO source preprocessed", "allmods.f90 fifo.F", nullptr,
    "can't open fifo.F as input (not a regular file)", "internal error", 3},
+  {"FIFO source with magic comments", "-M magiccom allmods.f90 fifo.f", nullptr,
+   "can't open fifo.f as input (not a regular file)", "internal error", 3},
   {"options file that is a FIFO", "-E fifo.inc", nullptr,
    "can't open config file fifo.inc for input (not a regular file)", nullptr, 4},
   {"preprocessor fails", "cppfail.F", nullptr,
