@@ -1044,7 +1044,8 @@ static void printwalk(const flow_expr *root, const locsym *v, int64_t k0, double
     bool rclear = inr ? route(r, v, kr, &rr, &rsteps) && rr.clear : mflag(r, FM_CLEAR);
     double cr = inr ? rr.clearpaths : mclear(r), p = f.p;
     if (cr == 0) cr = 1, p = 0;
-    double pl = p >= 1 ? std::fmod(p, cr) : p, pr = p >= 1 ? std::floor(p / cr) : p;
+    // Path p is the pair (p / cr, p mod cr) of a path through l and one through r.
+    double pl = p >= 1 ? std::floor(p / cr) : p, pr = p >= 1 ? std::fmod(p, cr) : p;
     bool keepr = f.collect && mflag(l, FM_ACTIVE) && mflag(l, FM_CLEAR) && rclear;
     stack.push_back({r, pr, keepr, inr, kr});
     stack.push_back({l, pl, f.collect, false, 0});

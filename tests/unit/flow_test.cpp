@@ -444,6 +444,40 @@ TEST_F(Flow, PathSelectionPrintsPaths)
   EXPECT_EQ(out.find("Path #3:"), std::string::npos) << out;
 }
 
+// Each path number selects another clear path; beyond the last, the last is printed once more.
+TEST_F(Flow, PathNumbersSelectEveryClearPath)
+{
+  locsym *x = var("X");
+  flowabbrev = false;
+  flowpath sel{};
+  sel.last = 9;
+  flowpaths = &sel;
+  for (const char *cond : {"A", "B", "C"}) {
+    ifthen(cond);
+    if (*cond == 'B') use(x, QB_SET);
+    elseblk();
+    endif();
+  }
+  line(50);
+  use(x, QB_REF);
+  setoutfp(openstdout());
+  testing::internal::CaptureStdout();
+  finish({x});
+  std::string out = testing::internal::GetCapturedStdout();
+  std::set<std::string> paths;
+  for (int n = 1; n <= 5; n++) {
+    std::string head = "     Path #" + std::to_string(n) + ":  ";
+    size_t at = out.find(head), end = out.find("\n\n", at);
+    ASSERT_NE(at, std::string::npos) << head << out;
+    std::string path = out.substr(at + head.size(), end - at - head.size());
+    EXPECT_NE(path.find("if (B) = FALSE"), std::string::npos) << path;
+    EXPECT_EQ(path.find("DOES NOT EXIST"), std::string::npos) << path;
+    paths.insert(path);
+  }
+  EXPECT_EQ(paths.size(), 4u) << out;
+  EXPECT_EQ(out.find("Path #6:"), std::string::npos) << out;
+}
+
 TEST_F(Flow, DebugDumpsNameSegments)
 {
   locsym *x = var("X");
