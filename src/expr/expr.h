@@ -253,3 +253,17 @@ struct actarg {
   opvalue op;
   actarg *next;
 };
+
+actarg *argbyidx(actarg *chain, uint32_t index); // the record bound to that index, null none
+actarg *argreorder(actarg *chain, qlist *pool);  // the chain in index order, copied into pool if need be
+
+// The result type of an intrinsic reference from its arguments; nothing for a form that expects
+// arguments when there are none.
+void intrtype(actarg *chain, const intrdesc *form, typedesc *out);
+
+constexpr int INTRPOSMAX = 30; // argument positions whose rank and size an intrinsic reference keeps
+
+// The result rank of an intrinsic reference from the positions given and their ranks (INTRPOSMAX
+// each); *elemental is set for an elemental form with an array argument.
+int32_t intrrank(locsym *sym, const intrdesc *form, const uint8_t *present, const int32_t *ranks,
+                 uint32_t *elemental);
