@@ -486,20 +486,21 @@ void flow_ref(locxref *use)
 // Reduction of the graph to one path expression
 // ======================================================================================
 
-static void nodeline(const char *fmt, const flow_block *b, const flow_node *n)
+// One end of a block as the block dump prints it.
+static void dumpend(const char *head, const flow_node *n)
 {
-  fprintf(stderr, fmt, (void *)b, n ? (int)n->line : 0, flownodenames[n && n->type < FN_COUNT ? n->type : 0],
-          (void *)n, n && n->label ? (int)n->label->number : 0);
+  fprintf(stderr, "%s at line %d via %s node %p (lbl %d)\n", head, n ? (int)n->line : 0,
+          flownodenames[n && n->type < FN_COUNT ? n->type : 0], (const void *)n,
+          n && n->label ? (int)n->label->number : 0);
 }
 
 static void dumpblocks()
 {
   for (const flow_block *b = flowunit.blocks; b; b = b->next) {
-    nodeline("FLOW: Blk: %p entry at line %d via %s node %p (lbl %d)\n", b, b->from);
-    const flow_node *n = b->to;
-    fprintf(stderr, "FLOW:             exit  at line %d via %s node %p (lbl %d)\n", n ? (int)n->line : 0,
-            flownodenames[n && n->type < FN_COUNT ? n->type : 0], (void *)n,
-            n && n->label ? (int)n->label->number : 0);
+    char head[64];
+    snprintf(head, sizeof head, "FLOW: Blk: %p entry", (const void *)b);
+    dumpend(head, b->from);
+    dumpend("FLOW:             exit ", b->to);
   }
 }
 

@@ -28,6 +28,9 @@ TEST(Flow, DebugWordShowsTheReduction)
   runresult r = runquarn({"-F", "debug_transform", fixture("corpus/f77main.f")});
   EXPECT_NE(r.err.find("FLOW: Performing transform...\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("FLOW: Finished with transform...\n"), std::string::npos) << r.err;
+  r = runquarn({"-F", "debug_transform2", fixture("corpus/f77main.f")});
+  EXPECT_NE(r.err.find("FLOW: Blk: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("FLOW:             exit  at line "), std::string::npos) << r.err;
   r = runquarn({fixture("corpus/f77main.f")});
   EXPECT_EQ(r.err.find("FLOW:"), std::string::npos) << "nothing without -F\n" << r.err;
 }
