@@ -203,6 +203,9 @@ int intravail(const intrdesc *d);               // 1 when the form exists under 
 bool intrissub(uint32_t cls);                   // a subroutine class
 bool intrnoref(uint32_t cls);                   // an inquiry class: arguments are not referenced
 
+extern int selreported;  // this reference's first argument fitted no form (message 292 given)
+extern int firstargtype; // type code of the first argument where later ones must match it
+
 // ======================================================================================
 // Designators (desig.cpp)
 // ======================================================================================
@@ -267,3 +270,11 @@ constexpr int INTRPOSMAX = 30; // argument positions whose rank and size an intr
 // each); *elemental is set for an elemental form with an array argument.
 int32_t intrrank(locsym *sym, const intrdesc *form, const uint8_t *present, const int32_t *ranks,
                  uint32_t *elemental);
+
+// The index of a keyword in the form's keyword list; -2 after message 718 or for a null argument.
+int intrkeyidx(const char *keyword, int pos, const uint8_t *flags, const intrdesc *form);
+
+// The first argument (index 0) selects the form from *entry on; later ones get the type they must
+// have in *reqtype. 0 when no form fits (message 292 when report is set).
+int intrsel(int report, uint32_t index, actarg *chain, const typedesc *type, const intrname **row,
+            const intrdesc *const **entry, const intrdesc **form, int *reqtype);
