@@ -278,3 +278,9 @@ int intrkeyidx(const char *keyword, int pos, const uint8_t *flags, const intrdes
 // have in *reqtype. 0 when no form fits (message 292 when report is set).
 int intrsel(int report, uint32_t index, actarg *chain, const typedesc *type, const intrname **row,
             const intrdesc *const **entry, const intrdesc **form, int *reqtype);
+
+// The type check of an argument after the first against the type its position requires.
+void intrargtype(const intrdesc *form, const actarg *arg, int required);
+
+// Whether a reference that was not folded counts as a constant expression.
+int intriscon(const intrdesc *form, const typedesc *result, int allconst);

@@ -93,3 +93,72 @@ TEST(IntrKeyIdx, KeywordsOfTheForm)
 }
 
 } // namespace
+
+namespace {
+
+actarg argof(uint32_t index, int code, bool known = false, int64_t v = 0)
+{
+  actarg a{};
+  a.index = index;
+  a.op.type.code = int8_t(code);
+  a.op.known = known;
+  a.op.value.i = v;
+  return a;
+}
+
+TEST(IntrArgType, LaterArgumentsAgainstTheirType)
+{
+  defaults d;
+  const intrdesc *mod = intrsearch("MOD")->forms[0];
+  actarg a = argof(1, DT_REAL);
+  intrargtype(mod, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(293), 1) << "MOD(7, 2.0)";
+  const intrdesc *sign = intrsearch("SIGN")->forms[1];
+  a = argof(1, DT_DBLE);
+  intrargtype(sign, &a, dfltcode(DT_REAL));
+  EXPECT_EQ(countmsg(737), 1) << "SIGN(1.0, 1.0D0)";
+  a = argof(1, DT_I2);
+  intrargtype(mod, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(737) + countmsg(293), 2) << "integers of other sizes pass";
+  clearmsgs();
+  const intrdesc *bge = intrsearch("BGE")->forms[0];
+  firstargtype = DT_I2;
+  a = argof(1, DT_REAL);
+  intrargtype(bge, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(293), 1) << "BGE(I2, REAL)";
+  a = argof(1, DT_I4);
+  intrargtype(bge, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(892), 1);
+  selreported = 1;
+  intrargtype(bge, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(892), 1) << "not after 292 on this reference";
+  selreported = 0;
+  const intrdesc *shiftl = intrsearch("SHIFTL")->forms[0];
+  firstargtype = DT_I4;
+  a = argof(1, DT_INT, true, 40);
+  intrargtype(shiftl, &a, dfltcode(DT_INT));
+  ASSERT_EQ(countmsg(894), 1);
+  EXPECT_EQ(findmsg(894)->arg0, 40);
+  EXPECT_EQ(findmsg(894)->arg1, 32);
+  a = argof(1, DT_INT, true, 32);
+  intrargtype(shiftl, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(894), 1);
+  const intrdesc *clock = intrsearch("SYSTEM_CLOCK")->forms[0];
+  a = argof(1, DT_LOG);
+  intrargtype(clock, &a, dfltcode(DT_INT));
+  EXPECT_EQ(countmsg(292), 1);
+}
+
+TEST(IntrIsCon, ByClass)
+{
+  typedesc i{}, c{};
+  i.code = DT_INT;
+  c.code = DT_CHAR;
+  EXPECT_EQ(intriscon(intrsearch("SIZE")->forms[0], &i, 0), 1);
+  EXPECT_EQ(intriscon(intrsearch("KIND")->forms[0], &i, 0), 1);
+  EXPECT_EQ(intriscon(intrsearch("SIN")->forms[0], &i, 0), 0);
+  EXPECT_EQ(intriscon(intrsearch("SIN")->forms[0], &i, 1), 1);
+  EXPECT_EQ(intriscon(intrsearch("SHAPE")->forms[0], &c, 1), 0);
+}
+
+} // namespace
