@@ -1,0 +1,34 @@
+// The USE statement from the command line: its syntax messages, and the uses recorded by the
+// dependency scan as they reach the ".dep" file.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+static int occurrences(const std::string &text, const std::string &what)
+{
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+  return n;
+}
+
+TEST(UseStatement, ModuleNatureAndName)
+{
+  runresult r = runquarn({fixture("use/nature.f90")});
+  EXPECT_EQ(occurrences(r.out, "#863-"), 1) << r.out << r.err;
+  EXPECT_EQ(occurrences(r.out, "#609-"), 1) << r.out;
+  EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+}
+
+TEST(UseStatement, DepFileHasEverySource)
+{
+  std::string dir = tempdir();
+  writefile(dir + "/a.f90", "program a\nend program a\n");
+  writefile(dir + "/b.f90", "subroutine b\n  use m\nend subroutine b\n");
+  runresult r = runquarn({"-M", "depend=x.dep", "a.f90", "b.f90"}, {}, dir);
+  EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+  std::string dep = readfile(dir + "/x.dep");
+  EXPECT_NE(dep.find("a.f90:\n"), std::string::npos) << dep;
+  EXPECT_NE(dep.find("b.f90:\n"), std::string::npos) << dep;
+}
