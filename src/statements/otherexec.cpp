@@ -1,25 +1,301 @@
-// Other executable statements (database statements, OPTIONS, PAUSE and STOP, RETURN, BUFFER IN
-// and OUT, %LIST) in the form the statement loop needs until their analysis is built.
+// Other executable statements: BUFFER IN and OUT, the database-manipulation statements with their
+// clause table, RETURN, STOP and PAUSE, the AOS %LIST line and OPTIONS (accepted as they are), and
+// the OS/32 directive lists of $SETS, $USES and $GOES.
 #include "statements.h"
 
+#include "../driver/driver.h"
 #include "../reader/reader.h"
+#include "../symbols/symbols.h"
+
+#include <cctype>
+#include <cstring>
+
+// Which clauses each database statement takes: letter i belongs to database statement i (1 INVOKE
+// .. 19 STORE). Blank: not allowed; '?' value skipped; 'd' a variable that may be set; 'e' an
+// expression with the matching operators; 'i' an expression; 'r' a procedure; 's' a label or a
+// subroutine.
+const dbclauserow dbclause[NDBCLAUSES] = {
+  {"?  ??              ", "STREAM"},
+  {"   ? ?   ???     ??", "RETAINING"},
+  {" ssssssssssssssssss", "ERR"},
+  {"?    ??????????????", "RECORD"},
+  {"     ??   ???????? ", "SET"},
+  {"       ?   ??      ", "ALL"},
+  {"          ???????  ", "CURRENT"},
+  {"          ??      ?", "DBKEY"},
+  {"          ???????  ", "KEEPLIST"},
+  {"          ??       ", "OWNER"},
+  {" ?        ??????? ?", "REALM"},
+  {" ?        ??       ", "UPDATE"},
+  {"          ???????  ", "FIRST"},
+  {"          ???????  ", "LAST"},
+  {"          iiiiiii  ", "OFFSET"},
+  {"          ss       ", "END"},
+  {"          ??       ", "NEXT"},
+  {"          ??       ", "PRIOR"},
+  {"          ??       ", "RELATIVE"},
+  {"          dd   ??  ", "USING"},
+  {"          ee       ", "WHERE"},
+  {"?                  ", "SUBSCHEMA"},
+  {"?                  ", "SCHEMA"},
+  {"?                  ", "DATABASE"},
+  {" ?                 ", "BATCH"},
+  {" ?                 ", "CONCURRENT"},
+  {" ?                 ", "EXCLUSIVE"},
+  {" ?                 ", "PROTECTED"},
+  {" ?                 ", "RETRIEVAL"},
+  {" ?                 ", "WAIT"},
+  {"                  ?", "NEAR"},
+  {"  r                ", "PROCEDURE"},
+  {"  ?                ", "PREVIOUS"},
+  {"  ?                ", "AFTER"},
+  {"  ?                ", "BEFORE"},
+  {"  ?                ", "OTHER"},
+  {"  ?                ", "STATUS"},
+};
+
+constexpr int DB_GET = 9, DB_MODIFY = 10, DB_FETCH = 11, DB_FIND = 12; // database numbers
+
+static bool isother(int c) { return tokkind == TT_OTHER && !tokiseos() && tokchar == c; }
+
+// The clause letter of the name text for database statement dbno, or blank when no row has it.
+char dbletter(int dbno, const char *name, int len)
+{
+  if (dbno < 1 || dbno > NDBLETTERS) return ' ';
+  for (const dbclauserow &row : dbclause) {
+    char letter = row.letters[dbno - 1];
+    if (letter != ' ' && (int)strlen(row.keyword) == len && memcmp(row.keyword, name, (size_t)len) == 0)
+      return letter;
+  }
+  return ' ';
+}
+
+static char toklett(int dbno)
+{
+  if (tokkind != TT_NAME) return ' ';
+  return dbletter(dbno, (const char *)stmtbuf + tokpos, toklen);
+}
+
+// A FIND whose clause list holds a clause that is no database clause is an I/O statement; the
+// look-ahead moves nothing.
+static bool findisio()
+{
+  int pos = stmtpos, start, len, type;
+  peektok(&pos, &start, &len, &type);
+  if (type != TT_OTHER || start >= stmtlen || stmtbuf[start] != '(') return false;
+  int depth = 0;
+  bool clausestart = true;
+  while (pos < stmtlen) {
+    peektok(&pos, &start, &len, &type);
+    if (len == 0) break;
+    if (clausestart) {
+      if (type != TT_NAME || dbletter(DB_FIND, (const char *)stmtbuf + start, len) == ' ') return true;
+      clausestart = false;
+    }
+    if (type != TT_OTHER) continue;
+    uint8_t c = stmtbuf[start];
+    if (c == '(') depth++;
+    else if (c == ')' && depth-- == 0) break;
+    else if (c == ',' && depth == 0) clausestart = true;
+  }
+  return false;
+}
+
+// Passes over one value up to a comma or ")" at depth 0, which is left as the current token.
+static void skipvalue()
+{
+  int depth = 0;
+  for (;;) {
+    gettok();
+    if (tokiseos()) return;
+    if (isother('(')) depth++;
+    else if (isother(')') && depth-- == 0) return;
+    else if (isother(',') && depth == 0) return;
+  }
+}
+
+// A label or a subroutine given to an 's' clause; answers -2 when the statement is abandoned.
+static int dbtarget()
+{
+  gettok();
+  if (tokkind == TT_INT) {
+    labelrec *label = getlabel();
+    if (local_checks_on && label) {
+      uselabel(label, LBL_BRANCH);
+      flow_cond_jump(label);
+    }
+    gettok();
+    return 0;
+  }
+  if (tokkind != TT_NAME) {
+    errmsg(3, "");
+    return -2;
+  }
+  locsym *sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!sym) return -2;
+  if (sym->sclass == SC_UNK) sym->sclass = SC_SUB;
+  markuse(sym, QB_CALLED, tokpos);
+  gettok();
+  if (isother('(')) {
+    skipparen();
+    gettok();
+  }
+  return 0;
+}
+
+// One element of a clause value; the token after it is current.
+static int dbelement(char letter)
+{
+  if (letter == 's') return dbtarget();
+  // The other values are passed over until the expression analyser takes them.
+  skipvalue();
+  return 0;
+}
+
+// The value after "=": one element, or a parenthesised list of elements of the same letter.
+static int dbvalue(char letter)
+{
+  int pos = stmtpos, start, len, type;
+  peektok(&pos, &start, &len, &type);
+  bool list = type == TT_OTHER && start < stmtlen && stmtbuf[start] == '(' && letter != '?';
+  if (!list) return dbelement(letter);
+  gettok();
+  do {
+    if (dbelement(letter)) return -2;
+  } while (isother(','));
+  if (!isother(')')) {
+    errmsg(tokiseos() ? 7 : 25, "");
+    return -2;
+  }
+  gettok();
+  return 0;
+}
+
+static int dbclauses(int dbno)
+{
+  do {
+    gettok();
+    char letter = toklett(dbno);
+    if (tokkind != TT_NAME) {
+      msgargs[0].settext((const char *)stmtbuf + tokpos, toklen);
+      errmsg(479, "f");
+      return -2;
+    }
+    if (letter == ' ') {
+      msgargs[0].settext((const char *)stmtbuf + tokpos, toklen);
+      errmsg(479, "f");
+      letter = '?';
+    }
+    gettok();
+    if (!isother('=')) {
+      errmsg(33, "");
+      return -2;
+    }
+    if (dbvalue(letter)) return -2;
+  } while (isother(','));
+  if (!isother(')')) {
+    errmsg(tokiseos() ? 7 : 25, "");
+    return -2;
+  }
+  return 0;
+}
 
 void shdbstmt(const stmtkey *row)
 {
-  (void)row;
+  int dbno = row ? row->dbno : 0;
+  if (dbno == DB_FIND && findisio()) {
+    shiolt(row);
+    return;
+  }
   // The database USE statement of FORTRAN 77 stands with the executable statements.
-  stmtorder(SECT_EXEC, SECT_EXEC);
+  if (!stmtorder(SECT_EXEC, SECT_EXEC)) return;
+  int pos = stmtpos, start, len, type;
+  peektok(&pos, &start, &len, &type);
+  if (type != TT_OTHER || start >= stmtlen || stmtbuf[start] != '(') return;
+  gettok();
+  if (dbclauses(dbno)) return;
+  if (dbno == DB_FETCH || dbno == DB_GET || dbno == DB_MODIFY) {
+    // The list of variables received is passed over until the designators are analysed.
+    while (stmtpos < stmtlen) gettok();
+    return;
+  }
+  expeos(1);
 }
+
 void shoptions() { stmtorderkind(curkind); }
+void shlist() {}
+
+void shreturn()
+{
+  if (!stmtorderkind(curkind)) return;
+  if (local_checks_on) flow_event(FLOW_EV_RETURN, nullptr);
+}
+
 void shstop(int kind)
 {
+  if (!stmtorderkind(curkind)) return;
   (void)kind;
-  stmtorderkind(curkind);
+  if (local_checks_on) flow_event(FLOW_EV_STOP, nullptr);
 }
-void shreturn() { stmtorderkind(curkind); }
+
 void shbuffer(int kind)
 {
   (void)kind;
   stmtorderkind(curkind);
 }
-void shlist() {}
+
+// Skips blanks and tabs of a directive's text.
+static const char *skipblanks(const char *p)
+{
+  while (*p == ' ' || *p == '\t') p++;
+  return p;
+}
+
+void dirsetsuses(const char *text, int mode)
+{
+  const char *p = text;
+  for (;;) {
+    p = skipblanks(p);
+    char name[DIRNAMEMAX + 1];
+    int len = 0;
+    for (; isalpha((unsigned char)*p); p++)
+      if (len < DIRNAMEMAX) name[len++] = (char)toupper((unsigned char)*p);
+    if (len > 0) {
+      locsym *sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);
+      if (sym) {
+        if (sym->sclass == SC_UNK) sym->sclass = SC_VAR;
+        bool var = sym->sclass == SC_VAR || sym->sclass == SC_REC || sym->sclass == SC_REC90;
+        markuse(sym, var ? (mode ? QB_SET : QB_REF) : QB_DECL, 0);
+      }
+    }
+    p = skipblanks(p);
+    if (*p != ',') return;
+    p++;
+  }
+}
+
+void dirgoes(const char *text)
+{
+  const char *p = text;
+  for (;;) {
+    p = skipblanks(p);
+    uint32_t value = 0;
+    int digits = 0;
+    for (; isdigit((unsigned char)*p); p++)
+      if (digits++ < 5) value = value * 10 + (uint32_t)(*p - '0');
+    labelrec *label = nullptr;
+    for (labelrec *l = labelhead; l && !label; l = l->next)
+      if (l->number == value) label = l;
+    if (!label) {
+      label = (labelrec *)qcalloc(localpool, sizeof(labelrec));
+      label->number = value;
+      if (labeltail) labeltail->next = label;
+      else labelhead = label;
+      labeltail = label;
+    }
+    uselabel(label, LBL_BRANCH);
+    p = skipblanks(p);
+    if (*p != ',') return;
+    p++;
+  }
+}

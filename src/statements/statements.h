@@ -338,6 +338,18 @@ void shcontinue();
 // Other executable statements (otherexec.cpp)
 // ======================================================================================
 
+constexpr int NDBCLAUSES = 37;  // rows of the database clause table
+constexpr int NDBLETTERS = 19;  // database statements, one letter each per row
+constexpr int DIRNAMEMAX = 100; // letters of a $SETS or $USES name that count
+
+struct dbclauserow {
+  const char *letters; // NDBLETTERS letters, one per database statement
+  const char *keyword;
+};
+
+extern const dbclauserow dbclause[NDBCLAUSES];
+
+char dbletter(int dbno, const char *name, int len); // blank when statement dbno lacks the clause
 void dirsetsuses(const char *text, int mode); // OS/32 $SETS (mode 1) and $USES (mode 0)
 void dirgoes(const char *text);               // OS/32 $GOES
 void shdbstmt(const stmtkey *row);
