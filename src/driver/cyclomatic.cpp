@@ -2,6 +2,7 @@
 // first line, line count, decisions), sorted in place by the system sort command at the end.
 #include "driver.h"
 
+#include "../expr/expr.h"
 #include "../symbols/symbols.h"
 
 #include <cstdlib>

@@ -9,14 +9,6 @@
 // Expression analyser (expr.cpp)
 // ======================================================================================
 
-extern int expstackmax; // most expression-stack entries in use at once
-
-// The result of the last expression analysed; the fields not yet needed come with the analyser.
-struct expresult {
-  locsym *base; // base object of a component designator
-};
-
-extern expresult expres;
 
 // Result classes a caller accepts and the analyser answers (one bit), with the option bits.
 constexpr uint32_t EX_VALUE = 0x1;        // a scalar value
@@ -51,6 +43,72 @@ struct opvalue {
   cvalue value;
   locsym *sym;      // the designated symbol, none for computed values
 };
+
+// Operand flags of an entry and of the result.
+constexpr uint8_t EF_FUNCVAL = 1;  // a scalar function value
+constexpr uint8_t EF_ARRFUNC = 2;  // an array-valued function value
+constexpr uint8_t EF_UNARY = 4;    // the entry is a unary operator without an operand of its own
+
+// One entry of the expression stack: an operand with the operator that follows it.
+struct expentry {
+  int32_t level;    // parenthesis level of the operator; -1 the sentinel of an analysis
+  uint8_t op;       // opcode
+  uint8_t flags;    // EF_ bits
+  uint32_t oppos;   // statement position of the operator
+  uint32_t cls;     // exclass bit of the operand
+  uint32_t start;   // statement position where the operand starts
+  locsym *gen;      // the "OPERATOR_" symbol of a defined operator
+  opvalue val;
+};
+
+constexpr int DESIGPATH = 16; // objects kept of a component chain; deeper steps replace the last
+
+// The result of one analysis, overwritten by the next (nested ones included): callers copy what
+// they need before they analyse anything further.
+struct expresult {
+  typedesc type;
+  uint32_t known;
+  int32_t rank;
+  locsym *lastdt;     // derived type of the last "%" step of a component designator
+  locsym *base;       // base object of a component designator
+  locsym *sym;        // the designator symbol
+  uint32_t isconst;
+  cvalue value;
+  uint8_t opflags;    // EF_FUNCVAL, EF_ARRFUNC
+  int64_t nelems;     // element count, 1 by default, -1 when a bound is not constant
+  uint32_t charlit;   // an operand was a character constant token (cleared by argument lists)
+  uint32_t pathstart; // statement positions of a component path text
+  uint32_t pathend;
+  // The objects of a component designator, the base object first and the one designated last;
+  // each is reached through the one before it. Handed to markuse_desig by the callers.
+  locsym *path[DESIGPATH];
+  int32_t npath;
+};
+
+constexpr int EXPSTACK = 5000; // expression stack entries; overflow drops the expression
+constexpr int EXPNEST = 1000;  // analyses nested inside one another; deeper ones are dropped alike
+
+extern expentry expstack[EXPSTACK];
+extern int expsp;       // entries in use
+extern int expstackmax; // most expression-stack entries in use at once
+extern expresult expres;
+extern int decisions;   // decision count of the cyclomatic complexity, 1 at unit begin
+
+uint32_t expr(uint32_t accepted); // the class bit of the result, 0 when rejected
+void doexp(expentry *left, expentry *right); // left's operator on both; the result replaces right
+void chkarith(expentry *left, expentry *right);
+void chkunary(expentry *e);
+void chkconcat(expentry *e);
+void chkrelop(expentry *left, expentry *right);
+void chklogop(expentry *left, expentry *right);
+void chkintres();               // message 509 unless expres is of an integer type
+int isinttype(int code);        // 1 for an integer type code, else message 646 and 0
+int sametype(const typedesc *a, const typedesc *b); // 1 when compatible, else 0 (538 for types)
+bool isarrclass(uint32_t cls);
+bool isvalclass(uint32_t cls);
+int symrank(const locsym *sym); // dimensions of the symbol, 0 for a scalar or none
+void expoverflow();             // the EXPSTACK overflow line, the count and message 166
+int finddotword(const uint8_t *name, int len); // the operator of a dot word, OP_NONE for none
 
 // ======================================================================================
 // Constant arithmetic (carith.cpp, cprims.cpp)
@@ -213,7 +271,27 @@ extern int firstargtype; // type code of the first argument where later ones mus
 extern int substrflag; // the last designator had a substring range
 extern int substrlen;  // its length, 0 when a bound is not known
 
+// One subscript or triplet of a subscript list.
+constexpr uint8_t SUB_NOLOWER = 1;   // no lower bound written
+constexpr uint8_t SUB_VARLOWER = 2;  // the lower bound is not a constant, or a vector subscript
+constexpr uint8_t SUB_NOUPPER = 4;   // no upper bound written
+constexpr uint8_t SUB_CONST = 32;    // a single constant subscript
+constexpr uint8_t SUB_VARUPPER = 64; // the upper bound is not a constant
+
+struct subrec {
+  uint32_t kind; // 0 single subscript, 1 triplet, 2 vector subscript
+  int64_t lower;
+  int64_t upper;
+  int64_t stride;
+  uint8_t flags;
+};
+
+uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
+                  uint32_t *known, cvalue *value, int64_t *count);
+int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos); // 0 or -2
+int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int64_t *count);
 int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2
+bool hascolon();            // the parenthesised list ahead holds a ":" at its own level
 
 // ======================================================================================
 // Literal constants (literals.cpp)
@@ -240,8 +318,37 @@ constexpr int LITDEPTH = 6; // literals scanned inside literals (complex parts, 
 int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
 
 // ======================================================================================
+// Argument checks against dummy arguments (declmod.cpp)
+// ======================================================================================
+
+bool isdeclmod(const locsym *sym); // a module procedure of the host module, already defined
+
+// ======================================================================================
+// Defined operators and defined assignment (operators.cpp)
+// ======================================================================================
+
+// 0 resolved (right holds the result), -1 defined without signatures, -2 no defined operator.
+int opresolve(expentry *left, expentry *right, const char *name);
+
+// ======================================================================================
 // Actual argument lists (arglist.cpp)
 // ======================================================================================
+
+// The result of the last call, read by the designator analysis after a function reference.
+struct callres {
+  cvalue value;      // a folded intrinsic reference
+  uint32_t known;
+  int32_t rank;      // rank of an array result
+  uint32_t isconst;
+  uint32_t nelems;   // element count of an elemental array result
+  uint32_t elemental;
+};
+
+extern callres callresult;
+
+// Entered after the procedure name; 0 abandoned, 1 analysed, 3 an intrinsic with an array result.
+// *subst receives the symbol that replaced the called one, or null.
+int arglist(locsym *sym, uint32_t opts, locsym **subst);
 
 constexpr uint32_t ARGSUPPLIED = 0; // statement position of an argument the analysis supplied
 

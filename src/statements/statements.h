@@ -7,6 +7,7 @@
 struct labelrec;
 struct locsym;
 struct stmtkey;
+struct expentry;
 
 // ======================================================================================
 // Construct stack (constructs.cpp)
@@ -85,6 +86,7 @@ void intfreset();           // no block open (unit begin, end of input)
 void hpfalignres();
 void shalign();
 void shdistribute();
+int hpfmapmix(const expentry *left, const expentry *right); // 1 after message 755, else 0
 
 // ======================================================================================
 // Program-unit and procedure headings (headings.cpp)
@@ -301,6 +303,14 @@ int litkind(int *code, int report);       // a literal's kind suffix after "_": 
 
 // A structure constructor at the type name, "(" following; 0, or -2 after a message.
 int structcons(locsym *def, int mode, void **list);
+
+struct initlist; // the values of a constructor, element by element
+
+extern int acdepth;  // array constructors open in the current statement
+extern int acconst;  // every item of the constructor being analysed is constant
+
+// The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation. 0 or -2.
+int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
 
 // ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)

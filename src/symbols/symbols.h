@@ -407,8 +407,6 @@ extern locsym *unitsyms[MAXUNITDEPTH]; // the unit symbol at each depth
 extern locsym *top_unit;       // the depth-1 unit
 extern bool local_checks_on;   // local analysis active for the unit
 
-extern int decisions;          // decision count of the cyclomatic complexity, 1 at unit begin
-
 constexpr int NTYPEKW = 9; // type-statement codes 0 to 8, the keywords with a default size
 
 extern uint8_t default_types[NTYPEKW]; // DT_ code of each keyword at its default size, no kind

@@ -1,0 +1,633 @@
+// Designators: a name with subscripts or sections, a substring range, component steps through
+// derived-type and STRUCTURE definitions, or a function reference; the symbol is found or
+// created, typed, checked against its declared dimensions and length, and its class answered.
+#include "expr.h"
+
+#include "../driver/driver.h"
+#include "../global/global.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+#include <cstring>
+
+int substrflag;
+int substrlen;
+
+static bool f90() { return langlevel != 1; }
+
+static uint8_t nextchar(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
+
+static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+static void badmsg(locsym *sym, int number, int pos)
+{
+  markusesym(sym, QB_BADUSE, pos);
+  msgloc(pos);
+  errmsg(number, "");
+}
+
+// The position after the parenthesised part that starts at p, or stmtlen when it is not closed.
+static int skipbalanced(int p)
+{
+  int depth = 0;
+  while (p < stmtlen) {
+    int start, len, type;
+    peektok(&p, &start, &len, &type);
+    if (type != TT_OTHER) continue;
+    if (stmtbuf[start] == '(') depth++;
+    else if (stmtbuf[start] == ')' && --depth == 0) return p;
+  }
+  return stmtlen;
+}
+
+// The character after the parenthesised part that follows the current token.
+static uint8_t afterparen() { return nextchar(skipbalanced(stmtpos)); }
+
+bool hascolon()
+{
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_OTHER || stmtbuf[start] != '(') return false;
+  while (p < stmtlen) {
+    peektok(&p, &start, &len, &type);
+    if (type != TT_OTHER) continue;
+    uint8_t c = stmtbuf[start];
+    if (c == '(') {
+      p = skipbalanced(start);
+      if (p >= stmtlen) return false;
+    } else if (c == ':') {
+      return true;
+    } else if (c == ')' || c == ',') {
+      return false;
+    }
+  }
+  return false;
+}
+
+static bool untyped(const locsym *s) { return s->type.code == DT_UNK; }
+
+static bool dimsconst(const dimnode *d, uint8_t bits) { return !(d->flags & bits); }
+
+constexpr uint8_t DLOWERVAR = 1 | 2;            // lower bound not constant
+constexpr uint8_t DUPPERVAR = 4 | 8 | 16 | 64;  // upper bound not constant, assumed size or missing
+constexpr uint8_t DEXTENT1 = 32;                // last dimension of a dummy declared with extent 1
+
+static void boundmsg(locsym *sym, int dim, int number, int pos)
+{
+  msgloc(pos);
+  msgargs[0].setsym(sym);
+  msgargs[1].setint(dim + 1);
+  errmsg(number, "yd");
+}
+
+static void checkbounds(locsym *sym, int dim, const dimnode *d, const subrec *s, int pos)
+{
+  int above = (d->flags & DEXTENT1) ? 275 : 176;
+  bool lowok = dimsconst(d, DLOWERVAR), upok = dimsconst(d, DUPPERVAR);
+  if (s->kind == 0 && (s->flags & SUB_CONST)) {
+    if (lowok && s->lower < d->lower) boundmsg(sym, dim, 176, pos);
+    else if (upok && s->lower > d->upper) boundmsg(sym, dim, above, pos);
+  } else if (s->kind == 1) {
+    if (lowok && !(s->flags & (SUB_NOLOWER | SUB_VARLOWER)) && s->lower < d->lower)
+      boundmsg(sym, dim, 176, pos);
+    if (upok && !(s->flags & (SUB_NOUPPER | SUB_VARUPPER)) && s->upper > d->upper)
+      boundmsg(sym, dim, above, pos);
+  }
+}
+
+static void countelems(const dimnode *d, const subrec *s, int64_t *count)
+{
+  if (*count <= 0) return;
+  if (!d || !dimsconst(d, DLOWERVAR | DUPPERVAR) || (s->flags & (SUB_VARLOWER | SUB_VARUPPER))) {
+    *count = -1;
+    return;
+  }
+  int64_t extent = 1;
+  if (s->kind != 0) {
+    int64_t lo = (s->flags & SUB_NOLOWER) || s->lower < d->lower ? d->lower : s->lower;
+    int64_t hi = (s->flags & SUB_NOUPPER) || s->upper > d->upper ? d->upper : s->upper;
+    if (hi < lo) hi = lo;
+    extent = hi - lo + 1;
+  }
+  if (__builtin_mul_overflow(*count, extent, count)) *count = INT64_MAX;
+}
+
+// An integer bound or stride: 1 with its known value, 0 when it is not a known constant, -1 when
+// the expression was rejected.
+static int intbound(int64_t *v)
+{
+  if (!expr(EX_VALUE | EXO_CONSTVAL)) return -1;
+  chkintres();
+  return expres.known && intvalr(&expres.type, &expres.value, v) ? 1 : 0;
+}
+
+int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int64_t *count)
+{
+  (void)pos;
+  *sub = subrec{};
+  sub->stride = 1;
+  int at = stmtpos;
+  if (nextchar(stmtpos) != ':') {
+    uint32_t cls = expr(EX_VALUE | EXO_CONSTVAL | EX_ARRAYEXPR);
+    if (!cls) return -2;
+    int64_t v;
+    if (cls == EX_ARRAYEXPR) {
+      sub->kind = 2;
+      sub->flags |= SUB_VARLOWER;
+      if (expres.type.code != DT_UNK) isinttype(expres.type.code);
+      if (!f90()) condmsg(9103, "");
+    } else {
+      chkintres();
+      if (expres.known && intvalr(&expres.type, &expres.value, &v)) {
+        sub->lower = v;
+        if (nextchar(stmtpos) != ':') sub->upper = v, sub->flags |= SUB_CONST;
+      } else {
+        sub->flags |= SUB_VARLOWER;
+      }
+    }
+  } else {
+    sub->flags |= SUB_NOLOWER;
+  }
+  if (sub->kind != 2 && nextchar(stmtpos) == ':') {
+    gettok();
+    sub->kind = 1;
+    if (!f90()) condmsg(9103, "");
+    uint8_t n = nextchar(stmtpos);
+    if (n == ',' || n == ')' || n == ':') {
+      sub->flags |= SUB_NOUPPER;
+    } else {
+      int64_t v;
+      int known = intbound(&v);
+      if (known < 0) return -2;
+      if (known) sub->upper = v;
+      else sub->flags |= SUB_VARUPPER;
+    }
+    if (nextchar(stmtpos) == ':') {
+      gettok();
+      int64_t v;
+      int known = intbound(&v);
+      if (known < 0) return -2;
+      if (known) {
+        sub->stride = v;
+        if (v == 0) errmsg(747, "");
+      }
+    }
+  }
+  if (d && !(sym->attrs & SA_POINTER)) checkbounds(sym, dim, d, sub, at);
+  countelems(d, sub, count);
+  return 0;
+}
+
+int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
+{
+  *nsect = 0;
+  *secflag = 0;
+  *count = 1;
+  gettok(); // "("
+  const dimnode *d = sym->dims;
+  int dim = 0;
+  for (;; dim++) {
+    subrec sub;
+    if (subscript(sym, pos, dim, d, &sub, count) != 0) return -2;
+    if (sub.kind != 0) (*nsect)++;
+    if (d) d = d->next;
+    gettok();
+    if (tokis(')')) break;
+    if (!tokis(',')) {
+      errmsg(16, "");
+      return -2;
+    }
+  }
+  if (d) {
+    msgloc(pos);
+    condmsg(9028, "");
+  }
+  if (sym->dims && dim + 1 > symrank(sym)) {
+    msgloc(pos);
+    errmsg(445, "");
+  }
+  if (*nsect > 0) *secflag = 2;
+  return 0;
+}
+
+// A substring bound: 1 with a usable value, 0 when it is not known, -1 when rejected.
+static int substrbound(locsym *sym, int declen, int64_t *v)
+{
+  if (!expr(EX_VALUE | EXO_CONSTVAL)) return -1;
+  chkintres();
+  if (!expres.known || !intvalr(&expres.type, &expres.value, v)) return 0;
+  if (*v > 0 && (declen <= 0 || *v <= declen)) return 1;
+  msgargs[0].setsym(sym);
+  errmsg(169, "y");
+  return 0;
+}
+
+int substring(locsym *sym)
+{
+  gettok(); // "("
+  int declen = sym->type.code == DT_CHAR ? PGetQCharsize(&sym->type) : 0;
+  int64_t lo = 1, hi = declen;
+  int lok = 1, hok = declen > 0;
+  if (nextchar(stmtpos) != ':' && (lok = substrbound(sym, declen, &lo)) < 0) return -2;
+  gettok();
+  if (!tokis(':')) {
+    errmsg(87, "");
+    return -2;
+  }
+  int hipos = stmtpos;
+  if (nextchar(stmtpos) != ')' && (hok = substrbound(sym, declen, &hi)) < 0) return -2;
+  gettok();
+  if (!tokis(')')) {
+    errmsg(7, "");
+    return -2;
+  }
+  int64_t len = 0;
+  if (lok > 0 && hok > 0) {
+    if (hi < lo) {
+      msgloc(hipos);
+      errmsg(822, "");
+    } else {
+      len = hi - lo + 1;
+    }
+  }
+  substrflag = 1;
+  substrlen = len > INT32_MAX ? 0 : (int)len;
+  return 0;
+}
+
+// ======================================================================================
+// The designator
+// ======================================================================================
+
+// The state of one designator while its parts are read.
+struct desig {
+  uint32_t acc;      // the accepted classes
+  int start;         // statement position of the name
+  int partstart;     // of the current part
+  locsym *obj;       // the object named first
+  locsym *cur;       // the object or the component reached
+  int32_t rank;      // rank set by an earlier part, 0 none
+  bool earliersect;  // an earlier part was a section
+  bool subscripted;  // this part has a subscript list
+  int nsect;         // its section subscripts
+  int64_t count;     // element count
+  uint32_t isconst;  // from a function reference
+  uint32_t known;
+  cvalue value;
+  // The component path, written to expres at the end: nested analyses of subscripts overwrite it.
+  locsym *path[DESIGPATH];
+  int npath;
+  locsym *lastdt;
+  int pathend;
+};
+
+static bool inexec() { return stmt_section >= SECT_EXEC; }
+static bool isalloc() { return isstmt(SK_ALLOCATE) || isstmt(SK_DEALLOCATE) || isstmt(SK_NULLIFY); }
+
+// The part's own rank: a whole array's dimensions, a section's section count, 0 for an element.
+static int32_t partrank(const desig *d)
+{
+  if (!d->cur->dims) return 0;
+  return d->subscripted ? d->nsect : symrank(d->cur);
+}
+
+static bool wholearray(const desig *d) { return d->cur->dims && !d->subscripted; }
+static bool sectioned(const desig *d) { return (d->subscripted && d->nsect > 0) || d->earliersect; }
+
+static uint32_t rankout(desig *d, uint32_t cls, int32_t rank)
+{
+  if (!d->rank) d->rank = rank;
+  return cls;
+}
+
+// A name followed by "(" taken as a function reference.
+static uint32_t funcref(desig *d)
+{
+  locsym *s = d->cur;
+  if (!(d->acc & (EX_VALUE | EX_PROC))) {
+    badmsg(s, 115, d->start);
+    return 0;
+  }
+  if (s->sclass == SC_VAR && s->qual != SQ_FUNCVAR) s->sclass = SC_FUNC;
+  if (!(d->acc & EX_VALUE)) return EX_PROC;
+  if (s->sclass == SC_SUB && !isdeclmod(s)) condmsg(9024, "");
+  if (s->sclass == SC_SUB || s->sclass == SC_EXT) s->sclass = SC_FUNC;
+  locsym *subst;
+  int r = arglist(s, d->acc & EXO_CONSTVAL, &subst);
+  if (!r) return 0;
+  if (subst) d->cur = subst;
+  d->isconst = callresult.isconst;
+  d->known = callresult.known;
+  d->value = callresult.value;
+  if (r == 3) {
+    d->rank = callresult.rank;
+    return EX_ARRAYFUNC;
+  }
+  return EX_FUNCREF;
+}
+
+static uint32_t variable(desig *d)
+{
+  locsym *s = d->cur;
+  uint32_t acc = d->acc;
+  if ((!s->dims || (d->subscripted && !d->nsect)) && !d->rank) {
+    if (acc & EX_SCALAR) return EX_SCALAR;
+    if (acc & EX_VALUE) return EX_VALUE;
+    msgloc(d->start);
+    errmsg(450, "");
+    return 0;
+  }
+  if (wholearray(d) && d->rank > 0) {
+    msgloc(d->partstart);
+    errmsg(728, "");
+    return 0;
+  }
+  if (sectioned(d)) {
+    if (acc & EX_SECTION) return rankout(d, EX_SECTION, d->nsect);
+    if (acc & EX_ARRAYEXPR) return rankout(d, EX_ARRAYEXPR, d->nsect);
+    if ((acc & EX_STRUCTARR) && d->subscripted) return rankout(d, EX_STRUCTARR, symrank(s));
+    badmsg(s, 449, d->start);
+    return 0;
+  }
+  if (!d->rank) d->rank = symrank(s);
+  if (acc & EX_ARRAY) return EX_ARRAY;
+  if (acc & EX_SECTION) return EX_SECTION;
+  if (acc & EX_ARRAYEXPR) return EX_ARRAYEXPR;
+  badmsg(s, 167, d->start);
+  return 0;
+}
+
+// The definition of an object's derived type or STRUCTURE; none when it is not known here.
+static locsym *structdef(const locsym *s)
+{
+  if (s->type.tag == 'q') return s->type.structsym;
+  if (s->type.tag != 'r' || s->owner == cur_unit || unit_depth < 2 || !s->globalnum ||
+      s->qual == SQ_STRUCTFLD)
+    return nullptr;
+  unsigned char buf[SYMTREC];
+  const char *name = readsymhdr(PGetQGlostruct(&s->type), buf);
+  if (!name) return nullptr;
+  int space = s->type.code == DT_REC90 ? SC_STRUCT90 : SC_STRUCT;
+  return loc_lookup(name, (int)strlen(name), LK_NOLENCHK, space);
+}
+
+static locsym *findmember(const locsym *def, const uint8_t *name, int len)
+{
+  for (symnode *n = def->members.list; n; n = n->next) {
+    const char *m = symname(n->sym);
+    if ((int)strlen(m) == len && memcmp(m, name, (size_t)len) == 0) return n->sym;
+  }
+  return nullptr;
+}
+
+// A structure that is not followed by a component step.
+static uint32_t structclass(desig *d, int seppos)
+{
+  locsym *s = d->cur;
+  uint32_t acc = d->acc;
+  if (!(acc & (EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT))) {
+    badmsg(s, 120, seppos);
+    return 0;
+  }
+  if (!d->rank && !partrank(d)) return (acc & EX_STRUCT) ? EX_STRUCT : 0;
+  if (wholearray(d) && d->rank > 0) {
+    msgloc(d->partstart);
+    errmsg(728, "");
+    return 0;
+  }
+  if (sectioned(d)) {
+    if (acc & EX_STRUCTSECT) return rankout(d, EX_STRUCTSECT, d->nsect);
+    badmsg(s, 449, d->start);
+    return 0;
+  }
+  if (!d->rank) d->rank = symrank(s);
+  if (acc & EX_STRUCTARR) return EX_STRUCTARR;
+  if (acc & EX_STRUCTSECT) return EX_STRUCTSECT;
+  badmsg(s, 167, d->start);
+  return 0;
+}
+
+// Adds the member reached to the component path.
+static void addpath(desig *d, locsym *member, int seppos)
+{
+  if (!d->npath) d->path[d->npath++] = d->obj;
+  if (d->npath < DESIGPATH) d->npath++;
+  d->path[d->npath - 1] = member;
+  d->pathend = seppos - 1;
+}
+
+enum stepresult { STEP_DONE = 0, STEP_NEXT = 1 };
+
+// A record or derived-type object: a component step, or the structure class. STEP_NEXT when a
+// member became the current symbol.
+static int structure(desig *d, uint32_t *cls)
+{
+  locsym *s = d->cur;
+  uint8_t n = nextchar(stmtpos);
+  *cls = 0;
+  if ((isstmt(SK_ALLOCATE) || isstmt(SK_DEALLOCATE)) && (n == ',' || n == ')')) {
+    *cls = wholearray(d) ? EX_STRUCTARR : EX_STRUCT;
+    if (*cls == EX_STRUCTARR) d->rank = symrank(s);
+    return STEP_DONE;
+  }
+  locsym *def = structdef(s);
+  if (!def) return STEP_DONE;
+  savetok();
+  int seppos = stmtpos;
+  gettok();
+  bool step = tokis('%') ? s->type.code == DT_REC90 || s->type.code == DT_REC
+                         : tokis('.') && s->type.code == DT_REC;
+  if (step) {
+    int32_t own = partrank(d);
+    if (own > 0 && d->rank > 0) {
+      msgloc(d->partstart);
+      errmsg(728, "");
+      return STEP_DONE;
+    }
+    gettok();
+    locsym *m = tokkind == TT_NAME ? findmember(def, stmtbuf + tokpos, toklen) : nullptr;
+    if (m) {
+      if (own > 0) d->rank = own;
+      if (d->subscripted && d->nsect > 0) d->earliersect = true;
+      addpath(d, m, seppos);
+      d->lastdt = def;
+      d->cur = m;
+      d->partstart = tokpos;
+      d->subscripted = false;
+      d->nsect = 0;
+      return STEP_NEXT;
+    }
+    if (!(tokkind == TT_NAME && finddotword(stmtbuf + tokpos, toklen) != OP_NONE && nextchar(stmtpos) == '.')) {
+      badmsg(s, 147, tokpos);
+      return STEP_DONE;
+    }
+  } else if (wholearray(d) && !(d->acc & (EX_STRUCTARR | EX_STRUCTSECT))) {
+    resttok();
+    badmsg(s, 167, d->start);
+    return STEP_DONE;
+  }
+  resttok();
+  stmtpos = seppos;
+  *cls = structclass(d, seppos);
+  return STEP_DONE;
+}
+
+// A name followed by "(" that is no array: a function reference, a structure constructor, or
+// parentheses that are not taken (after a message); the class, or 0 with *taken false.
+static uint32_t parenthesised(desig *d, bool *taken)
+{
+  locsym *s = d->cur;
+  int k = s->sclass;
+  *taken = true;
+  bool plain = (k == SC_VAR || k == SC_PAR90REC || k == SC_REC90 || s->qual == SQ_FUNCVAR) && !s->dims;
+  if (plain && !(s->type.code == DT_CHAR && hascolon())) {
+    bool stored = (s->flags & (CP_COMBLK | CP_EQVGRP | CP_PTRBASED)) || (s->attrs & SA_POINTER);
+    int number = s->qual == SQ_STRUCTFLD ? 152 : s->qual == SQ_SFDUMARG ? 44 : 27;
+    // Only the object itself can be a function; a component with parentheses is refused.
+    bool unused = !(s->usage & (QB_SET | QB_REF));
+    if (number == 27 && s == d->obj && (s->qual == SQ_FUNCVAR || (!stored && unused))) return funcref(d);
+    msgloc(tokpos);
+    errmsg(number, "");
+    *taken = false;
+    return 0;
+  }
+  if (k == SC_EXT || k == SC_FUNC || k == SC_SUB || k == SC_MODULE) return funcref(d);
+  if (k == SC_STRUCT90) {
+    void *list;
+    if (structcons(s, 0, &list) != 0) {
+      markusesym(s, QB_BADUSE, d->start);
+      return 0;
+    }
+    markusesym(s, QB_REF, d->start);
+    if (d->acc & EX_STRUCTCONS) return EX_STRUCTCONS;
+    if (d->acc & EX_STRUCT) return EX_STRUCT;
+    msgloc(d->start);
+    errmsg(741, "");
+    return 0;
+  }
+  *taken = false;
+  return 0;
+}
+
+static bool hasdims(int k)
+{
+  return k == SC_VAR || k == SC_REC || k == SC_REC90 || k == SC_PROCESSORS || k == SC_TEMPLATE ||
+         k == SC_PARARR || k == SC_PAR90REC;
+}
+
+// The object or one component: STEP_NEXT when a component step follows, else the class in *cls.
+static int part(desig *d, uint32_t *cls)
+{
+  locsym *s = d->cur;
+  *cls = 0;
+  bool paren = nextchar(stmtpos) == '(';
+  if (s->sclass == SC_VAR && untyped(s)) {
+    bool later = paren && (stmt_section == SECT_SPEC || inexec()) && !isstmt(SK_ALLOCATE);
+    uint8_t after = later ? afterparen() : 0;
+    if (!later || after == '%' || after == '.') implicittype(s, d->partstart);
+  }
+  if (s->sclass == SC_VAR && (s->attrs & (SA_POINTER | SA_ALLOCATABLE)) && inexec() &&
+      ((d->acc & EXO_PTROBJ) || isstmt(SK_DEALLOCATE) || isstmt(SK_NULLIFY))) {
+    d->rank = symrank(s);
+    *cls = s->dims ? EX_ARRAY : EX_SCALAR;
+    return STEP_DONE;
+  }
+  if ((s->sclass == SC_REC90 || s->type.code == DT_REC90) && inexec() && isalloc()) {
+    uint8_t n = nextchar(stmtpos);
+    if ((n != '(' && n != '%') || (n == '(' && afterparen() != '%')) {
+      d->rank = symrank(s);
+      *cls = s->dims ? EX_STRUCTARR : EX_STRUCT;
+      return STEP_DONE;
+    }
+  }
+  if (paren && (!s->dims || !hasdims(s->sclass))) {
+    bool taken;
+    uint32_t c = parenthesised(d, &taken);
+    if (taken) {
+      *cls = c;
+      return STEP_DONE;
+    }
+  }
+  if ((s->sclass == SC_VAR || s->sclass == SC_FUNC) && untyped(s)) implicittype(s, d->partstart);
+  if (hasdims(s->sclass) && s->dims && nextchar(stmtpos) == '(') {
+    int secflag;
+    int64_t count;
+    if (sublist(s, &d->nsect, &secflag, &count, d->partstart) != 0) return STEP_DONE;
+    d->subscripted = true;
+    if (d->nsect > 0 && d->rank > 0) {
+      msgloc(d->partstart);
+      errmsg(728, "");
+      return STEP_DONE;
+    }
+    d->count = d->nsect > 0 ? count : 1;
+  }
+  if (nextchar(stmtpos) == '(' && s->type.code == DT_CHAR && s->sclass != SC_PAR && substring(s) != 0)
+    return STEP_DONE;
+  switch (s->sclass) {
+  case SC_PAR: *cls = EX_VALUE; return STEP_DONE;
+  case SC_VAR: case SC_PARARR: case SC_PROCESSORS: case SC_TEMPLATE: *cls = variable(d); return STEP_DONE;
+  case SC_EXT: case SC_FUNC: case SC_SUB:
+    if (d->acc & EX_PROC) *cls = EX_PROC;
+    else badmsg(s, 40, d->start);
+    return STEP_DONE;
+  case SC_REC: case SC_PAR90REC: case SC_REC90: return structure(d, cls);
+  default: return STEP_DONE;
+  }
+}
+
+uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
+                  uint32_t *known, cvalue *value, int64_t *count)
+{
+  *sym = nullptr;
+  *rank = 0;
+  *isconst = *known = 0;
+  *value = cvalue{};
+  *count = 1;
+  substrflag = 0;
+  substrlen = 0;
+  expres.lastdt = expres.base = nullptr;
+  expres.pathstart = expres.pathend = 0;
+  expres.npath = 0;
+  if (tokkind != TT_NAME) {
+    errmsg(24, "");
+    return 0;
+  }
+  desig d{};
+  d.acc = accepted;
+  d.start = d.partstart = tokpos;
+  d.count = 1;
+  locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!s) return 0;
+  if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
+  bool named = s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC;
+  if (named && !(accepted & (EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY))) {
+    badmsg(s, 8, d.start);
+    return 0;
+  }
+  if (s->sclass == SC_PROG || s->sclass == SC_BLKD) {
+    badmsg(s, s->sclass == SC_PROG ? 145 : 146, d.start);
+    return 0;
+  }
+  d.obj = d.cur = s;
+  uint32_t cls = 0;
+  while (part(&d, &cls) == STEP_NEXT) {}
+  locsym *c = d.cur;
+  if ((c->sclass == SC_VAR || c->sclass == SC_FUNC) && untyped(c)) implicittype(c, d.start);
+  msgloc(d.start);
+  expres.npath = d.npath;
+  if (d.npath) {
+    memcpy(expres.path, d.path, sizeof d.path);
+    expres.base = d.obj;
+    expres.lastdt = d.lastdt;
+    expres.pathstart = (uint32_t)d.start;
+    expres.pathend = (uint32_t)d.pathend;
+  }
+  *sym = c;
+  *rank = d.rank;
+  *isconst = d.isconst;
+  *known = d.known;
+  *value = d.value;
+  *count = d.count;
+  return cls;
+}
+

@@ -1,0 +1,772 @@
+// The expression analyser: operands and operators are read from the current statement, grouped
+// by precedence on the expression stack and combined by doexp; the result, its class, type, rank
+// and constant value are left in expres. Designator operands are analysed by expdesig.
+#include "expr.h"
+
+#include "../driver/driver.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+#include <cstring>
+
+expentry expstack[EXPSTACK];
+int expsp;
+int expstackmax;
+expresult expres;
+int decisions = 1;
+
+static int expdepth; // analyses open at once
+
+// The dot words of the operators, matched in this order.
+static const struct dotword {
+  const char *word;
+  uint8_t op;
+} dotwords[] = {
+  {"NEQV", OP_NEQV}, {"EQV", OP_EQV}, {"XOR", OP_XOR},   {"OR", OP_OR},   {"AND", OP_AND},
+  {"NOT", OP_NOT},   {"LE", OP_LE},   {"LT", OP_LT},     {"NE", OP_NE},   {"EQ", OP_EQ},
+  {"GE", OP_GE},     {"GT", OP_GT},   {"N", OP_N},       {"A", OP_A},     {"O", OP_O},
+  {"X", OP_X},       {"MATCHES", OP_MATCHES}, {"CONTAINS", OP_CONTAINS},  {"EOR", OP_EOR},
+};
+
+constexpr int NDOTWORDS = sizeof dotwords / sizeof dotwords[0];
+static_assert(NDOTWORDS == 19);
+
+struct precpair {
+  uint8_t stack; // of an operator already on the stack
+  uint8_t input; // of the operator just read
+};
+
+// Precedence by operator code (none, end, + - * / ** unary+ unary- // relations, NOT AND OR XOR
+// EQV NEQV N A O X MATCHES CONTAINS EOR, defined); a higher number binds tighter.
+static const precpair precs[OP_DEFINED + 1] = {
+  {0, 0},   {0, 0},   {12, 11}, {12, 11}, {14, 13}, {14, 13}, {14, 15}, {12, 17},
+  {12, 17}, {10, 9},  {8, 7},   {8, 7},   {8, 7},   {8, 7},   {8, 7},   {8, 7},
+  {6, 17},  {6, 5},   {4, 3},   {2, 1},   {2, 1},   {2, 1},   {6, 17},  {6, 5},
+  {4, 3},   {2, 1},   {2, 1},   {2, 1},   {2, 1},   {8, 7}};
+
+// A defined unary operator binds tighter than every intrinsic one.
+static precpair precof(const expentry *e)
+{
+  if (e->op == OP_DEFINED && (e->flags & EF_UNARY)) return {16, 17};
+  return precs[e->op];
+}
+
+int finddotword(const uint8_t *name, int len)
+{
+  for (const dotword &d : dotwords)
+    if ((int)strlen(d.word) == len && memcmp(d.word, name, (size_t)len) == 0) return d.op;
+  return OP_NONE;
+}
+
+// The symbol of a defined operator "OPERATOR_" + name, none when it is not defined.
+static locsym *findopsym(const uint8_t *name, int len)
+{
+  char buf[MAXNAME + 1];
+  constexpr int PFX = 9;
+  if (len > MAXNAME - PFX) len = MAXNAME - PFX;
+  memcpy(buf, "OPERATOR_", PFX);
+  memcpy(buf + PFX, name, (size_t)len);
+  return loc_lookup(buf, PFX + len, LK_NOLENCHK, 0);
+}
+
+constexpr uint32_t VALSET90 = 0x380CF1; // the classes of a value at Fortran 90 level
+constexpr uint32_t VALSET77 = 0x8A1;    // and at FORTRAN 77 level
+constexpr uint32_t STRSET = 0x3804F1;   // the classes of a structure value
+constexpr uint32_t STRSETNV = 0x3804F0; // of a component of a structure-valued named constant
+
+constexpr uint32_t ANYSTRUCT = EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT;
+constexpr uint32_t ANYVALUE = EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY;
+
+void expoverflow()
+{
+  outstr("INTERNAL OVERFLOW - exceeded EXPSTACK max of ");
+  outint(EXPSTACK);
+  outstr("\n");
+  intovflcnt++;
+  errmsg(166, "");
+}
+
+// One analysis between its sentinel and its return.
+struct analysis {
+  uint32_t caller;  // the caller's set
+  uint32_t work;    // the working set, narrowed as operands become values
+  int start;        // statement position of the expression
+  bool first;       // the coming operand is the first one
+  bool hpfdone;     // the HPF mixing message was given
+  expentry cur;     // the working entry
+  expresult res;    // what goes to expres at the end
+};
+
+// What the operand phase leads to.
+enum phase {
+  PH_FAIL = 0,     // rejected, after a message as a rule
+  PH_OPERATOR = 1, // an operand: the operator phase follows
+  PH_REDUCE = 2,   // a unary operator: straight to the reduction
+  PH_RETURN = 3,   // a designator that is the result
+  PH_AGAIN = 4,    // a "(" opened: the operand phase begins again
+  PH_VALUE = 5,    // a value operand taken from a designator (inside the designator step)
+  PH_END = 6       // the reduction met the end of the expression
+};
+
+static bool f90() { return langlevel != 1; }
+
+static uint8_t nextchar(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
+
+static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+static int fail(int number, int pos)
+{
+  msgloc(pos);
+  errmsg(number, "");
+  return PH_FAIL;
+}
+
+static void narrow(analysis *a) { a->work &= f90() ? VALSET90 : VALSET77; }
+
+static void valueop(analysis *a)
+{
+  a->cur.cls = EX_VALUE;
+  narrow(a);
+}
+
+// What ends a lone designator: nothing (it is not alone), the end of the statement, ",", ":" or
+// "=", a ")", or "/)".
+enum loneend { LONE_NO = 0, LONE_END = 1, LONE_PAREN = 2, LONE_SLASHPAREN = 3 };
+
+// The lone-designator test: the designator is the whole expression so far and the text after it
+// ends the expression. For arrays "/)" ends it while an array constructor is open.
+static int lonedesig(const analysis *a, bool arrays)
+{
+  if (!a->first || a->cur.level != 0) return LONE_NO;
+  uint8_t c = nextchar(stmtpos);
+  if (c == '\n' || c == ',' || c == ':') return LONE_END;
+  if (c == ')') return LONE_PAREN;
+  if (c == '=') return nextchar(stmtpos + 1) != '=' ? LONE_END : LONE_NO;
+  if (f90() && c == '/' && nextchar(stmtpos + 1) == ')') {
+    bool open = arrays ? acdepth > 0 : (a->caller & EX_ARRCONS) != 0;
+    return open ? LONE_SLASHPAREN : LONE_NO;
+  }
+  return LONE_NO;
+}
+
+static uint32_t litflags(const analysis *a, uint32_t flags)
+{
+  return flags | ((a->work & EXO_CONSTVAL) ? GM_VALUE : 0);
+}
+
+// A literal at the current token, or with rescan read again from the operand start.
+static int literal(analysis *a, bool rescan)
+{
+  uint32_t flags = litflags(a, GM_REPORT | GM_KINDERR | (rescan ? 0 : GM_TOKREAD));
+  if (rescan) stmtpos = (int)a->cur.start;
+  bool charconst = !rescan && tokkind == TT_CHAR;
+  opvalue &v = a->cur.val;
+  if (!getmeta(flags, &v.type, &v.value, &v.known)) return fail(69, (int)a->cur.start);
+  if (!(a->work & EX_VALUE)) return fail(8, (int)a->cur.start);
+  if (charconst) expres.charlit = 1;
+  valueop(a);
+  return PH_OPERATOR;
+}
+
+// A "$" or "#" hexadecimal literal; when there is none the operand is a value of unknown type.
+static int hexliteral(analysis *a)
+{
+  opvalue &v = a->cur.val;
+  if (!getmeta(litflags(a, GM_REPORT | GM_KINDERR | GM_TOKREAD), &v.type, &v.value, &v.known))
+    v.type = typedesc{};
+  return PH_OPERATOR;
+}
+
+static void resetentry(analysis *a)
+{
+  expentry &e = a->cur;
+  e.cls = 0;
+  e.flags = 0;
+  e.op = OP_NONE;
+  e.oppos = e.start = (uint32_t)stmtpos;
+  e.gen = nullptr;
+  e.val = opvalue{};
+  e.val.isconst = 1;
+}
+
+static int unaryop(analysis *a, int op, int pos)
+{
+  a->cur.op = (uint8_t)op;
+  a->cur.flags |= EF_UNARY;
+  a->cur.oppos = (uint32_t)pos;
+  return PH_REDUCE;
+}
+
+static int missingoperand(const analysis *a) { return fail(a->first ? 42 : 70, tokpos); }
+
+// "(": a complex literal, else a parenthesis that opens.
+static int lparen(analysis *a)
+{
+  typedesc t;
+  cvalue v;
+  uint32_t known;
+  bool saved = msgsuspend;
+  msgsuspend = true;
+  int cat = getmeta(GM_TOKREAD, &t, &v, &known);
+  msgsuspend = saved;
+  stmtpos = (int)a->cur.start;
+  if (cat != LIT_COMPLEX) {
+    gettok();
+    a->cur.level++;
+    return PH_AGAIN;
+  }
+  opvalue &o = a->cur.val;
+  if (getmeta(litflags(a, GM_REPORT | GM_KINDERR), &o.type, &o.value, &o.known) != LIT_COMPLEX)
+    interr("getmeta() - complex type");
+  return PH_OPERATOR;
+}
+
+static bool tokword(const char *word)
+{
+  int n = (int)strlen(word);
+  return tokkind == TT_NAME && toklen == n && memcmp(stmtbuf + tokpos, word, (size_t)n) == 0;
+}
+
+// ".": .NOT. or .N., a defined unary operator, or a literal that begins with ".".
+static int dotoperand(analysis *a)
+{
+  int pos = tokpos;
+  gettok();
+  if (tokword("NOT") || tokword("N")) {
+    unaryop(a, tokword("NOT") ? OP_NOT : OP_N, pos);
+    gettok();
+    return tokis('.') ? PH_REDUCE : fail(29, tokpos);
+  }
+  if (tokkind == TT_NAME) {
+    if (locsym *gen = findopsym(stmtbuf + tokpos, toklen)) {
+      unaryop(a, OP_DEFINED, pos);
+      a->cur.gen = gen;
+      gettok();
+      return tokis('.') ? PH_REDUCE : fail(899, tokpos);
+    }
+  }
+  return literal(a, true);
+}
+
+// "(/" or "[": an array constructor.
+static int constructor(analysis *a)
+{
+  if (!(a->work & (EX_ARRCONS | EX_ARRAYEXPR))) return fail(449, (int)a->cur.start);
+  stmtpos = tokpos;
+  initlist *list;
+  typedesc t;
+  int64_t count;
+  if (arraycons(nullptr, 0, &list, &t, &count) != 0) return PH_FAIL;
+  if (t.code == DT_REC90 && !(a->work & EX_STRUCTSECT)) return PH_FAIL;
+  opvalue &v = a->cur.val;
+  a->cur.cls = EX_ARRAYEXPR;
+  v.rank = 1;
+  v.type = t;
+  if (t.code == DT_CHAR) PSetQCharsize(&v.type, 1);
+  v.known = 1;
+  v.sym = nullptr;
+  v.isconst = acconst ? 1 : 0;
+  a->res.nelems = count < 1 ? 1 : count;
+  return PH_OPERATOR;
+}
+
+// "%LOC(designator)": the address, an INTEGER*4 of unknown value.
+static int locoperand(analysis *a)
+{
+  gettok();
+  if (!tokword("LOC")) return missingoperand(a);
+  condmsg(9012, "");
+  gettok();
+  if (!tokis('(')) return fail(17, tokpos);
+  gettok();
+  locsym *sym;
+  int32_t rank;
+  uint32_t isconst, known;
+  cvalue v;
+  int64_t count;
+  uint32_t cls = expdesig(EX_SCALAR | EX_ARRAY | EX_PROC | EX_STRUCT | EX_STRUCTARR, &sym, &rank,
+                          &isconst, &known, &v, &count);
+  if (!cls) return PH_FAIL;
+  markusesym(sym, sym->sclass == SC_EXT ? QB_INDET | QB_REF : QB_INDET, (int)a->cur.start);
+  gettok();
+  if (!tokis(')')) return fail(7, tokpos);
+  opvalue &o = a->cur.val;
+  o.type = typedesc{};
+  o.type.code = DT_I4;
+  o.isconst = 0;
+  o.known = 0;
+  return PH_OPERATOR;
+}
+
+static int othertoken(analysis *a)
+{
+  uint8_t c = tokchar;
+  bool eos = tokiseos();
+  if (!(a->work & EX_VALUE) && !eos && c != '.') return fail(3, tokpos);
+  if (eos) return missingoperand(a);
+  valueop(a);
+  switch (c) {
+  case '(':
+    if (f90() && nextchar(stmtpos) == '/') return constructor(a);
+    return lparen(a);
+  case '[':
+    if (f90()) return constructor(a);
+    break;
+  case '$': return hexliteral(a);
+  case '#': {
+    uint8_t d = nextchar(stmtpos);
+    bool hex = (d >= '0' && d <= '9') || (d >= 'A' && d <= 'F');
+    if (f90() && (dialect & 2) && hex) return hexliteral(a);
+    break;
+  }
+  case '+': return unaryop(a, OP_POS, tokpos);
+  case '-': return unaryop(a, OP_NEG, tokpos);
+  case '.': return dotoperand(a);
+  case '"': return literal(a, false);
+  case '%': return locoperand(a);
+  default: break;
+  }
+  return missingoperand(a);
+}
+
+// A literal written as a letter or a kind prefix directly followed by a character constant:
+// the extra flags for getmeta, or -1 when the name is no such prefix.
+static int literalprefix()
+{
+  uint8_t c = nextchar(stmtpos);
+  if (c != 'a' && c != 'q') return -1;
+  uint8_t l = stmtbuf[tokpos];
+  if (toklen == 1 && (l == 'B' || l == 'O' || l == 'X' || l == 'Y' || l == 'Z')) return 0;
+  if (f90() && toklen >= 2 && stmtbuf[tokpos + toklen - 1] == '_') return (int)GM_KINDCHAR;
+  return -1;
+}
+
+static int designator(analysis *a);
+
+static int nameoperand(analysis *a)
+{
+  int extra = literalprefix();
+  if (extra >= 0) {
+    opvalue &v = a->cur.val;
+    uint32_t flags = litflags(a, GM_REPORT | GM_KINDERR | GM_TOKREAD | (uint32_t)extra);
+    if (getmeta(flags, &v.type, &v.value, &v.known)) {
+      if (!(a->work & EX_VALUE)) fail(8, (int)a->cur.start);
+      valueop(a);
+      return PH_OPERATOR;
+    }
+    if (extra == 0) gettok(); // the designator step then reports the constant
+  }
+  return designator(a);
+}
+
+static int operand(analysis *a)
+{
+  for (;;) {
+    resetentry(a);
+    gettok();
+    int r;
+    if (tokkind == TT_INT || tokkind == TT_CHAR || tokkind == TT_HOLL) r = literal(a, false);
+    else if (tokkind == TT_NAME) r = nameoperand(a);
+    else r = othertoken(a);
+    if (r != PH_AGAIN) return r;
+  }
+}
+
+static locsym *typedefof(const locsym *sym) { return sym->type.tag == 'q' ? sym->type.structsym : nullptr; }
+
+// The operand and the result become DT_REC90 of the definition.
+static void tiestruct(analysis *a, locsym *def)
+{
+  typedesc t{};
+  t.code = DT_REC90;
+  PSetQStructsym(&t, def);
+  a->cur.val.type = t;
+  a->res.type = t;
+}
+
+static int takevalue(analysis *a, uint32_t cls, int32_t rank)
+{
+  a->cur.cls = cls;
+  a->cur.val.rank = rank;
+  narrow(a);
+  return PH_VALUE;
+}
+
+// A designator of a named constant array or structure.
+static int constdesig(analysis *a, uint32_t cls, locsym *sym, int32_t rank)
+{
+  switch (cls) {
+  case EX_VALUE: return takevalue(a, EX_VALUE, 0);
+  case EX_SCALAR: return (a->work & EX_VALUE) ? takevalue(a, EX_VALUE, 0) : PH_RETURN;
+  case EX_ARRAY:
+  case EX_SECTION:
+    if (!(a->work & EX_ARRAYEXPR) || lonedesig(a, true)) return PH_RETURN;
+    return takevalue(a, EX_ARRAYEXPR, rank);
+  case EX_ARRAYEXPR: return takevalue(a, EX_ARRAYEXPR, rank);
+  case EX_STRUCT:
+  case EX_STRUCTARR:
+  case EX_STRUCTSECT:
+    if (!f90() || sym->sclass == SC_PARARR || !(a->work & ANYSTRUCT) || lonedesig(a, false))
+      return PH_RETURN;
+    a->work = STRSETNV;
+    return PH_OPERATOR;
+  case EX_DTVALUE:
+  case EX_DTARRAY:
+    a->work = STRSET;
+    tiestruct(a, typedefof(sym));
+    a->cur.cls = EX_STRUCT;
+    return PH_OPERATOR;
+  default: return PH_RETURN;
+  }
+}
+
+// An array-valued function reference.
+static int arrayfunc(analysis *a, locsym *sym, int32_t rank)
+{
+  a->cur.flags |= EF_ARRFUNC;
+  markusesym(sym, QB_CALLED, (int)a->cur.start);
+  if (sym->qual == SQ_INTRINSIC) {
+    int lone = lonedesig(a, false);
+    if (lone == LONE_END || lone == LONE_SLASHPAREN) {
+      a->cur.cls = lone == LONE_END ? EX_ARRAYEXPR : EX_ARRAYFUNC;
+      a->cur.val.type = sym->type;
+      return PH_RETURN;
+    }
+  }
+  takevalue(a, EX_ARRAYEXPR, rank);
+  return PH_OPERATOR;
+}
+
+// A derived-type designator or a structure constructor that goes on as a structure value.
+static int structvalue(analysis *a, uint32_t work)
+{
+  a->work = work;
+  a->cur.cls = EX_STRUCT;
+  savetok();
+  return PH_OPERATOR;
+}
+
+// Every other designator.
+static int plaindesig(analysis *a, uint32_t cls, locsym *sym, int32_t rank)
+{
+  switch (cls) {
+  case EX_VALUE: return takevalue(a, EX_VALUE, 0);
+  case EX_SCALAR:
+    if (!(a->work & EX_VALUE) || lonedesig(a, false)) return PH_RETURN;
+    return takevalue(a, EX_VALUE, 0);
+  case EX_ARRAY:
+  case EX_SECTION:
+    if (!(a->work & EX_ARRAYEXPR) || lonedesig(a, true)) return PH_RETURN;
+    return takevalue(a, EX_ARRAYEXPR, rank);
+  case EX_ARRAYEXPR: return takevalue(a, EX_ARRAYEXPR, rank);
+  case EX_ARRAYFUNC: return arrayfunc(a, sym, rank);
+  case EX_FUNCREF:
+    a->cur.flags |= EF_FUNCVAL;
+    markusesym(sym, QB_CALLED, (int)a->cur.start);
+    takevalue(a, EX_VALUE, 0);
+    return PH_OPERATOR;
+  case EX_STRUCTCONS:
+    if (!f90()) return PH_FAIL;
+    tiestruct(a, sym);
+    if (!(a->work & (ANYSTRUCT | EX_STRUCTCONS)) || !(a->work & ANYVALUE) || lonedesig(a, false))
+      return PH_RETURN;
+    return structvalue(a, STRSET);
+  case EX_DTVALUE:
+  case EX_DTARRAY:
+    if (!f90()) return PH_FAIL;
+    tiestruct(a, typedefof(sym));
+    return structvalue(a, STRSET);
+  case EX_STRUCT:
+  case EX_STRUCTARR:
+  case EX_STRUCTSECT:
+    if (!f90()) return PH_RETURN;
+    if (!(a->work & ANYVALUE)) {
+      bool alloc = isstmt(SK_ALLOCATE) && !(a->work & ANYSTRUCT) && nextchar(stmtpos) == '(';
+      if (!alloc) return PH_RETURN;
+    }
+    if (lonedesig(a, false)) return PH_RETURN;
+    a->work = STRSET;
+    savetok();
+    return PH_OPERATOR;
+  default: return PH_RETURN;
+  }
+}
+
+// The component-designator fields expdesig left in expres, kept for this analysis's result.
+static void keeppath(expresult *r)
+{
+  r->lastdt = expres.lastdt;
+  r->base = expres.base;
+  r->pathstart = expres.pathstart;
+  r->pathend = expres.pathend;
+  r->npath = expres.npath;
+  memcpy(r->path, expres.path, sizeof r->path);
+}
+
+// A value operand taken from a designator is marked referenced and takes the symbol's type.
+static void desigvalue(analysis *a, locsym *sym)
+{
+  expresult &r = a->res;
+  uint64_t bits = QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0);
+  int pos = (int)a->cur.start;
+  if (r.npath > 1) markuse_desig(r.path, r.npath, bits, pos, (int)r.pathstart, (int)r.pathend);
+  else markuse(sym, bits, pos);
+  opvalue &v = a->cur.val;
+  v.type = sym->type;
+  if (substrflag && v.type.code == DT_CHAR) PSetQCharsize(&v.type, substrlen);
+  if (v.type.code == DT_REC90) tiestruct(a, typedefof(sym));
+}
+
+static int designator(analysis *a)
+{
+  locsym *sym;
+  int32_t rank;
+  uint32_t isconst, known;
+  cvalue value;
+  int64_t count;
+  uint32_t cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
+  if (!cls) return PH_FAIL;
+  if (sym->sclass == SC_PAR) return literal(a, true);
+  keeppath(&a->res);
+  a->res.nelems = count;
+  expentry &e = a->cur;
+  e.cls = cls;
+  e.val.sym = sym;
+  e.val.rank = rank;
+  e.val.isconst = isconst;
+  e.val.known = known;
+  e.val.value = value;
+  bool constant = sym->sclass == SC_PARARR || sym->sclass == SC_PAR90REC;
+  int ph = constant ? constdesig(a, cls, sym, rank) : plaindesig(a, cls, sym, rank);
+  if (ph == PH_RETURN && (e.cls & (ANYSTRUCT | EX_STRUCTCONS | EX_PROC))) e.val.known = 0;
+  if (ph == PH_VALUE) {
+    desigvalue(a, sym);
+    return PH_OPERATOR;
+  }
+  if (ph == PH_OPERATOR && (e.flags & (EF_FUNCVAL | EF_ARRFUNC))) {
+    e.val.type = sym->type;
+    if (substrflag && e.val.type.code == DT_CHAR) PSetQCharsize(&e.val.type, substrlen);
+  }
+  return ph;
+}
+
+// .name. in operator position: a dot word or a defined binary operator.
+static int dotoperator(analysis *a)
+{
+  gettok();
+  if (tokkind != TT_NAME) return fail(71, tokpos);
+  int pos = tokpos;
+  int op = finddotword(stmtbuf + tokpos, toklen);
+  if (op == OP_NONE) {
+    locsym *gen = f90() ? findopsym(stmtbuf + tokpos, toklen) : nullptr;
+    if (!gen) return fail(72, pos);
+    op = OP_DEFINED;
+    a->cur.gen = gen;
+  } else if (op == OP_N || op == OP_A || op == OP_O || op == OP_X) {
+    condmsg(9094, "");
+  } else if ((op == OP_MATCHES || op == OP_CONTAINS) && !(a->caller & EXO_MATCHOPS)) {
+    return fail(72, pos);
+  }
+  gettok();
+  if (!tokis('.')) return fail(73, tokpos);
+  return op;
+}
+
+// The operator after an operand: its code, OP_END when the expression ends there, 0 after a message.
+static int operatorcode(analysis *a)
+{
+  expentry &e = a->cur;
+  for (;;) {
+    gettok();
+    e.oppos = (uint32_t)tokpos;
+    if (tokkind != TT_OTHER || tokiseos()) break;
+    uint8_t n = nextchar(stmtpos);
+    switch (tokchar) {
+    case '!': condmsg(9133, ""); return OP_OR;
+    case '&': condmsg(9133, ""); return OP_AND;
+    case ')':
+      if (e.level == 0) break;
+      e.level--;
+      continue;
+    case '*':
+      if (n != '*') return OP_MULT;
+      stmtpos++;
+      return OP_EXP;
+    case '+': return OP_ADD;
+    case '-': return OP_SUB;
+    case '/':
+      if (f90() && acdepth > 0 && n == ')') break;
+      if ((a->caller & EXO_STOPCOMMA) && (n == ',' || n == '\n')) break;
+      if (n == '/') return stmtpos++, OP_CCAT;
+      if (n != '=') return OP_DIV;
+      stmtpos++;
+      if (!f90()) condmsg(9155, "");
+      return OP_NE;
+    case '<':
+      if (n == '>') {
+        stmtpos++;
+        condmsg(9154, "");
+        return OP_NE;
+      }
+      if (!f90()) condmsg(9073, "");
+      if (n != '=') return OP_LT;
+      stmtpos++;
+      return OP_LE;
+    case '=':
+      if (n != '=') return fail(869, tokpos);
+      stmtpos++;
+      if (!f90()) condmsg(9073, "");
+      return OP_EQ;
+    case '>':
+      if (a->caller & EXO_STOPGT) break;
+      if (!f90() && !(dialect & 0x440)) break;
+      if (!f90()) condmsg(9073, "");
+      if (n != '=') return OP_GT;
+      stmtpos++;
+      return OP_GE;
+    case '.': return dotoperator(a);
+    default: break;
+    }
+    break;
+  }
+  stmtpos = tokpos; // the ending token is left unread
+  return OP_END;
+}
+
+// The left entry's operator applied to the right operand, through a defined operator first.
+static bool apply(analysis *a, expentry *left, expentry *right)
+{
+  if (hpflevel && !a->hpfdone && hpfmapmix(left, right) == 1) a->hpfdone = true;
+  int op = left->op;
+  if ((f90() && op >= OP_ADD) || op == OP_DEFINED) {
+    const char *name = op == OP_DEFINED && left->gen ? symname(left->gen) : nullptr;
+    int r = opresolve(left, right, name);
+    if (r == 0) {
+      right->val.sym = nullptr;
+      return true;
+    }
+    if (op == OP_DEFINED) return false;
+    if (r == -1) {
+      if (!(a->caller & EX_VALUE)) return false;
+      right->cls = EX_VALUE;
+      right->val.type = typedesc{};
+      right->flags = 0;
+    }
+  }
+  doexp(left, right);
+  return true;
+}
+
+static bool unarysign(const expentry *e) { return (e->flags & EF_UNARY) && (e->op == OP_POS || e->op == OP_NEG); }
+
+// Pops and applies every stacked operator that binds tighter than the working one, then pushes
+// the working entry; PH_END at the end of the expression.
+static int reduce(analysis *a)
+{
+  expentry &w = a->cur;
+  int input = precof(&w).input;
+  for (;;) {
+    expentry *top = &expstack[expsp - 1];
+    if (top->level < 0 || top->level < w.level) break;
+    if (top->level == w.level && precof(top).stack <= input) {
+      if (unarysign(&w) && top->op >= OP_ADD && top->op <= OP_EXP) {
+        msgloc((int)w.oppos);
+        errmsg(635, "");
+      }
+      break;
+    }
+    expentry left = *top;
+    expsp--;
+    if (!apply(a, &left, &w)) return PH_FAIL;
+  }
+  if (w.op == OP_END) return w.level > 0 ? fail(7, (int)w.oppos) : PH_END;
+  if (expsp >= expstackmax) expstackmax = expsp;
+  if (expsp >= EXPSTACK - 1) {
+    expoverflow();
+    return PH_FAIL;
+  }
+  expstack[expsp++] = w;
+  a->first = false;
+  return PH_OPERATOR;
+}
+
+// The result: the working entry (a value) or the designator returned goes to expres.
+static uint32_t finish(analysis *a, bool value)
+{
+  expentry &w = a->cur;
+  expresult &r = a->res;
+  uint32_t cls = w.cls;
+  r.type = w.val.type;
+  r.value = w.val.value;
+  r.known = w.val.known;
+  r.isconst = w.val.isconst;
+  r.rank = w.val.rank;
+  r.opflags = w.flags & (EF_FUNCVAL | EF_ARRFUNC);
+  r.sym = w.val.sym;
+  if (value && (cls == EX_STRUCT || cls == EX_STRUCTCONS)) {
+    if (!r.sym) return 0;
+    if (a->caller & EX_DTVALUE) cls = EX_DTVALUE;
+  } else if (value && (cls == EX_STRUCTARR || cls == EX_STRUCTSECT)) {
+    if (!r.sym) return 0;
+    if (a->caller & EX_DTARRAY) cls = EX_DTARRAY;
+  }
+  if (cls != EX_VALUE && cls != EX_ARRAYEXPR && cls != EX_ARRCONS) {
+    if (!r.sym) return 0;
+    if (r.type.code == DT_UNK) {
+      if ((cls == EX_STRUCT || cls == EX_STRUCTCONS) && r.sym->sclass == SC_STRUCT90) {
+        r.type.code = DT_REC90;
+        PSetQStructsym(&r.type, r.sym);
+      } else {
+        r.type = r.sym->type;
+      }
+    }
+  }
+  r.charlit = expres.charlit;
+  expres = r;
+  msgloc(a->start);
+  return cls;
+}
+
+static uint32_t analyse(analysis *a)
+{
+  for (;;) {
+    int ph = operand(a);
+    if (ph == PH_FAIL) return 0;
+    if (ph == PH_RETURN) return finish(a, false);
+    if (ph == PH_OPERATOR) {
+      int op = operatorcode(a);
+      if (!op) return 0;
+      a->cur.op = (uint8_t)op;
+    }
+    ph = reduce(a);
+    if (ph == PH_FAIL) return 0;
+    if (ph == PH_END) return finish(a, true);
+  }
+}
+
+uint32_t expr(uint32_t accepted)
+{
+  uint32_t charlit = expres.charlit;
+  expres = expresult{};
+  expres.nelems = 1;
+  expres.charlit = charlit;
+  if (passno == 0) return 0;
+  if (expsp >= expstackmax) expstackmax = expsp;
+  if (expdepth >= EXPNEST || expsp >= EXPSTACK - 1) {
+    expoverflow();
+    return 0;
+  }
+  int entry = expsp;
+  expstack[expsp] = expentry{};
+  expstack[expsp++].level = -1;
+  analysis a{};
+  a.caller = a.work = accepted;
+  a.start = stmtpos;
+  a.first = true;
+  a.res.nelems = 1;
+  expdepth++;
+  uint32_t cls = analyse(&a);
+  expdepth--;
+  expsp = entry;
+  return cls;
+}

@@ -1,0 +1,4 @@
+// The call result until the argument lists land: nothing folded.
+#include "expr.h"
+
+callres callresult;

@@ -1,2 +1,0 @@
-#include "expr.h"
-int expstackmax;
