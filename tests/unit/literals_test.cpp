@@ -39,6 +39,7 @@ struct Literals : ::testing::Test {
   void SetUp() override
   {
     stmtdefaults();
+    passno = 1; // substring ranges of named constants are analysed as expressions
     unitreset();
     clearlevels();
     scopelevel = 0;
