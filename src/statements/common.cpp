@@ -1,8 +1,12 @@
-// COMMON, DATA, DIMENSION and EQUIVALENCE statements and their scratch records; until their
-// analysis is built the statements get their statement-order check only.
+// COMMON and EQUIVALENCE statements and their scratch records: COMMON members join their blocks
+// in declaration order; EQUIVALENCE objects are checked for what the statement alone shows and
+// written, in the reporting pass, for the deferred layout at the unit's first executable
+// statement. DATA and DIMENSION get their statement-order check only until they are built.
 #include "statements.h"
 
+#include "../driver/driver.h"
 #include "../reader/reader.h"
+#include "../symbols/symbols.h"
 
 int datafpno;
 int eqvfpno;
@@ -11,9 +15,339 @@ int neqvrecs;
 void *dataobjs;
 void *datavals;
 
+static const char BLANKCOMMON[] = "BLANK-COMMON";
+
 void complistdump() {}
 
-void shcommon() { stmtorderkind(curkind); }
 void shdata() { stmtorderkind(curkind); }
 void shdimension() { stmtorderkind(curkind); }
-void shequivalence() { stmtorderkind(curkind); }
+
+static bool tokother(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+// The block named after a '/' just read; null when the statement ends.
+static locsym *comblock()
+{
+  gettok();
+  locsym *blk;
+  if (tokother('/')) {
+    blk = loc_lookup(BLANKCOMMON, (int)sizeof BLANKCOMMON - 1, LK_INSERT | LK_NOLENCHK, SC_COM);
+  } else {
+    if (tokkind != TT_NAME) {
+      errmsg(3, "");
+      return nullptr;
+    }
+    blk = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, SC_COM);
+    gettok();
+    if (!tokother('/')) {
+      errmsg(5, "");
+      return nullptr;
+    }
+  }
+  if (!blk) {
+    errmsg(24, "");
+    return nullptr;
+  }
+  if (blk->sclass != SC_UNK && blk->sclass != SC_COM) {
+    blk->usage |= QB_BADUSE;
+    errmsg(22, "");
+    return nullptr;
+  }
+  if (blk->sclass != SC_COM) blk->firstline = (uint32_t)stmtline;
+  blk->sclass = SC_COM;
+  blk->usage |= QB_DECL;
+  return blk;
+}
+
+// The first test a COMMON member fails, 0 when it may join; 455 is a note, the member still joins.
+static int comrefusal(const locsym *m)
+{
+  if (m->usage & QB_DUM) return 50;
+  if (m->flags & CP_PTRBASED) return 263;
+  if (m->flags & CP_COMBLK) return 88;
+  if (m->attrs & SA_USERENAME) return 614;
+  if (m->sclass == SC_FUNC || m->qual == SQ_FUNCVAR) return 720;
+  if (m->attrs & SA_ALLOCATABLE) return 722;
+  if (hpflevel && m->sclass == SC_TEMPLATE) return 581;
+  return 0;
+}
+
+static void addmember(locsym *blk, locsym *m)
+{
+  m->flags = (uint8_t)((m->flags & ~CP_EQVGRP) | CP_COMBLK);
+  m->link = blk;
+  comnode *node = (comnode *)qcalloc(localpool, sizeof(comnode));
+  node->sym = m;
+  node->bits = (uint32_t)stmtline;
+  comnode **tail = &blk->members.common;
+  while (*tail) tail = &(*tail)->next;
+  *tail = node;
+}
+
+// One member: a name with an optional explicit shape (the shape is passed over here).
+static int commember(locsym *blk)
+{
+  if (tokkind != TT_NAME) {
+    errmsg(3, "");
+    return -2;
+  }
+  int pos = tokpos;
+  locsym *m = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!m) {
+    errmsg(24, "");
+    return -2;
+  }
+  if (m->sclass == SC_UNK) m->sclass = SC_VAR;
+  gettok();
+  if (tokother('(')) {
+    skipparen();
+    gettok();
+  }
+  int refusal = comrefusal(m);
+  msgloc(pos);
+  if (refusal == 88) {
+    msgargs[0].setstr(symname(m->link));
+    errmsg(88, "s");
+    return -1;
+  }
+  if (refusal) {
+    errmsg(refusal, "");
+    return -1;
+  }
+  if (m->attrs & SA_SAVE) {
+    errmsg(455, "");
+    msgloc(tokpos);
+  }
+  addmember(blk, m);
+  return 0;
+}
+
+void shcommon()
+{
+  if (!stmtorderkind(curkind)) return;
+  gettok();
+  locsym *blk = nullptr;
+  if (tokother('/')) {
+    blk = comblock();
+    if (!blk) return;
+    gettok();
+  } else {
+    blk = loc_lookup(BLANKCOMMON, (int)sizeof BLANKCOMMON - 1, LK_INSERT | LK_NOLENCHK, SC_COM);
+    if (!blk) return;
+    if (blk->sclass != SC_COM) blk->firstline = (uint32_t)stmtline;
+    blk->sclass = SC_COM;
+    blk->usage |= QB_DECL;
+  }
+  for (;;) {
+    if (commember(blk) == -2) return;
+    if (tokiseos()) return;
+    if (tokother(',')) {
+      gettok();
+      if (!tokother('/')) continue;
+    } else if (!tokother('/')) {
+      errmsg(6, "");
+      return;
+    }
+    blk = comblock();
+    if (!blk) return;
+    gettok();
+  }
+}
+
+// ======================================================================================
+// EQUIVALENCE
+// ======================================================================================
+
+// A constant integer of the object: a literal with an optional sign. A named constant's value is
+// not known here: the object is passed over silently (1); a variable is message 170 (2).
+static int eqvconst(int32_t *value)
+{
+  bool neg = false;
+  if (tokother('-') || tokother('+')) {
+    neg = tokchar == '-';
+    gettok();
+  }
+  if (tokkind == TT_INT) {
+    int64_t v = 0;
+    for (int i = 0; i < toklen; i++) {
+      uint8_t c = stmtbuf[tokpos + i];
+      if (c >= '0' && c <= '9' && v < INT32_MAX) v = v * 10 + (c - '0');
+    }
+    if (v > INT32_MAX) v = INT32_MAX;
+    *value = (int32_t)(neg ? -v : v);
+    gettok();
+    return 0;
+  }
+  if (tokkind == TT_NAME) {
+    locsym *s = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0);
+    int pos = tokpos;
+    gettok();
+    if (tokother(',') || tokother(')') || tokother(':')) {
+      if (s && (s->sclass == SC_PAR || s->sclass == SC_PARARR)) return 1;
+      msgloc(pos);
+      errmsg(170, "");
+      return 2;
+    }
+  }
+  return 1;
+}
+
+// The rest of a parenthesis whose value could not be taken: to its ')'.
+static void eqvskip()
+{
+  while (!tokiseos() && !tokother(')')) {
+    if (tokother('(')) skipparen();
+    gettok();
+  }
+}
+
+static int eqvsubstr(locsym *sym, int32_t *first, int32_t *last, int *result)
+{
+  gettok();
+  if (tokother(')')) {
+    *last = 0;
+    return 0;
+  }
+  int32_t v = 1;
+  int rc = eqvconst(&v);
+  if (rc) {
+    eqvskip();
+    *result = 2;
+    v = 1;
+  } else if (v < 1) {
+    msgargs[0].setsym(sym);
+    errmsg(169, "y");
+    v = 1;
+  } else if (v < *first) {
+    errmsg(123, "");
+  }
+  *last = v;
+  return 0;
+}
+
+int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *last)
+{
+  *sym = nullptr;
+  *nsubs = 0;
+  *first = *last = 0;
+  if (tokkind != TT_NAME) {
+    errmsg(24, "");
+    return 0;
+  }
+  locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!s) {
+    errmsg(24, "");
+    return 0;
+  }
+  *sym = s;
+  if (s->sclass == SC_UNK) s->sclass = SC_VAR;
+  int refusal = 0;
+  if (s->sclass != SC_VAR && !(langlevel >= 2 && s->sclass == SC_REC90)) refusal = 229;
+  else if (s->qual == SQ_FUNCVAR) refusal = 239;
+  else if (s->usage & QB_DUM) refusal = 240;
+  else if (s->flags & CP_PTRBASED) refusal = 241;
+  else if (s->attrs & SA_USERENAME) refusal = 614;
+  else if (s->attrs & SA_POINTER) refusal = 724;
+  else if (s->attrs & SA_ALLOCATABLE) refusal = 725;
+  if (refusal) {
+    msgargs[0].setsym(s);
+    errmsg(refusal, refusal == 229 || refusal == 241 ? "y" : "");
+    s->usage |= QB_BADUSE;
+  } else {
+    s->usage |= QB_EQV;
+  }
+  int result = refusal ? 2 : 1;
+  bool subsdone = false;
+  gettok();
+  while (tokother('(')) {
+    gettok();
+    int32_t v = 1;
+    if (tokother(':')) {
+      *first = 1;
+      eqvsubstr(s, first, last, &result);
+    } else {
+      int rc = eqvconst(&v);
+      if (rc == 0 && tokother(':')) {
+        if (v < 1) {
+          msgargs[0].setsym(s);
+          errmsg(169, "y");
+          v = 1;
+        }
+        *first = v;
+        eqvsubstr(s, first, last, &result);
+      } else if (subsdone) {
+        errmsg(87, "");
+        eqvskip();
+      } else {
+        subsdone = true;
+        for (;;) {
+          if (rc) {
+            result = 2;
+            eqvskip();
+            break;
+          }
+          if (*nsubs < EQVSUBS) subs[*nsubs] = v;
+          else errmsg(23, "");
+          ++*nsubs;
+          if (!tokother(',')) break;
+          gettok();
+          rc = eqvconst(&v);
+        }
+      }
+    }
+    if (!tokother(')')) {
+      errmsg(7, "");
+      return 0;
+    }
+    gettok();
+  }
+  return result;
+}
+
+static void eqvwrite(const eqvrec *rec)
+{
+  if (!reportpass) return;
+  if (neqvrecs == 0) {
+    if (!eqvfpno) eqvfpno = iopen(nullptr, 35, nullptr, 0);
+    else iseek(eqvfpno, 0);
+  }
+  if (!eqvfpno) return;
+  neqvrecs++;
+  iwrite(eqvfpno, rec, (int)sizeof *rec);
+}
+
+void shequivalence()
+{
+  if (!stmtorderkind(curkind)) return;
+  gettok();
+  for (;;) {
+    if (!tokother('(')) {
+      errmsg(17, "");
+      return;
+    }
+    gettok();
+    for (;;) {
+      eqvrec rec = {};
+      int nsubs = 0;
+      int rc = equivobj(&rec.sym, &nsubs, rec.subs, &rec.first, &rec.last);
+      if (rc != 1) rec.sym = nullptr;
+      rec.nsubs = (uint32_t)nsubs;
+      rec.more = tokother(',') ? 1 : 0;
+      rec.line = (uint32_t)stmtline;
+      eqvwrite(&rec);
+      if (rc == 0) return;
+      if (!rec.more) break;
+      gettok();
+    }
+    if (!tokother(')')) {
+      errmsg(7, "");
+      return;
+    }
+    gettok();
+    if (tokiseos()) return;
+    if (!tokother(',')) {
+      errmsg(20, "");
+      return;
+    }
+    gettok();
+  }
+}

@@ -114,6 +114,22 @@ extern int neqvrecs;   // records in the EQUIVALENCE scratch stream
 
 void complistdump();
 
+constexpr int EQVSUBS = 20; // subscripts kept of one EQUIVALENCE object; further ones are message 23
+
+// The scratch record of one EQUIVALENCE object, written in the reporting pass and read back by the
+// deferred checks at the unit's first executable statement.
+struct eqvrec {
+  locsym *sym;           // null when the object was not accepted
+  uint32_t nsubs;        // subscripts given (at most EQVSUBS kept)
+  int32_t subs[EQVSUBS]; // constant subscript values in order
+  int32_t first;         // first character of a substring range, 0 none
+  int32_t last;          // last character, 0 none or open-ended
+  uint32_t more;         // 1 when another object of the same group follows
+  uint32_t line;         // line of the statement
+};
+
+int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *last);
+
 constexpr int NDATAOBJS = 100;   // DATA objects of one statement
 constexpr int DATAOBJSIZE = 16;  // bytes of one DATA object entry
 constexpr int NDATAVALS = 1000;  // DATA values of one statement

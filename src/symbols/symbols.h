@@ -574,6 +574,9 @@ void modtbl_unlink_local();
 
 void chkequiv();
 void chkdata();
+void eqvcomcom(locsym *a, int64_t oa, locsym *b, int64_t ob);
+void eqvintocom(locsym *c, int64_t oc, locsym *r, int64_t orr);
+void eqvrings(locsym *a, int64_t oa, locsym *b, int64_t ob);
 
 // ======================================================================================
 // Path analysis (flow.cpp)

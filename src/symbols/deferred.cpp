@@ -1,0 +1,279 @@
+// Deferred EQUIVALENCE checks: at the unit's first executable statement, with every declaration
+// known, the EQUIVALENCE objects written by their handler are read back, checked against their
+// bounds and lengths, and laid out: groups become rings of relative offsets or are joined to the
+// COMMON block one of their members belongs to.
+#include "symbols.h"
+
+#include "../driver/driver.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+static uint32_t eqvline;     // line of the EQUIVALENCE statement of the object being joined
+static locsym *eqvcur;       // the object being joined and the group's first usable object
+static locsym *eqvprev;
+static int64_t ringbound;    // most steps a ring walk can take: the symbols of the level
+
+static void atline()
+{
+  msgline = (int)eqvline;
+  msgloc(LOC_SHOWN);
+}
+
+static void symmsg(int number, const locsym *sym)
+{
+  msgargs[0].setsym(sym);
+  atline();
+  errmsg(number, "y");
+}
+
+static int symrank(const locsym *sym)
+{
+  int rank = 0;
+  for (const dimnode *d = sym->dims; d; d = d->next) rank++;
+  return rank;
+}
+
+// The successor of a member in its ring; a symbol in no ring is a ring of its own.
+static locsym *ringnext(const locsym *m, const locsym *start, bool inring)
+{
+  return inring && m->link ? m->link : const_cast<locsym *>(start);
+}
+
+// Storage now shared with an initialised member is marked indirectly initialised.
+static void remarkinit(locsym *start, bool common)
+{
+  if (common) {
+    for (comnode *n = start->members.common; n; n = n->next)
+      if (n->sym && (n->sym->usage & QB_INIT)) markuse(n->sym, QB_INIT, 2);
+    return;
+  }
+  locsym *m = start;
+  for (int64_t k = 0; k < ringbound; k++) {
+    if (m->usage & QB_INIT) markuse(m, QB_INIT, 2);
+    m = ringnext(m, start, true);
+    if (m == start) break;
+  }
+}
+
+void eqvcomcom(locsym *a, int64_t oa, locsym *b, int64_t ob)
+{
+  if (a->link != b->link || b->offset + oa != a->offset + ob) {
+    msgargs[0].setsym(a);
+    msgargs[1].setsym(b);
+    atline();
+    errmsg(171, "yy");
+  }
+  if (!a->partner) a->partner = b;
+  if (!b->partner) b->partner = a;
+}
+
+static void appendmember(locsym *blk, locsym *m)
+{
+  comnode *node = (comnode *)qcalloc(localpool, sizeof(comnode));
+  node->sym = m;
+  node->bits = eqvline;
+  comnode **tail = &blk->members.common;
+  while (*tail) tail = &(*tail)->next;
+  *tail = node;
+}
+
+// A member moved into the block at its new offset; the block grows to the member's end.
+static void placemember(locsym *blk, locsym *m, int64_t off)
+{
+  if (off < 0) {
+    msgargs[0].setsym(eqvcur);
+    msgargs[1].setsym(eqvprev);
+    msgargs[2].setsym(blk);
+    msgargs[3].setint((int32_t)-off);
+    atline();
+    errmsg(172, "yyyd");
+    off = 0;
+  }
+  m->offset = off;
+  if (blk->size == SIZE_UNKNOWN) return;
+  int64_t end;
+  if (m->size == SIZE_UNKNOWN || __builtin_add_overflow(off, m->size, &end)) blk->size = SIZE_UNKNOWN;
+  else if (end > blk->size) blk->size = end;
+}
+
+void eqvintocom(locsym *c, int64_t oc, locsym *r, int64_t orr)
+{
+  locsym *blk = c->link;
+  int64_t shift = orr - r->offset + (c->offset - oc);
+  if (!r->partner || r->partner->size == c->size) r->partner = c;
+  if (!c->partner) c->partner = r;
+  bool inring = r->flags & CP_EQVGRP;
+  locsym *m = r;
+  for (int64_t k = 0; k < ringbound && blk; k++) {
+    locsym *next = ringnext(m, r, inring);
+    m->flags = (uint8_t)((m->flags & ~CP_EQVGRP) | CP_COMBLK);
+    m->link = blk;
+    markuse(m, QB_ALI, 2);
+    appendmember(blk, m);
+    placemember(blk, m, m->offset + shift);
+    if (next == r) break;
+    m = next;
+  }
+  if (blk) remarkinit(blk, true);
+}
+
+void eqvrings(locsym *a, int64_t oa, locsym *b, int64_t ob)
+{
+  locsym *succ = a->flags & CP_EQVGRP ? a->link : a;
+  if (!succ) succ = a;
+  a->flags |= CP_EQVGRP;
+  a->link = b;
+  a->partner = b;
+  int64_t shift = ob - b->offset + (a->offset - oa);
+  bool inring = b->flags & CP_EQVGRP;
+  b->flags |= CP_EQVGRP;
+  locsym *m = b, *last = b;
+  for (int64_t k = 0; k < ringbound; k++) {
+    if (m == a) {
+      if (shift != 0) {
+        msgargs[0].setsym(a);
+        msgargs[1].setsym(b);
+        atline();
+        errmsg(173, "yy");
+      }
+    } else {
+      m->offset += shift;
+    }
+    last = m;
+    locsym *next = inring || m == a ? ringnext(m, b, true) : b;
+    if (next == b) break;
+    m = next;
+  }
+  last->link = succ;
+  last->partner = succ;
+  remarkinit(a, false);
+}
+
+// The element offset of the object, column-major; false when the object ends here.
+static bool elemoffset(const eqvrec *r, locsym *s, int rank, bool linear, int64_t *eoff)
+{
+  int64_t off = 0, mult = 1;
+  int i = 0;
+  for (const dimnode *d = s->dims; d; d = d->next, i++) {
+    if (d->flags & DIM_NONCONST) return false;
+    int64_t lower = d->lower, upper = d->upper;
+    if (!linear) {
+      int64_t sub = i < (int)r->nsubs && i < EQVSUBS ? r->subs[i] : lower;
+      if (sub < lower || sub > upper) {
+        msgargs[0].setsym(s);
+        msgargs[1].setint(i + 1);
+        atline();
+        errmsg(176, "yd");
+        return false;
+      }
+      off += (sub - lower) * mult;
+    }
+    int64_t extent = upper - lower + 1;
+    if (extent < 0) extent = 0;
+    if (__builtin_mul_overflow(mult, extent, &mult)) return false;
+  }
+  if (linear) off = (int64_t)r->subs[0] - s->dims->lower;
+  if (off < 0 || off >= mult) {
+    msgargs[0].setsym(s);
+    msgargs[1].setint(rank + 1);
+    atline();
+    errmsg(176, "yd");
+  }
+  *eoff = off;
+  return true;
+}
+
+// Checks one object; answers its offset through *off, false when it takes no part in the group.
+static bool eqvcheck(const eqvrec *r, locsym *s, int64_t *off)
+{
+  bool ok = s->sclass == SC_VAR || (langlevel >= 2 && s->sclass == SC_REC90);
+  if (!ok) {
+    symmsg(229, s);
+    return false;
+  }
+  if (s->flags & CP_PTRBASED) {
+    symmsg(241, s);
+    return false;
+  }
+  int rank = symrank(s);
+  int n = (int)r->nsubs;
+  if (rank == 0 && n > 0) {
+    msgargs[0].setsym(s);
+    msgargs[1].setint(n);
+    atline();
+    errmsg(174, "yd");
+    return false;
+  }
+  bool linear = false;
+  if (n != 0 && n != rank) {
+    if (n == 1 && (dialect & 0x10A)) {
+      msgargs[0].setint(rank);
+      msgargs[1].setsym(s);
+      atline();
+      condmsg(9021, "dy");
+      linear = true;
+    } else {
+      msgargs[0].setint(rank);
+      msgargs[1].setsym(s);
+      msgargs[2].setint(n);
+      atline();
+      errmsg(175, "dyd");
+      return false;
+    }
+  }
+  int64_t eoff = 0;
+  if (!elemoffset(r, s, rank, linear, &eoff)) return false;
+  int64_t coff = 0;
+  if (r->first >= 1 || r->last >= 1) {
+    coff = r->first >= 1 ? r->first - 1 : 0;
+    if (s->type.code != DT_CHAR) {
+      symmsg(177, s);
+    } else {
+      int32_t len = PGetQCharsize(&s->type);
+      if (len > 0 && (len < r->first || len < r->last)) symmsg(169, s);
+    }
+  }
+  int64_t size = elemsize(&s->type);
+  if (size <= 0) return false;
+  *off = -(coff + eoff * size);
+  return true;
+}
+
+// Joins the object with the group's first usable object by their COMMON and ring state.
+static void eqvjoin(locsym *p, int64_t po, locsym *s, int64_t so)
+{
+  bool pc = p->flags & CP_COMBLK, sc = s->flags & CP_COMBLK;
+  eqvprev = p;
+  eqvcur = s;
+  if (pc && sc) eqvcomcom(p, po, s, so);
+  else if (pc) eqvintocom(p, po, s, so);
+  else if (sc) eqvintocom(s, so, p, po);
+  else if (p->flags & CP_EQVGRP) eqvrings(p, po, s, so);
+  else eqvrings(s, so, p, po);
+}
+
+void chkequiv()
+{
+  if (neqvrecs == 0 || !eqvfpno) {
+    neqvrecs = 0;
+    return;
+  }
+  ringbound = 1;
+  if (scopelevel >= 1 && scopelevel <= MAXSCOPE)
+    for (const locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) ringbound++;
+  iseek(eqvfpno, 0);
+  locsym *prev = nullptr;
+  int64_t prevoff = 0;
+  for (int k = 0; k < neqvrecs; k++) {
+    eqvrec r;
+    if (iread(eqvfpno, &r, (int)sizeof r) != (int)sizeof r) break;
+    eqvline = r.line;
+    int64_t off = 0;
+    if (r.sym && eqvcheck(&r, r.sym, &off)) {
+      if (!prev) prev = r.sym, prevoff = off;
+      else eqvjoin(prev, prevoff, r.sym, off);
+    }
+    if (!r.more) prev = nullptr;
+  }
+  neqvrecs = 0;
+}

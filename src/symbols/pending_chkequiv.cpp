@@ -1,4 +1,0 @@
-// Deferred EQUIVALENCE checks until they land.
-#include "symbols.h"
-
-void chkequiv() {}
