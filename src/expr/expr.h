@@ -391,3 +391,9 @@ void intrargtype(const intrdesc *form, const actarg *arg, int required);
 
 // Whether a reference that was not folded counts as a constant expression.
 int intriscon(const intrdesc *form, const typedesc *result, int allconst);
+
+// ======================================================================================
+// Defined operators and defined assignment (operators.cpp)
+// ======================================================================================
+
+void optypecopy(const typedesc *src, typedesc *out);

@@ -144,4 +144,5 @@ int dfltcode(int code); // a generic LOGICAL, INTEGER, REAL, DOUBLE or COMPLEX c
 struct intrname;
 // The lowest row of the intrinsic name table with that name, after row when one is given; null none.
 const intrname *intrsearch(const char *name, const intrname *row = nullptr);
+void fixmodproc(locsym *proc); // the global entry of a module procedure after its heading
 

@@ -210,6 +210,11 @@ int endstmt(bool fwdtypes)
 
 int containsstmt()
 {
+  // A CONTAINS inside a derived-type definition opens its type-bound procedures, not the unit's.
+  if (typedefdepth > 0) {
+    shcontains();
+    return DR_DONE;
+  }
   ProcFwdTypes(1);
   writesline();
   shcontains();

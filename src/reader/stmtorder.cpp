@@ -96,7 +96,8 @@ int stmtorder(int latest, int own)
       errmsg(186, "");
       return 0;
     }
-    if (flow_unreachable()) errmsg(103, "");
+    // An ELSE IF begins a branch of its own: the code before it says nothing of its reachability.
+    if (!isstmt(SK_ELSEIF) && flow_unreachable()) errmsg(103, "");
   }
   if (own >= SECT_EXEC && stmt_section <= SECT_STMTFN && !depscan) firstexec();
   if (stmt_section > latest && !outoforder(latest)) return 0;
@@ -129,7 +130,12 @@ void implmain()
   }
   unit_depth++;
   if (unit_depth > 1) errmsg(660, "");
-  increase_scoping_level();
+  // Level 1 opened by a lookup before any unit is the main program's.
+  bool opened = false;
+  if (!(scopelevel > 0 && scopelevel == unit_depth && !scopes[scopelevel].unit)) {
+    increase_scoping_level();
+    opened = true;
+  }
   char name[24] = "Program";
   if (++mainpgmctr > 1) snprintf(name + 7, sizeof name - 7, "%u", mainpgmctr);
   int len = 0;
@@ -137,7 +143,7 @@ void implmain()
   locsym *sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);
   if (!sym) {
     unit_depth--;
-    decrease_scoping_level();
+    if (opened) decrease_scoping_level();
     return;
   }
   sym->sclass = SC_PROG;
@@ -146,6 +152,7 @@ void implmain()
   sym->owner = sym;
   cur_unit = sym;
   cur_unit_kind = SC_PROG;
+  setlevelunit(sym);
   host_unit = nullptr;
   if (unit_depth > 1 && unit_depth < MAXUNITDEPTH && unitsyms[unit_depth - 1]) host_unit = unitsyms[unit_depth - 1];
   else unit_depth = 1;

@@ -1,6 +1,6 @@
 // Assignment, ASSIGN, CALL and CONTINUE in the form the statement loop needs until their
 // analysis is built: the statement-order check, with a statement-function definition told from
-// an assignment by its form while the executable part has not begun.
+// an assignment by its form while the executable part has not begun and handed to its handler.
 #include "statements.h"
 
 #include "../driver/driver.h"
@@ -29,8 +29,15 @@ static bool stmtfuncform()
 void shassignment()
 {
   if (passno == 0) return;
-  if (stmt_section <= SECT_STMTFN && stmtfuncform()) stmtorder(SECT_STMTFN, SECT_STMTFN);
-  else stmtorder(SECT_EXEC, SECT_EXEC);
+  if (stmt_section > SECT_STMTFN || !stmtfuncform()) {
+    stmtorder(SECT_EXEC, SECT_EXEC);
+    return;
+  }
+  if (!stmtorder(SECT_STMTFN, SECT_STMTFN)) return;
+  gettok();
+  locsym *fn = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  gettok();
+  if (fn) shstmtfunc(fn);
 }
 
 void shassign()

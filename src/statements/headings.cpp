@@ -1,242 +1,984 @@
-// Program-unit and procedure headings in the form the statement loop needs until their analysis
-// is built: each heading opens its unit (name, class, scoping level, unit heading) or an
-// interface body, CONTAINS marks the host, and prefixed headings are recognised.
+// Program-unit and procedure headings: PROGRAM, MODULE, BLOCK DATA, FUNCTION and SUBROUTINE open
+// their unit (scoping level, unit symbol, host links, unit heading) with the dummy-argument list,
+// the prefix chain of RECURSIVE, PURE and ELEMENTAL, and the statements that name procedures:
+// ENTRY, CONTAINS, EXTERNAL, INTRINSIC and statement-function definitions.
 #include "statements.h"
 
 #include "../driver/driver.h"
+#include "../expr/expr.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
+#include <cstring>
 
-// Opens a program unit named by the text at stmtbuf[start], len characters.
-static void openunit(int start, int len, int cls)
+int nfuncs;
+int nsubrs;
+int nprogs;
+int nblkdata;
+int nmodules;
+int enamemax;
+locsym *ENAMES[MAXENAMES];
+int nenames;
+
+// The saved state of a statement-function dummy while the body is analysed.
+struct sfslot {
+  locsym *dummy;
+  uint8_t sclass;
+  uint8_t qual;
+  uint64_t usage;
+  decltype(locsym::members) members;
+};
+
+static sfslot sftab[NSFDUMMIES];
+
+void headingsreset()
 {
-  if (intfbodybegin(cls)) {
-    stmtorder(SECT_HEAD, SECT_HEAD);
-    return;
+  nenames = 0;
+  for (sfslot &s : sftab) s = sfslot{};
+}
+
+static bool tokisch(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+// The current token is the word (exact length, upper case as stored).
+static bool tokword(const char *word)
+{
+  int n = (int)strlen(word);
+  return tokkind == TT_NAME && toklen == n && memcmp(stmtbuf + tokpos, word, (size_t)n) == 0;
+}
+
+static bool hpflocal(const locsym *proc) { return hpflevel && proc && (proc->hpfbits & HPF_LOCAL); }
+
+// ")" that closes a list: 7 at the end of the statement, 6 for another token.
+static bool closeparen()
+{
+  if (tokisch(')')) return true;
+  errmsg(tokiseos() ? 7 : 6, "");
+  return false;
+}
+
+// ======================================================================================
+// Opening a unit
+// ======================================================================================
+
+static void countunit(int cls)
+{
+  if (!reportpass) return;
+  switch (cls) {
+  case SC_FUNC: nfuncs++; break;
+  case SC_SUB: nsubrs++; break;
+  case SC_PROG: nprogs++; break;
+  case SC_BLKD: nblkdata++; break;
+  case SC_MODULE: nmodules++; break;
+  default: break;
+  }
+}
+
+// A scoping level for the unit: level 1 again when a lookup before the heading opened it with no
+// unit; false when the levels are used up (the heading is then refused, not opened).
+static bool openlevel(bool *opened)
+{
+  *opened = false;
+  if (scopelevel > 0 && scopelevel == unit_depth && !scopes[scopelevel].unit) return true;
+  if (scopelevel >= MAXSCOPE) return false;
+  increase_scoping_level();
+  *opened = true;
+  return true;
+}
+
+// Steps common to every heading up to the unit symbol; the name is the current token when len
+// is 0 and name is null. Answers the symbol, or none after an error.
+static locsym *openunit(int cls, const char *name, int len, int namemsg)
+{
+  if (cur_unit_kind != 0) {
+    errmsg(66, "");
+    return nullptr;
   }
   if (scopelevel >= MAXSCOPE) {
     // No level is left for this unit (a CONTAINS refused at the deepest level, a unit that
     // includes itself): the heading is refused and the procedure is passed over to its END.
     errmsg(66, "");
     skipprocs = 1;
-    return;
+    return nullptr;
   }
-  if (!stmtorder(SECT_HEAD, SECT_HEAD)) return;
-  char name[CTNAMELEN + 12];
-  if (len > CTNAMELEN) len = CTNAMELEN;
-  for (int i = 0; i < len; i++) name[i] = (char)stmtbuf[start + i];
-  if (len == 0) {
-    // An unnamed BLOCK DATA unit: the counter tells the second and later ones apart.
-    len = snprintf(name, sizeof name, "BLOCKDATA");
-    if (++blkdatactr > 1) len += snprintf(name + len, sizeof name - (size_t)len, "%u", blkdatactr);
-  }
+  if (!stmtorder(SECT_HEAD, SECT_HEAD)) return nullptr;
+  unitfirstline = unitlastline = stmtline;
+  firstexecline = 0;
   unit_depth++;
   if (unit_depth > 1 && (cls == SC_PROG || cls == SC_MODULE || cls == SC_BLKD)) errmsg(660, "");
-  locsym *host = unit_depth > 1 && unit_depth < MAXUNITDEPTH ? unitsyms[unit_depth - 1] : nullptr;
-  increase_scoping_level();
-  locsym *sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);
-  if (!sym) {
+  bool opened;
+  if (!openlevel(&opened)) {
     unit_depth--;
-    decrease_scoping_level();
-    return;
+    return nullptr;
+  }
+  cur_unit = nullptr;
+  locsym *sym = nullptr;
+  if (name) sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);
+  else if (tokkind == TT_NAME) sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!sym) {
+    errmsg(namemsg, "");
+    unit_depth--;
+    if (opened) decrease_scoping_level();
+    return nullptr;
   }
   sym->sclass = (uint8_t)cls;
-  sym->firstline = (uint32_t)stmtline;
   sym->usage |= QB_SET;
-  sym->owner = host ? host : sym;
-  cur_unit = sym;
+  sym->firstline = (uint32_t)stmtline;
+  sym->owner = sym;
   cur_unit_kind = cls;
-  host_unit = host;
+  cur_unit = sym;
+  setlevelunit(sym);
+  if (unit_depth > 1) {
+    locsym *host = unit_depth - 1 < MAXUNITDEPTH ? unitsyms[unit_depth - 1] : nullptr;
+    if (!host) unit_depth = 1;
+    else host_unit = host;
+  }
   if (unit_depth < MAXUNITDEPTH) unitsyms[unit_depth] = sym;
   if (unit_depth == 1) top_unit = sym;
-  setlevelunit(sym);
+  getsymext(sym);
+  return sym;
+}
+
+// The last step of a heading: the flow graph, the unit heading and the count.
+static void unitstarted(int cls, const locsym *sym)
+{
   if (local_checks_on) flow_event(FLOW_EV_START, nullptr);
   prnunithdr(cls, sym);
-  if (reportpass && cls == SC_PROG) nmainprogs++;
+  countunit(cls);
 }
 
-// The unit name token after the keyword; 0 characters when there is none.
-static void opennamed(int cls)
+// The twin of a contained procedure: the host level's symbol of the same name.
+static locsym *hosttwin(const locsym *sym)
+{
+  if (scopelevel <= 1) return nullptr;
+  int len = (int)strlen(sym->name);
+  locsym *pos, *pred;
+  return loc_chain_search(sym->name, len, 0, 0, hashname(sym->name, len), scopelevel - 1, &pos, &pred);
+}
+
+// Links a contained procedure to its host and to the host's symbol of its name.
+static void containedlinks(locsym *sym, locsym *twin, bool modhost)
+{
+  if (unit_depth <= 1 || !host_unit) return;
+  symext *hx = getsymext(host_unit);
+  if (hx) {
+    symnode *n = (symnode *)qcalloc(localpool, sizeof(symnode));
+    n->sym = sym;
+    if (hx->unit.conttail) hx->unit.conttail->next = n;
+    else hx->unit.conthead = n;
+    hx->unit.conttail = n;
+  }
+  sym->link = host_unit;
+  sym->qual = SQ_CONTAINED;
+  if (!twin) return;
+  twin->qual = SQ_CONTAINED;
+  if (!twin->link) twin->link = sym;
+  int c = twin->sclass;
+  if (c == SC_SUB || c == SC_FUNC || c == SC_EXT ||
+      ((c == SC_VAR || c == SC_REC90) && (twin->attrs & (SA_PUBLIC | SA_PRIVATE))))
+    sym->partner = twin;
+  if (modhost && (twin->attrs & SA_SCOPE3)) fixmodproc(sym);
+}
+
+// ======================================================================================
+// Dummy-argument lists
+// ======================================================================================
+
+static void appendarg(locsym *proc, locsym *dummy)
+{
+  argnode *node = (argnode *)qcalloc(localpool, sizeof(argnode));
+  node->sym = dummy;
+  argnode **tail = &proc->members.args;
+  while (*tail) tail = &(*tail)->next;
+  *tail = node;
+}
+
+// The letters of a usage annotation "name/letters" after a dummy.
+static void annotate(locsym *dummy)
 {
   gettok();
-  if (tokkind == TT_NAME) openunit(tokpos, toklen, cls);
-  else openunit(tokpos, 0, cls);
+  if (tokkind != TT_NAME) return;
+  for (int p = tokpos; p < tokpos + toklen; p++) {
+    switch (stmtbuf[p]) {
+    case 'I': dummy->usage |= QB_INDET; break;
+    case 'L': dummy->usage |= 0x400; break;
+    case 'O': dummy->usage |= 0x200; break;
+    case 'Q': dummy->usage |= 0x2000; break;
+    case 'R': dummy->usage |= QB_REF; break;
+    case 'S': dummy->usage |= QB_SET; break;
+    case 'V': dummy->usage |= 0x800; break;
+    case 'Z': dummy->usage |= 0x1000; break;
+    default: return;
+    }
+  }
 }
 
-void shprogram() { opennamed(SC_PROG); }
-void shsubroutine() { opennamed(SC_SUB); }
-void shfunction() { opennamed(SC_FUNC); }
-void shblockdata() { opennamed(SC_BLKD); }
-void shmodule() { opennamed(SC_MODULE); }
+int dumargs(locsym *proc)
+{
+  int n = 0;
+  bool altmsg = false, elemmsg = false, hpfmsg = false;
+  for (;;) {
+    gettok();
+    bool slashed = tokisch('/');
+    if (slashed) {
+      condmsg(9071, "");
+      gettok();
+    }
+    if (proc->sclass == SC_SUB && (tokisch('*') || tokisch('&'))) {
+      if (langlevel != 1 && !altmsg) errmsg(600, ""), altmsg = true;
+      if (tokchar == '&') condmsg(9131, "");
+      if ((proc->attrs & SA_ELEMENTAL) && !elemmsg) errmsg(795, ""), elemmsg = true;
+      if (hpflocal(proc) && !hpfmsg) errmsg(801, ""), hpfmsg = true;
+      appendarg(proc, nullptr);
+    } else {
+      locsym *dummy = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
+      if (!dummy) {
+        errmsg(24, "");
+        return 0;
+      }
+      markuse(dummy, QB_DUM, tokpos);
+      if (dummy->sclass == SC_EXT || dummy->sclass == SC_FUNC || dummy->sclass == SC_SUB) {
+        dummy->qual = SQ_DUMRTN;
+        if (hpflocal(proc)) errmsg(803, "");
+      }
+      if (slashed) {
+        gettok();
+        if (!tokisch('/')) {
+          errmsg(5, "");
+          return 0;
+        }
+      }
+      appendarg(proc, dummy);
+      gettok();
+      if (!slashed && tokisch('/')) {
+        annotate(dummy);
+        gettok();
+      }
+      n++;
+      if (tokisch(',')) continue;
+      return n;
+    }
+    n++;
+    gettok();
+    if (!tokisch(',')) return n;
+  }
+}
 
-void shentry() { stmtorderkind(curkind); }
-void shexternal() { stmtorderkind(curkind); }
-void shintrinsic() { stmtorderkind(curkind); }
+// "(" list ")" after a heading's name, the "(" read: false after an error.
+static bool arglist(locsym *proc)
+{
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == ')') {
+    gettok();
+    return true;
+  }
+  if (!dumargs(proc)) return false;
+  return closeparen();
+}
+
+// ======================================================================================
+// Suffixes: RESULT and BIND(C)
+// ======================================================================================
+
+// The binding suffix after the word BIND: -2 after an error, else 0.
+static int bindsuffix()
+{
+  if (explpar(1)) return -2;
+  gettok();
+  if (!tokword("C")) {
+    errmsg(tokkind == TT_NAME ? 28 : 6, "");
+    return -2;
+  }
+  gettok();
+  if (tokisch(')')) return 0;
+  if (!tokisch(',')) {
+    errmsg(7, "");
+    return -2;
+  }
+  gettok();
+  if (!tokword("NAME")) {
+    errmsg(156, "");
+    return -2;
+  }
+  gettok();
+  if (!tokisch('=')) {
+    errmsg(33, "");
+    return -2;
+  }
+  gettok();
+  if (tokkind != TT_CHAR) {
+    errmsg(855, "");
+    return -2;
+  }
+  gettok();
+  if (tokisch(')')) return 0;
+  errmsg(tokiseos() ? 7 : 856, "");
+  return -2;
+}
+
+// RESULT(name) of a FUNCTION or ENTRY, the word read: -2 after an error, else 0.
+static int resultsuffix(locsym *proc)
+{
+  if (explpar(1)) return -2;
+  gettok();
+  locsym *res = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT | LK_NOOUTER, 0)
+                                   : nullptr;
+  if (!res) {
+    errmsg(24, "");
+    return -2;
+  }
+  if (res == proc) {
+    errmsg(22, "");
+    return -2;
+  }
+  res->sclass = SC_VAR;
+  res->owner = proc;
+  res->workflags |= WF_RESULTVAR;
+  markuse(res, QB_DECL, tokpos);
+  symext *x = getsymext(proc);
+  if (x) x->unit.resultvar = res;
+  gettok();
+  return closeparen() ? 0 : -2;
+}
+
+// The word appears in the rest of the statement outside constants.
+static bool wordin(const char *word)
+{
+  int n = (int)strlen(word);
+  for (int p = stmtpos; p + n <= stmtlen;) {
+    uint8_t c = stmtbuf[p];
+    if (c == 'a' || c == 'q' || c == 'h') {
+      p += 6 + (stmtbuf[p + 1] << 8 | stmtbuf[p + 2]);
+      continue;
+    }
+    if (memcmp(stmtbuf + p, word, (size_t)n) == 0) return true;
+    p++;
+  }
+  return false;
+}
+
+// The suffixes of a FUNCTION heading and the end of the statement.
+static void funcsuffixes(locsym *fn)
+{
+  bool result = !wordin("RESULT"), bind = !wordin("BIND");
+  gettok();
+  while (!result || !bind) {
+    if (tokisch(',')) gettok();
+    if (tokword("RESULT") && !result) {
+      result = true;
+      if (resultsuffix(fn)) return;
+    } else if (tokword("BIND") && !bind) {
+      bind = true;
+      if (bindsuffix()) return;
+    } else {
+      break;
+    }
+    gettok();
+  }
+  expeos(0);
+}
+
+// ======================================================================================
+// PROGRAM, MODULE, BLOCK DATA
+// ======================================================================================
+
+void shprogram()
+{
+  gettok();
+  locsym *sym = openunit(SC_PROG, nullptr, 0, 18);
+  if (!sym) return;
+  unitstarted(SC_PROG, sym);
+  if (reportpass) nmainprogs++;
+  gettok();
+  if (tokisch('(')) {
+    condmsg(9095, "");
+    if (!arglist(sym)) return;
+    gettok();
+  }
+  expeos(0);
+}
+
+void shmodule()
+{
+  gettok();
+  locsym *sym = openunit(SC_MODULE, nullptr, 0, 24);
+  if (!sym) return;
+  sym->qual = SQ_EXTERNAL;
+  if (depscan) {
+    mkdepdef(symname(sym));
+    return;
+  }
+  unitstarted(SC_MODULE, sym);
+  expeos(1);
+}
+
+void shblockdata()
+{
+  gettok();
+  if (tokkind == TT_NAME) {
+    locsym *sym = openunit(SC_BLKD, nullptr, 0, 24);
+    if (!sym) return;
+    unitstarted(SC_BLKD, sym);
+    expeos(1);
+    return;
+  }
+  // An unnamed unit: the counter tells the second and later ones of the pass apart.
+  char name[24] = "Blockdata";
+  if (++blkdatactr > 1) snprintf(name + 9, sizeof name - 9, "%u", blkdatactr);
+  locsym *sym = openunit(SC_BLKD, name, (int)strlen(name), 24);
+  if (!sym) return;
+  if (local_checks_on) flow_event(FLOW_EV_START, nullptr);
+  prnunithdr(SC_BLKD, nullptr);
+  countunit(SC_BLKD);
+  expeos(0);
+}
+
+// ======================================================================================
+// FUNCTION and SUBROUTINE
+// ======================================================================================
+
+// "*n" after a function's name: the length builds the result type. False when the statement ends.
+static bool namelength(int code, typedesc *type)
+{
+  int at = stmtpos;
+  gettok();
+  int len = starlen(code);
+  if (len == -2) return false;
+  if (!code) errmsg(288, "");
+  else if (code == TK_TYPE) errmsg(285, "");
+  else if (settypekw(type, code, len, -1)) lennote(at, code, 3, 1);
+  return true;
+}
+
+void shfunction(int code, const typedesc *type, int pos)
+{
+  if (intf_state != INTF_NONE) {
+    intffunction(code, type, pos);
+    prefixflags = 0;
+    return;
+  }
+  typedesc rtype = type ? *type : typedesc{};
+  if (code != TK_TYPE && pos > 0) lennote(pos, code, 1, 1);
+  gettok();
+  int namepos = tokpos;
+  locsym *fn = openunit(SC_FUNC, nullptr, 0, 24);
+  if (!fn) return;
+  locsym *twin = hosttwin(fn);
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == '*' && !namelength(code, &rtype)) return;
+  if (!type && code && rtype.code == DT_UNK) settypekw(&rtype, code, SIZE_DEFAULT, -1);
+  fn->type = rtype;
+  fn->usage = 0;
+  markuse(fn, QB_SET, namepos);
+  setprefix(fn);
+  containedlinks(fn, twin, host_unit && host_unit->sclass == SC_MODULE);
+  unitstarted(SC_FUNC, fn);
+  gettok();
+  if (tokiseos()) {
+    condmsg(9002, "");
+  } else if (tokisch('(')) {
+    if (!arglist(fn)) return;
+  } else {
+    errmsg(17, "");
+    return;
+  }
+  funcresvar(fn);
+  if (tokiseos()) return;
+  funcsuffixes(fn);
+}
+
+void shsubroutine()
+{
+  if (intf_state != INTF_NONE) {
+    intfsubroutine();
+    prefixflags = 0;
+    return;
+  }
+  gettok();
+  int namepos = tokpos;
+  locsym *sub = openunit(SC_SUB, nullptr, 0, 24);
+  if (!sub) return;
+  locsym *twin = hosttwin(sub);
+  markuse(sub, QB_SET, namepos);
+  setprefix(sub);
+  containedlinks(sub, twin, scopes[1].unit && scopes[1].unit->sclass == SC_MODULE);
+  unitstarted(SC_SUB, sub);
+  gettok();
+  if (tokisch('(')) {
+    if (!arglist(sub)) return;
+    gettok();
+  }
+  if (tokisch(',')) gettok();
+  if (tokword("BIND")) {
+    if (bindsuffix()) return;
+    gettok();
+  }
+  expeos(0);
+}
+
+// ======================================================================================
+// Prefixes
+// ======================================================================================
+
+// Sets a prefix flag; 748 when it was set already.
+static void prefixflag(uint32_t flag)
+{
+  if (prefixflags & flag) {
+    errmsg(748, "");
+    return;
+  }
+  if (flag == PF_RECURSIVE && (prefixflags & PF_HPFLOCAL)) {
+    errmsg(800, "");
+    return;
+  }
+  prefixflags |= flag;
+}
+
+// The keyword just classified is followed by a letter (or, for EXTRINSIC, a "(").
+static bool letterafter(bool paren)
+{
+  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  return (c >= 'A' && c <= 'Z') || (paren && c == '(');
+}
+
+// A type keyword met in a chain that has its type already: skipped with its selector.
+static void skiptypekw()
+{
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == '*') {
+    gettok();
+    starlen(0);
+  } else if (stmtpos < stmtlen && stmtbuf[stmtpos] == '(') {
+    gettok();
+    skipparen();
+  }
+}
+
+static int prefixdepth; // type statements nested in one prefix chain
+
+// The chain of prefixes after a prefix keyword or a type: a loop, so that any number of
+// repeated prefixes is read without nesting.
+static int prefixchain(const stmtkey *row, int code, const typedesc *type, int pos)
+{
+  for (;;) {
+    int save = stmtpos;
+    const stmtkey *rest = findkey();
+    if (row->tycode && (!rest || rest->kind == SK_SUBROUTINE)) {
+      stmtpos = save;
+      setstmt(row);
+      return -2;
+    }
+    bool typed = code != 0 || type;
+    if (rest && rest->tycode && typed) {
+      errmsg(748, "");
+      skiptypekw();
+      continue;
+    }
+    int kind = rest ? rest->kind : SK_NONE;
+    bool f90 = langlevel != 1;
+    if (kind == SK_FUNCTION && letterafter(false)) {
+      shfunction(code, type, pos);
+      return 0;
+    }
+    if (kind == SK_SUBROUTINE && letterafter(false)) {
+      if (typed) errmsg(749, "");
+      shsubroutine();
+      return 0;
+    }
+    if (kind == SK_RECURSIVE && letterafter(false)) {
+      if (langlevel == 1 && row->kind != SK_RECURSIVE) {
+        msgargs[0].setstr(rest->keyword);
+        condmsg(9092, "s");
+      }
+      prefixflag(PF_RECURSIVE);
+    } else if (f90 && kind == SK_ELEMENTAL && letterafter(false)) {
+      prefixflag(PF_ELEMENTAL);
+    } else if (f90 && kind == SK_PURE && letterafter(false)) {
+      prefixflag(PF_PURE);
+    } else if (f90 && kind == SK_EXTRINSIC && letterafter(true)) {
+      shextrinsic();
+      return 0;
+    } else if (rest && rest->tycode && letterafter(true) && prefixdepth < 1) {
+      // A type after the prefixes: the type statement reads it and hands the rest back.
+      prefixdepth++;
+      if (rest->tycode == TK_TYPE) shvardec_type(rest);
+      else shtypedecl(rest);
+      prefixdepth--;
+      return 0;
+    } else {
+      if (!row->tycode) errmsg(39, "");
+      return -2;
+    }
+    row = rest;
+  }
+}
+
+int shprefix(const stmtkey *row, int code, const typedesc *type, int pos)
+{
+  if (!row) return -2;
+  int r = prefixchain(row, code, type, pos);
+  // Flags that no heading took do not carry over to a later one.
+  if (prefixdepth == 0) prefixflags = 0;
+  return r;
+}
+
+bool isprocheading()
+{
+  const stmtkey *first = curstmt, *row = curstmt;
+  int save = stmtpos;
+  bool heading = false;
+  while (row) {
+    if (row->tycode) skiptypekw();
+    const stmtkey *rest = findkey();
+    if (!rest) break;
+    if (rest->kind == SK_FUNCTION || (rest->kind == SK_SUBROUTINE && !row->tycode)) {
+      heading = letterafter(false);
+      break;
+    }
+    bool prefix = rest->kind == SK_RECURSIVE || rest->kind == SK_PURE || rest->kind == SK_ELEMENTAL;
+    if (!prefix && !rest->tycode) break;
+    row = rest;
+  }
+  stmtpos = save;
+  setstmt(first);
+  return heading;
+}
+
+void shrecursive(int code, const typedesc *type, int pos)
+{
+  prefixflag(PF_RECURSIVE);
+  shprefix(curstmt, code, type, pos);
+}
+
+void shpure(int code, const typedesc *type, int pos)
+{
+  prefixflag(PF_PURE);
+  shprefix(curstmt, code, type, pos);
+}
+
+void shelemental(int code, const typedesc *type, int pos)
+{
+  prefixflag(PF_ELEMENTAL);
+  shprefix(curstmt, code, type, pos);
+}
+
+// ======================================================================================
+// ENTRY
+// ======================================================================================
+
+// An ENTRY name in a FUNCTION: unclassified, or a variable that nothing has used yet.
+static bool entryfree(const locsym *sym)
+{
+  if (sym->sclass == SC_UNK) return true;
+  bool var = sym->sclass == SC_VAR || (langlevel != 1 && sym->sclass == SC_REC90);
+  return var && !sym->dims && !(sym->usage & (QB_SET | QB_REF | QB_EQV | QB_DUM)) &&
+         !(sym->flags & (CP_COMBLK | CP_EQVGRP | CP_POINTER | CP_PTRBASED)) && sym->qual != SQ_FUNCVAR;
+}
+
+// The entry symbol from the current token; none after a message.
+static locsym *entryname()
+{
+  gettok();
+  locsym *e = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
+  if (!e) {
+    errmsg(24, "");
+    return nullptr;
+  }
+  int at = tokpos;
+  bool free = cur_unit_kind == SC_SUB ? e->sclass == SC_UNK : entryfree(e);
+  if (!free) {
+    e->usage |= QB_BADUSE;
+    errmsg(22, "");
+    return nullptr;
+  }
+  if (cur_unit_kind == SC_SUB) {
+    e->sclass = SC_SUB;
+  } else {
+    e->sclass = SC_FUNC;
+    e->usage = 0;
+    if (e->type.code == DT_UNK) implicittype(e, at);
+  }
+  markuse(e, QB_SET, at);
+  getsymext(e);
+  return e;
+}
+
+// Records the entry in ENAMES; past the limit the rest of the unit is given up.
+static void recordentry(locsym *e)
+{
+  if (nenames >= MAXENAMES) {
+    outstr("INTERNAL OVERFLOW - exceeded ENAMES max of ");
+    outint(MAXENAMES);
+    outstr("\n");
+    unitquiet = true;
+    intovflcnt++;
+    return;
+  }
+  ENAMES[nenames++] = e;
+  if (nenames > enamemax) enamemax = nenames;
+}
+
+void shentry()
+{
+  msgloc(stmtpos - 5);
+  errmsg(895, "");
+  if (intf_state != INTF_NONE) {
+    errmsg(692, "");
+    return;
+  }
+  if (cur_unit_kind == SC_MODULE) {
+    errmsg(699, "");
+    return;
+  }
+  if (!stmtorder(SECT_EXEC, SECT_IMPNONE)) return;
+  bool proc = cur_unit_kind == SC_FUNC || cur_unit_kind == SC_SUB;
+  bool depth = unit_depth == 1 || (unit_depth == 2 && top_unit && top_unit->sclass == SC_MODULE);
+  if (!proc || !depth) {
+    errmsg(104, "");
+    return;
+  }
+  locsym *e = entryname();
+  if (!e) return;
+  e->link = cur_unit;
+  e->firstline = (uint32_t)stmtline;
+  e->flags |= CP_ENTRY;
+  if (local_checks_on) flow_event(FLOW_EV_ENTRY, nullptr);
+  gettok();
+  bool failed = false;
+  if (tokisch('(')) {
+    failed = !arglist(e);
+    if (!failed) gettok();
+  }
+  recordentry(e);
+  if (cur_unit_kind == SC_FUNC) {
+    funcresvar(e);
+    if (!failed && tokword("RESULT")) {
+      failed = resultsuffix(e) != 0;
+      if (!failed) gettok();
+    }
+  }
+  if (failed) return;
+  if (tokisch(',')) gettok();
+  if (tokword("BIND")) {
+    if (bindsuffix()) return;
+    gettok();
+  }
+  expeos(0);
+}
+
+// ======================================================================================
+// CONTAINS
+// ======================================================================================
+
+// The ENTRY names of a procedure with contained procedures stay with its scope record.
+static void keepentries()
+{
+  if (nenames <= 0 || scopelevel <= 0 || (cur_unit_kind != SC_FUNC && cur_unit_kind != SC_SUB)) return;
+  scoping_level &lv = scopes[scopelevel];
+  lv.nentries = (uint32_t)nenames;
+  lv.entries = (locsym **)qmalloc(localpool, sizeof(locsym *) * (size_t)nenames);
+  memcpy(lv.entries, ENAMES, sizeof(locsym *) * (size_t)nenames);
+}
 
 void shcontains()
 {
+  // The type-bound procedures of a derived type: the CONTAINS belongs to the type.
+  if (typedefdepth > 0) return;
   // At the deepest level a contained procedure would have no level of its own. The refusal comes
   // before the order check, which would move the unit on to its CONTAINS part.
   if (scopelevel >= MAXSCOPE) {
     errmsg(612, "");
     return;
   }
-  if (!stmtorder(SECT_CONTAINS, SECT_CONTAINS) || !cur_unit) return;
-  cur_unit->attrs |= SA_HASCONTAINS;
-  cur_unit->lastline = (uint32_t)stmtline;
+  if (!stmtorder(SECT_CONTAINS, SECT_CONTAINS)) return;
+  int most = scopes[1].unit && scopes[1].unit->sclass == SC_MODULE ? 2 : 1;
+  if (scopelevel < 1) return;
+  if (scopelevel > most) {
+    errmsg(612, "");
+    return;
+  }
+  if (cur_unit) cur_unit->attrs |= SA_HASCONTAINS;
+  expeos(1);
+  unitendlines();
+  stmt_section = SECT_CONTAINS;
+  if (depscan) return;
+  if (local_checks_on) reportopen();
+  if (intf_state != INTF_NONE) {
+    msgloc(0);
+    errmsg(690, "");
+  }
+  if (local_checks_on) flow_event(FLOW_EV_END, nullptr);
+  keepentries();
 }
 
-// Scanning of headings with prefixes, on the buffer text (blanks are not stored, so a keyword
-// is found by its letters in both source forms).
-static bool textat(int p, const char *kw)
+// ======================================================================================
+// EXTERNAL and INTRINSIC
+// ======================================================================================
+
+void shexternal()
 {
-  for (int i = 0; kw[i]; i++)
-    if (p + i >= stmtlen || stmtbuf[p + i] != (uint8_t)kw[i]) return false;
+  if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
+  for (;;) {
+    gettok();
+    if (optdcolon() == -2) return;
+    locsym *sym = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
+    if (!sym) {
+      errmsg(18, "");
+      return;
+    }
+    markuse(sym, QB_DECL, tokpos);
+    if (!(sym->usage & QB_DUM)) {
+      sym->sclass = SC_EXT;
+      sym->qual = SQ_EXTERNAL;
+    } else if (hpflocal(cur_unit)) {
+      errmsg(803, "");
+    } else {
+      sym->sclass = SC_EXT;
+      sym->qual = SQ_DUMRTN;
+    }
+    gettok();
+    if (!tokisch(',')) break;
+  }
+  expeos(0);
+}
+
+void shintrinsic()
+{
+  if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
+  for (;;) {
+    gettok();
+    locsym *sym = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
+    if (!sym) {
+      errmsg(24, "");
+      return;
+    }
+    markuse(sym, QB_DECL, tokpos);
+    if (sym->usage & QB_DUM) {
+      errmsg(22, "");
+    } else {
+      // Every name is taken as an intrinsic function of its implicit type: the table of the
+      // intrinsic procedures is not consulted here.
+      sym->sclass = SC_FUNC;
+      if (sym->type.code == DT_UNK) implicittype(sym, tokpos);
+      sym->attrs |= SA_INTRINSIC;
+      sym->qual = SQ_INTRINSIC;
+    }
+    gettok();
+    if (!tokisch(',')) break;
+  }
+  expeos(0);
+}
+
+// ======================================================================================
+// Statement functions
+// ======================================================================================
+
+// Saves a dummy's state and makes it a plain scalar of the statement function.
+static bool sfdummy(int n)
+{
+  locsym *d = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
+  if (!d) {
+    errmsg(116, "");
+    return false;
+  }
+  if (n >= NSFDUMMIES) {
+    d->usage |= QB_BADUSE;
+    errmsg(52, "");
+    return false;
+  }
+  markuse(d, QB_SFD, tokpos);
+  if (d->sclass == SC_UNK) d->sclass = SC_VAR;
+  sftab[n] = sfslot{d, d->sclass, d->qual, d->usage, d->members};
+  if (d->sclass == SC_VAR && d->dims) condmsg(9122, "");
+  else if (d->sclass != SC_VAR) errmsg(144, "");
+  if (d->type.code == DT_UNK) implicittype(d, tokpos);
+  if (d->qual == SQ_SFDUMARG) errmsg(41, "");
+  d->sclass = SC_VAR;
+  d->qual = SQ_SFDUMARG;
+  d->usage = 0;
+  d->members = {};
   return true;
 }
 
-// The position after the parenthesis that opens at p (constants skipped whole); 0 when unclosed.
-static int skipparens(int p)
-{
-  int depth = 0;
-  while (p < stmtlen) {
-    uint8_t c = stmtbuf[p];
-    if (c == 'a' || c == 'q' || c == 'h') {
-      p += 6 + (stmtbuf[p + 1] << 8 | stmtbuf[p + 2]);
-      continue;
-    }
-    p++;
-    if (c == '(') depth++;
-    else if (c == ')' && --depth == 0) return p;
-  }
-  return 0;
-}
-
-static int namelen(int p)
+// The dummies up to ")": the number saved; *ok when the list was read whole.
+static int sfdummies(bool *ok)
 {
   int n = 0;
-  if (p >= stmtlen || !((stmtbuf[p] >= 'A' && stmtbuf[p] <= 'Z') || stmtbuf[p] == '_' || stmtbuf[p] == '$')) return 0;
-  while (p + n < stmtlen && isnamechar(stmtbuf[p + n])) n++;
+  *ok = false;
+  for (;;) {
+    gettok();
+    if (n == 0 && tokisch(')')) break;
+    if (!sfdummy(n)) return n;
+    n++;
+    gettok();
+    if (tokisch(')')) break;
+    if (!tokisch(',')) {
+      errmsg(tokiseos() ? 7 : 116, "");
+      return n;
+    }
+  }
+  *ok = true;
   return n;
 }
 
-// A type specification at p, with its length or kind selector: the position after it, or p.
-static int skiptypespec(int p)
+// The body's queued marks of the dummies name them by position.
+static void sfmarks(int n)
 {
-  static const char *const types[] = {"INTEGER", "REAL", "LOGICAL", "COMPLEX", "CHARACTER",
-                                      "DOUBLEPRECISION", "DOUBLECOMPLEX", "BYTE"};
-  if (textat(p, "TYPE(")) return skipparens(p + 4) ? skipparens(p + 4) : p;
-  for (const char *t : types) {
-    if (!textat(p, t)) continue;
-    int q = p;
-    while (*t++) q++;
-    if (q < stmtlen && stmtbuf[q] == '*') {
-      q++;
-      if (q < stmtlen && stmtbuf[q] == '(') return skipparens(q) ? skipparens(q) : p;
-      while (q < stmtlen && stmtbuf[q] >= '0' && stmtbuf[q] <= '9') q++;
-      return q;
-    }
-    if (q < stmtlen && stmtbuf[q] == '(') return skipparens(q) ? skipparens(q) : p;
-    return q;
-  }
-  return p;
-}
-
-// A dummy-argument list "(a, b, *)" at p: the position after it, 0 when it is none.
-static int dummylist(int p)
-{
-  if (p >= stmtlen || stmtbuf[p] != '(') return 0;
-  p++;
-  if (p < stmtlen && stmtbuf[p] == ')') return p + 1;
-  for (;;) {
-    int n = p < stmtlen && stmtbuf[p] == '*' ? 1 : namelen(p);
-    if (!n) return 0;
-    p += n;
-    if (p >= stmtlen) return 0;
-    if (stmtbuf[p] == ')') return p + 1;
-    if (stmtbuf[p] != ',') return 0;
-    p++;
-  }
-}
-
-// RESULT(name) and BIND(...) suffixes up to the end of the statement.
-static bool suffixes(int p)
-{
-  while (p < stmtlen) {
-    if (textat(p, "RESULT(")) {
-      int n = namelen(p + 7);
-      if (!n || p + 7 + n >= stmtlen || stmtbuf[p + 7 + n] != ')') return false;
-      p += 8 + n;
-    } else if (textat(p, "BIND(")) {
-      p = skipparens(p + 4);
-      if (!p) return false;
-    } else {
-      return false;
+  for (defermark *m = deferhead; m; m = m->next) {
+    if (m->sfdummy) continue;
+    for (int i = 0; i < n; i++) {
+      if (m->sym != sftab[i].dummy) continue;
+      m->sfdummy = 1;
+      m->index = (uint32_t)i;
+      break;
     }
   }
-  return true;
 }
 
-// The unit a heading after prefixes and a type opens (SC_FUNC, SC_SUB) with its name in the
-// buffer; 0 when the statement is no such heading.
-static int prefixedunit(int *name, int *len)
+static void sfbody(locsym *fn, sfdef *def, int n)
 {
-  int p = stmtpos;
-  if (curstmt)
-    for (const char *k = curstmt->keyword; *k; k++) p--;
-  for (;;) {
-    int q = p;
-    if (textat(p, "RECURSIVE")) q = p + 9;
-    else if (textat(p, "ELEMENTAL")) q = p + 9;
-    else if (textat(p, "IMPURE")) q = p + 6;
-    else if (textat(p, "PURE")) q = p + 4;
-    else q = skiptypespec(p);
-    if (q == p) break;
-    p = q;
+  gettok();
+  if (!tokisch('=')) {
+    errmsg(33, "");
+    return;
   }
-  if (textat(p, "FUNCTION")) {
-    int n = namelen(p + 8);
-    int q = n ? dummylist(p + 8 + n) : 0;
-    if (!q || !suffixes(q)) return 0;
-    *name = p + 8, *len = n;
-    return SC_FUNC;
+  deferhead = defertail = nullptr;
+  defer_marks = true;
+  uint32_t cls = expr(EX_VALUE);
+  sfmarks(n);
+  if (!cls) return;
+  def->body = deferhead;
+  const typedesc &l = fn->type, &r = expres.type;
+  if (r.code != DT_UNK)
+    asgcompat(l.code, r.code, l.tag == 'p' ? l.charsize : 0, r.tag == 'p' ? r.charsize : 0,
+              l.tag == 'q' ? l.structsym : nullptr, r.tag == 'q' ? r.structsym : nullptr,
+              l.tag == 'r' ? l.glostruct : 0, r.tag == 'r' ? r.glostruct : 0);
+  expeos(1);
+}
+
+void shstmtfunc(locsym *fn)
+{
+  markuse(fn, QB_SET, tokpos);
+  fn->firstline = (uint32_t)stmtline;
+  fn->qual = SQ_STATFUN;
+  sfdef *def = (sfdef *)qcalloc(localpool, sizeof(sfdef));
+  fn->members.stmtfn = def;
+  if (fn->type.code == DT_UNK) implicittype(fn, tokpos);
+  bool ok;
+  int n = sfdummies(&ok);
+  if (ok) sfbody(fn, def, n);
+  defer_marks = false;
+  sftype **tail = &def->types;
+  for (int i = 0; i < n; i++) {
+    sftype *t = (sftype *)qcalloc(localpool, sizeof(sftype));
+    t->type = sftab[i].dummy->type;
+    *tail = t;
+    tail = &t->next;
   }
-  if (textat(p, "SUBROUTINE")) {
-    int n = namelen(p + 10);
-    if (!n) return 0;
-    int q = p + 10 + n;
-    if (q < stmtlen && stmtbuf[q] == '(') q = dummylist(q);
-    if (!q || !suffixes(q)) return 0;
-    *name = p + 10, *len = n;
-    return SC_SUB;
+  // Last saved first: a repeated dummy gets back the state it had before the first.
+  for (int i = n - 1; i >= 0; i--) {
+    sfslot &s = sftab[i];
+    s.dummy->sclass = s.sclass;
+    s.dummy->qual = s.qual;
+    s.dummy->usage = s.usage;
+    s.dummy->members = s.members;
+    s = sfslot{};
   }
-  return 0;
-}
-
-int procheading()
-{
-  int name, len;
-  int cls = prefixedunit(&name, &len);
-  if (cls) openunit(name, len, cls);
-  return cls != 0;
-}
-
-bool isprocheading()
-{
-  int name, len;
-  return prefixedunit(&name, &len) != 0;
-}
-
-void shrecursive()
-{
-  if (!procheading()) stmtorder(SECT_HEAD, SECT_HEAD);
-}
-void shpure()
-{
-  if (!procheading()) stmtorder(SECT_HEAD, SECT_HEAD);
-}
-void shelemental()
-{
-  if (!procheading()) stmtorder(SECT_HEAD, SECT_HEAD);
 }

@@ -46,15 +46,25 @@ void shendinterface()
   stmtorderkind(curkind);
 }
 
-int intfbodybegin(int cls)
+// A heading inside a block opens an interface body.
+static void intfbodybegin(int cls)
 {
-  if (intf_state != INTF_BLOCK && intf_state != INTF_MODPROC) return 0;
-  for (int s = 0; s <= SECT_END; s++) sectline[s] = 0;
-  stmt_section = SECT_OPTION;
-  intf_state = INTF_BODY;
-  cur_unit_kind = cls;
-  return 1;
+  if (intf_state == INTF_BLOCK || intf_state == INTF_MODPROC) {
+    for (int s = 0; s <= SECT_END; s++) sectline[s] = 0;
+    stmt_section = SECT_OPTION;
+    intf_state = INTF_BODY;
+    cur_unit_kind = cls;
+  }
+  stmtorder(SECT_HEAD, SECT_HEAD);
 }
+
+void intffunction(int code, const typedesc *type, int pos)
+{
+  (void)code, (void)type, (void)pos;
+  intfbodybegin(SC_FUNC);
+}
+
+void intfsubroutine() { intfbodybegin(SC_SUB); }
 
 void intfbodyend()
 {

@@ -1,6 +1,7 @@
 // Other executable statements: BUFFER IN and OUT, the database-manipulation statements with their
 // clause table, RETURN, STOP and PAUSE, the AOS %LIST line and OPTIONS (accepted as they are), and
-// the OS/32 directive lists of $SETS, $USES and $GOES.
+// the OS/32 directive lists of $SETS, $USES and $GOES, and the test for a word that ends the
+// statement text.
 #include "statements.h"
 
 #include "../driver/driver.h"
@@ -298,4 +299,12 @@ void dirgoes(const char *text)
     if (*p != ',') return;
     p++;
   }
+}
+
+int wordends(const char *word)
+{
+  int n = (int)strlen(word);
+  if (stmtpos + n > stmtlen || memcmp(stmtbuf + stmtpos, word, (size_t)n) != 0) return 0;
+  int after = stmtpos + n;
+  return after >= stmtlen || stmtflg[after] != 0;
 }

@@ -1,5 +1,151 @@
-// Forward-typed procedures: until their analysis is built there is nothing to resolve or clear.
+// Procedure prefixes and forward-typed procedures: the prefix flags of the heading being read
+// moved onto the procedure, the PURE and ELEMENTAL rules on its result and dummy arguments, and
+// the derived types named before their definition, resolved once the definitions are known.
 #include "statements.h"
 
-void ProcFwdTypes(int final) { (void)final; }
-void ProcFwdClear() {}
+#include "../driver/driver.h"
+#include "../symbols/symbols.h"
+
+#include <cstring>
+
+uint32_t prefixflags;
+
+// One derived type named before its definition.
+struct fwdtype {
+  uint32_t resolved;
+  locsym *sym;   // the placeholder
+  int32_t level; // scoping level at which it was recorded
+};
+
+constexpr int FWDFIRST = 75; // entries of the first forward-type table of a unit; it grows
+
+// The unit's list, in the pool "local"; emptied before the pool is.
+static fwdtype *fwdtypes;
+static int nfwdtypes;
+static int fwdcap;
+
+void prefixreset() { prefixflags = 0; }
+
+void setprefix(locsym *proc)
+{
+  if (!prefixflags || !proc) return;
+  if (proc->sclass != SC_SUB && proc->sclass != SC_FUNC && proc->qual != SQ_FUNCVAR) return;
+  if (prefixflags & PF_PURE) proc->attrs |= SA_PURE;
+  if (prefixflags & PF_ELEMENTAL) proc->attrs |= SA_ELEMENTAL;
+  if (hpflevel && (prefixflags & PF_EXTRINSIC)) {
+    proc->hpfbits |= HPF_EXTRINSIC;
+    if (prefixflags & PF_HPF) proc->hpfbits |= HPF_GLOBAL;
+    if (prefixflags & PF_HPFLOCAL) proc->hpfbits |= HPF_LOCAL;
+  }
+  prefixflags = 0;
+}
+
+// A PURE FUNCTION's dummies are read only: the intent must be exactly IN (INOUT sets both bits).
+void chkpuredummy(locsym *dummy, int cls)
+{
+  if (dummy->qual == SQ_DUMRTN || (dummy->attrs & SA_POINTER)) return;
+  uint32_t intent = dummy->attrs & (SA_INTENT_IN | SA_INTENT_OUT);
+  msgargs[0].setstr(symname(dummy));
+  if (cls == SC_FUNC && intent != SA_INTENT_IN) errmsg(805, "s");
+  else if (cls == SC_SUB && !intent) errmsg(806, "s");
+}
+
+void chkelemdummy(locsym *dummy)
+{
+  if (!dummy->dims && !(dummy->attrs & SA_POINTER) && dummy->qual != SQ_DUMRTN) return;
+  msgargs[0].setstr(symname(dummy));
+  errmsg(794, "s");
+}
+
+void chkpureelem(locsym *proc)
+{
+  if (!proc) return;
+  bool func = proc->sclass == SC_FUNC || proc->qual == SQ_FUNCVAR;
+  if (!func && proc->sclass != SC_SUB) return;
+  msgloc(0);
+  if (func && (proc->attrs & SA_ELEMENTAL)) {
+    const locsym *res = proc->ext && proc->ext->unit.resultvar ? proc->ext->unit.resultvar : proc;
+    if (res->dims || (res->attrs & SA_POINTER)) {
+      msgargs[0].setstr(symname(proc));
+      errmsg(793, "s");
+    }
+  }
+  argnode *args = proc->qual == SQ_FUNCVAR ? hiddenargs(proc) : proc->members.args;
+  for (argnode *a = args; a; a = a->next) {
+    if (!a->sym) continue;
+    if (proc->attrs & SA_PURE) chkpuredummy(a->sym, func ? SC_FUNC : SC_SUB);
+    if (proc->attrs & SA_ELEMENTAL) chkelemdummy(a->sym);
+  }
+}
+
+// ======================================================================================
+// Forward-typed derived types
+// ======================================================================================
+
+void ProcFwdAdd(locsym *placeholder)
+{
+  int reuse = -1;
+  for (int i = 0; i < nfwdtypes; i++) {
+    if (fwdtypes[i].sym == placeholder) return;
+    if (reuse < 0 && fwdtypes[i].resolved) reuse = i;
+  }
+  if (reuse < 0) {
+    if (nfwdtypes == fwdcap) {
+      int cap = fwdcap ? fwdcap * 2 : FWDFIRST;
+      fwdtype *t = (fwdtype *)qmalloc(localpool, sizeof(fwdtype) * (size_t)cap);
+      if (nfwdtypes) memcpy(t, fwdtypes, sizeof(fwdtype) * (size_t)nfwdtypes);
+      fwdtypes = t;
+      fwdcap = cap;
+    }
+    reuse = nfwdtypes++;
+  }
+  fwdtypes[reuse] = fwdtype{0, placeholder, scopelevel};
+}
+
+// An unresolved entry whose symbol is still a placeholder; a name that has since become
+// something else (a statement function, say) is left alone.
+static bool pending(const fwdtype &e)
+{
+  return !e.resolved && e.sym->sclass == SC_STRUCT90 && (e.sym->workflags & WF_FWDTYPE);
+}
+
+// The placeholder takes over the definition, keeping its own places in the tables.
+static void takeover(locsym *ph, const locsym *def)
+{
+  locsym *chain = ph->chainnext, *level = ph->levelnext;
+  *ph = *def;
+  ph->chainnext = chain;
+  ph->levelnext = level;
+}
+
+void ProcFwdTypes(int final)
+{
+  for (int i = 0; i < nfwdtypes; i++)
+    if (pending(fwdtypes[i])) fwdtypes[i].sym->sclass = SC_UNK;
+  for (int i = 0; i < nfwdtypes; i++) {
+    fwdtype &e = fwdtypes[i];
+    if (e.resolved || e.sym->sclass != SC_UNK || !(e.sym->workflags & WF_FWDTYPE)) continue;
+    const char *name = symname(e.sym);
+    locsym *def = loc_find(name, (int)strlen(name), LK_HOST | LK_NOLENCHK, SC_STRUCT90);
+    if (def && def != e.sym) {
+      takeover(e.sym, def);
+      e.resolved = 1;
+    } else if (e.level >= scopelevel || final) {
+      e.sym->sclass = SC_STRUCT90;
+      e.resolved = 1;
+      msgloc(0);
+      msgargs[0].setstr(name);
+      errmsg(853, "s");
+    }
+  }
+  for (int i = 0; i < nfwdtypes; i++)
+    if (!fwdtypes[i].resolved && fwdtypes[i].sym->sclass == SC_UNK && (fwdtypes[i].sym->workflags & WF_FWDTYPE))
+      fwdtypes[i].sym->sclass = SC_STRUCT90;
+  if (final) ProcFwdClear();
+}
+
+void ProcFwdClear()
+{
+  fwdtypes = nullptr;
+  nfwdtypes = fwdcap = 0;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../base/base.h"
+#include "../symbols/symbols.h"
 
 struct labelrec;
 struct locsym;
@@ -44,6 +45,13 @@ int nestpush();                                   // 1 after a push, 0 on overfl
 void nestopen(int kind, int cls, labelrec *dolabel); // kind and a fresh serial for the new top
 void nestpop();
 bool nesttop(int kind);                           // the top entry (above the unit level) is of this kind
+void nestreset();                                 // the unit level alone (unit begin)
+void reportopen();                                // one message per open construct, innermost first
+void unitendlines();                              // the unit's line markers at its END or CONTAINS
+
+bool zebopen();                                   // the data-export file is being written
+void zebprintf(const char *fmt, ...);             // one line of it, when it is
+void zebnameline(int kind, const char *name, int depth); // the line of a matched construct name
 
 void shdo();
 void shenddo(labelrec *label); // the END DO statement's own label, or none
@@ -58,6 +66,9 @@ void shend(int endstmt);       // 1 for an END statement, 0 at the end of the in
 
 extern int typedefdepth; // open derived-type and STRUCTURE definitions
 
+int starlen(int code);                              // the length after "*": -1 bad, -2 reported
+void lennote(int pos, int code, int form, int flag); // conformance notes on a "*n" length
+int optdcolon();                                    // 1 "::" read, 0 none, -2 reported
 void shtypedecl(const stmtkey *row);
 void shvardec_type(const stmtkey *row);
 void shvolatile();
@@ -75,7 +86,8 @@ extern int intf_state;
 void shinterface();
 void shendinterface();
 void shmodproc();
-int intfbodybegin(int cls); // a heading inside a block opens an interface body: 1, else 0
+void intffunction(int code, const typedesc *type, int pos); // FUNCTION heading of an interface body
+void intfsubroutine();      // SUBROUTINE heading of an interface body
 void intfbodyend();         // the END of an interface body
 void intfreset();           // no block open (unit begin, end of input)
 
@@ -173,6 +185,11 @@ extern int indepnew; // the current INDEPENDENT directive has a NEW clause
 extern uint32_t hpfseqdflt; // the SEQUENCE or NOSEQUENCE bit given without a list in the unit
 
 void hpfunitreset();
+// HPF bits of a symbol that the procedure prefixes set.
+constexpr uint32_t HPF_EXTRINSIC = 0x8;
+constexpr uint32_t HPF_LOCAL = 0x4000;  // EXTRINSIC(HPF_LOCAL)
+constexpr uint32_t HPF_GLOBAL = 0x8000; // EXTRINSIC(HPF)
+
 int hpfsentinel(const char *line); // the line begins with an HPF sentinel and HPF is on
 
 void shdynamic();
@@ -187,20 +204,37 @@ void shhpfsequence();
 // Program-unit and procedure headings (headings.cpp)
 // ======================================================================================
 
+constexpr int NSFDUMMIES = 256; // dummies of one statement function
+
+struct defermark;
+
+// A statement function's definition: the types of its dummies and the marks of its body.
+struct sftype {
+  typedesc type;
+  sftype *next;
+};
+struct sfdef {
+  sftype *types;
+  defermark *body;
+};
+
+void headingsreset(); // per unit: no ENTRY names, no statement-function dummies
 void shprogram();
 void shsubroutine();
-void shfunction();
+void shfunction(int code, const typedesc *type, int pos); // type prefix code, type, "*n" position
 void shblockdata();
 void shmodule();
 void shentry();
 void shexternal();
 void shintrinsic();
-void shrecursive();
-void shpure();
-void shelemental();
+void shrecursive(int code, const typedesc *type, int pos);
+void shpure(int code, const typedesc *type, int pos);
+void shelemental(int code, const typedesc *type, int pos);
+int shprefix(const stmtkey *row, int code, const typedesc *type, int pos); // 0 handled, -2 no heading
+int dumargs(locsym *proc);   // dummies read after "(", 0 after an error
+void shstmtfunc(locsym *fn); // after the "(" that follows the name
 void shcontains();
-int procheading(); // a FUNCTION or SUBROUTINE heading after prefixes and a type: opened, 1
-bool isprocheading(); // the same heading recognised without opening it
+bool isprocheading(); // the statement after its type or prefix keyword is a procedure heading
 
 // ======================================================================================
 // USE statement (usestmt.cpp)
@@ -215,10 +249,18 @@ void shuse(const stmtkey *row);
 // Procedure prefixes and forward-typed procedures (prefixes.cpp)
 // ======================================================================================
 
-extern uint32_t prefixflags; // prefixes of the heading being read: 1 ELEMENTAL, 2 PURE, 4 RECURSIVE, ...
+// Prefix flags of the heading being read.
+constexpr uint32_t PF_ELEMENTAL = 1, PF_PURE = 2, PF_RECURSIVE = 4, PF_EXTRINSIC = 8, PF_HPFLOCAL = 16,
+                   PF_HPF = 32;
+
+extern uint32_t prefixflags;
 
 void prefixreset();
+void setprefix(locsym *proc);   // the flags onto a procedure symbol
 void chkpureelem(locsym *proc); // the PURE and ELEMENTAL rules at the end of a procedure
+void chkpuredummy(locsym *dummy, int cls);
+void chkelemdummy(locsym *dummy);
+void ProcFwdAdd(locsym *placeholder);
 void ProcFwdTypes(int final); // final: the outermost level has been left
 void ProcFwdClear();
 
@@ -275,6 +317,7 @@ void shcraypointer();
 // FORALL (forall.cpp)
 // ======================================================================================
 
+int concurrenthdr(); // the header of DO CONCURRENT: 1 when text follows its ")"
 int shforall(); // 1 for a FORALL statement: its action statement follows
 void shendforall();
 void popforall();
@@ -355,6 +398,9 @@ void shasynchronous();
 // Assignment, ASSIGN, CALL and CONTINUE (assignment.cpp)
 // ======================================================================================
 
+// Assignment compatibility of the left and right types: 1 accepted, 0 rejected.
+int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
+              uint32_t lglo, uint32_t rglo);
 void shassignment();
 void shassign();
 void shcall();
@@ -384,3 +430,4 @@ void shstop(int kind);
 void shreturn();
 void shbuffer(int kind);
 void shlist();
+int wordends(const char *word); // the word at the scan position ends the statement or a blank follows

@@ -150,6 +150,7 @@ enum sqqual {
 };
 
 // Symbol flags.
+constexpr uint8_t CP_ENTRY = 0x1;     // an ENTRY point
 constexpr uint8_t CP_LIBBIT = 0x2;
 constexpr uint8_t CP_POINTER = 0x4;   // Cray pointer
 constexpr uint8_t CP_PTRBASED = 0x8;  // Cray pointee
@@ -229,6 +230,7 @@ struct dimnode {
 };
 
 union symext;
+struct sfdef;
 
 // The local symbol record, taken zero-filled from the pool "local" (module-table copies from
 // "module", with the same layout).
@@ -251,6 +253,7 @@ struct locsym {
     symnode *list;    // NAMELIST group, STRUCTURE and derived-type members
     argnode *args;    // dummy arguments of a procedure
     void *value;      // a named constant's value (16 bytes)
+    sfdef *stmtfn;    // a statement function's definition
   } members;
   uint64_t usage;     // QB_ bits
   uint32_t firstline; // line of the statement that created it

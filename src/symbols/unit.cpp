@@ -60,12 +60,8 @@ static void unitresets()
   local_checks_on = reportpass != 0;
   specreset();
   funchead = functail = nullptr;
-  nestdepth = 0;
-  nesttab[0] = nestent{};
-  nesttab[0].kind = NEST_UNIT;
-  nesttab[0].serial = 1;
-  curblkser = 1;
-  blkserctr = 0;
+  nestreset();
+  headingsreset();
   if (local_checks_on) flow_unit_start();
   typedefdepth = 0;
   defer_marks = false;

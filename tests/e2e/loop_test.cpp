@@ -42,19 +42,6 @@ static const Case cases[] = {
    "S5 line 14:|#612-|S5 line 15:|#66-|AFTER line 43:|#28-", "internal error|#117-|gadget",  3},
 };
 
-static std::vector<std::string> fragments(const char *list)
-{
-  std::vector<std::string> out;
-  std::string s = list ? list : "";
-  for (size_t p = 0; !s.empty() && p <= s.size();) {
-    size_t q = s.find('|', p);
-    if (q == std::string::npos) q = s.size();
-    out.push_back(s.substr(p, q - p));
-    p = q + 1;
-  }
-  return out;
-}
-
 static runresult runfixture(const std::string &args, const std::string &fix)
 {
   std::vector<std::string> words = splitwords(args);
@@ -62,20 +49,13 @@ static runresult runfixture(const std::string &args, const std::string &fix)
   return runquarn(words);
 }
 
-static size_t count(const std::string &text, const std::string &what)
-{
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
-  return n;
-}
-
 TEST(Loop, Cases)
 {
   for (const Case &c : cases) {
     runresult r = runfixture(c.args, c.fixture);
-    for (const std::string &f : fragments(c.expect))
+    for (const std::string &f : splitlist(c.expect))
       EXPECT_NE(r.out.find(f), std::string::npos) << c.name << ": " << f << "\n" << r.out << r.err;
-    for (const std::string &f : fragments(c.absent))
+    for (const std::string &f : splitlist(c.absent))
       EXPECT_EQ(r.out.find(f), std::string::npos) << c.name << ": " << f << "\n" << r.out;
     if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
     else EXPECT_NE(r.status, 4) << c.name << "\n" << r.err;
@@ -89,8 +69,8 @@ TEST(Loop, GlobalRunReportsOnce)
     runresult one = runfixture("", fix);
     runresult two = runfixture("-g", fix);
     for (const char *m : {"#886-", "#767-", "#765-", "#54-", "#47-", "#74-"}) {
-      EXPECT_EQ(count(two.out, m), count(one.out, m)) << fix << " " << m << "\n" << two.out;
-      EXPECT_LE(count(two.out, m), 1u) << fix << " " << m << "\n" << two.out;
+      EXPECT_EQ(countin(two.out, m), countin(one.out, m)) << fix << " " << m << "\n" << two.out;
+      EXPECT_LE(countin(two.out, m), 1u) << fix << " " << m << "\n" << two.out;
     }
   }
 }

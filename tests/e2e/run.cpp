@@ -38,6 +38,26 @@ void writehelpers(const std::string &home)
     writefile(home + "/" + h, "");
 }
 
+std::vector<std::string> splitlist(const char *list)
+{
+  std::vector<std::string> out;
+  std::string s = list ? list : "";
+  for (size_t p = 0; !s.empty() && p <= s.size();) {
+    size_t q = s.find('|', p);
+    if (q == std::string::npos) q = s.size();
+    out.push_back(s.substr(p, q - p));
+    p = q + 1;
+  }
+  return out;
+}
+
+size_t countin(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+  return n;
+}
+
 std::string readfile(const std::string &path)
 {
   std::ifstream in(path, std::ios::binary);

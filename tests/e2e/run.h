@@ -25,3 +25,5 @@ void writehelpers(const std::string &home);
 std::string readfile(const std::string &path);
 // The report without its "Command options:" line, which names the switches given.
 std::string withoutoptions(const std::string &out);
+std::vector<std::string> splitlist(const char *list); // the parts of a '|'-separated list
+size_t countin(const std::string &text, const std::string &what);

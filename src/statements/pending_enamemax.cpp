@@ -1,2 +1,0 @@
-#include "statements.h"
-int enamemax;

@@ -1,2 +1,0 @@
-#include "statements.h"
-int nfuncs, nsubrs, nprogs, nblkdata, nmodules;
