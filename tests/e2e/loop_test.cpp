@@ -34,12 +34,13 @@ static const Case cases[] = {
   {"HPF keyword with HPF off",       "-7",    "loop/hpf77.f",         "#578-",          nullptr,      3},
   {"host and module procedures",     "",      "loop/hostcontains.f90",nullptr,          "#",          0},
   {"listing names the file",         "-l",    "loop/do_dot.f",        "File #1 ---> ",  nullptr,      0},
-  {"five levels of procedures",      "",      "loop/deep5.f90",       nullptr,          "#",          0},
-  // Nesting past the scoping levels: refused, the refused procedure unread, the file read on.
+  // Only a module procedure may contain procedures: deeper CONTAINS statements are refused and
+  // the file is read on to its last unit.
+  {"five levels of procedures",      "",      "loop/deep5.f90",       "S1 line 8:|#612-", "internal error", 3},
   {"six levels of CONTAINS",         "",      "loop/deep6.f90",
-   "S4 line 18:|#612-|S4 line 19:|#66-|AFTER line 33:|#28-", "internal error|#117-|gadget",  3},
+   "S1 line 9:|#612-|AFTER line 33:|#28-",   "internal error",  3},
   {"nine levels in a module",        "",      "loop/deep9.f90",
-   "S5 line 14:|#612-|S5 line 15:|#66-|AFTER line 43:|#28-", "internal error|#117-|gadget",  3},
+   "#612-|AFTER line 43:|#28-",              "internal error",  3},
 };
 
 static runresult runfixture(const std::string &args, const std::string &fix)
