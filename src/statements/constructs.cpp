@@ -224,7 +224,7 @@ static bool countedloop(int varpos, bool pushed)
   at = stmtpos;
   if (!dobound(&end)) return true;
   boundpart('4', true, &end, at);
-  gettok();
+  if (!tokiseos()) gettok();
   if (tokisch(',')) {
     int steppos = stmtpos;
     if (!dobound(&step)) return true;
@@ -233,7 +233,7 @@ static bool countedloop(int varpos, bool pushed)
       msgloc(steppos);
       errmsg(747, "");
     }
-    gettok();
+    if (!tokiseos()) gettok();
   } else {
     step.type.code = DT_INT;
     step.known = step.isconst = 1;
@@ -533,6 +533,8 @@ static int ifcond(int kind)
     return arithif(kind, code, condtext(start, close));
   }
   msgargs[0].setint(code);
+  // A function value's type is only as good as the call analysis: it is not judged here.
+  if (expres.opflags) code = DT_UNK;
   if (!logicaltype(code) && (dtinfo[code].mask & 2)) {
     condmsg(9020, "");
     errmsg(879, "t");
