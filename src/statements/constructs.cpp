@@ -239,7 +239,8 @@ static bool countedloop(int varpos, bool pushed)
     step.known = step.isconst = 1;
     step.value.i = 1;
   }
-  expeos(0);
+  // A component the analysis could not follow (a structure not yet declared) is its own matter.
+  if (!tokisch('%')) expeos(0);
   if (local_checks_on) flow_do(tripsign(&start, &end, &step), symname(var));
   return true;
 }

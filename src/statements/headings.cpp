@@ -958,6 +958,8 @@ void shstmtfunc(locsym *fn)
   markuse(fn, QB_SET, tokpos);
   fn->firstline = (uint32_t)stmtline;
   fn->qual = SQ_STATFUN;
+  // References to it are function references, not subscripts.
+  if (fn->sclass == SC_UNK || fn->sclass == SC_VAR) fn->sclass = SC_FUNC;
   sfdef *def = (sfdef *)qcalloc(localpool, sizeof(sfdef));
   fn->members.stmtfn = def;
   if (fn->type.code == DT_UNK) implicittype(fn, tokpos);
