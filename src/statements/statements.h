@@ -7,6 +7,7 @@
 
 struct labelrec;
 struct locsym;
+struct symnode;
 struct stmtkey;
 struct expentry;
 
@@ -64,16 +65,154 @@ void shend(int endstmt);       // 1 for an END statement, 0 at the end of the in
 // Type declarations (typedecl.cpp)
 // ======================================================================================
 
-extern int typedefdepth; // open derived-type and STRUCTURE definitions
+constexpr int TYPEDEFMAX = 100; // open definitions kept on the stack; deeper ones are only counted
+
+// An open derived-type or STRUCTURE definition.
+struct typedefent {
+  uint8_t compprivate; // PRIVATE inside the definition: its components are private
+  locsym *type;        // the type or STRUCTURE being defined, none when unknown
+  symnode *tail;       // the last member appended; the first hangs on the type's member list
+};
+
+extern typedefent typedefstack[TYPEDEFMAX];
+extern int typedefdepth; // open derived-type and STRUCTURE definitions (typedefstack.cpp)
+
+void typedefreset();               // no definition open (unit begin)
+void typedefpush(locsym *type);
+void typedefpop();
+typedefent *typedefat(int level);  // the entry of definition level 1..typedefdepth, none when not kept
+typedefent *typedeftop();          // the innermost definition, none when not kept
 
 int starlen(int code);                              // the length after "*": -1 bad, -2 reported
 void lennote(int pos, int code, int form, int flag); // conformance notes on a "*n" length
 int optdcolon();                                    // 1 "::" read, 0 none, -2 reported
+
+struct attrlist;
+struct arrspec;
+
+// An attribute list and an array specification applied to one declared entity.
+void entattrs(locsym *sym, const attrlist *list, uint32_t mask, arrspec *spec, int position);
 void shtypedecl(const stmtkey *row);
 void shvardec_type(const stmtkey *row);
 void shvolatile();
 void shtypedef(const stmtkey *row);
 void shendtype();
+
+// ======================================================================================
+// Attribute specifications in declarations (attrspec.cpp)
+// ======================================================================================
+
+// The attribute keywords; the code of each is its row.
+#define ATTRKWS(X)                 \
+  X(UNKNOWN,      "unknown")       \
+  X(INTENT,       "INTENT")        \
+  X(OPTIONAL,     "OPTIONAL")      \
+  X(PRIVATE,      "PRIVATE")       \
+  X(PUBLIC,       "PUBLIC")        \
+  X(POINTER,      "POINTER")       \
+  X(ALLOCATABLE,  "ALLOCATABLE")   \
+  X(TARGET,       "TARGET")        \
+  X(PARAMETER,    "PARAMETER")     \
+  X(DIMENSION,    "DIMENSION")     \
+  X(EXTERNAL,     "EXTERNAL")      \
+  X(INTRINSIC,    "INTRINSIC")     \
+  X(SAVE,         "SAVE")          \
+  X(AUTOMATIC,    "AUTOMATIC")     \
+  X(STATIC,       "STATIC")        \
+  X(VOLATILE,     "VOLATILE")      \
+  X(BIND,         "BIND")          \
+  X(VALUE,        "VALUE")         \
+  X(ASYNCHRONOUS, "ASYNCHRONOUS")
+
+enum attrcode {
+#define ATTRCODE(id, keyword) AT_##id,
+  ATTRKWS(ATTRCODE)
+#undef ATTRCODE
+  NATTRKW
+};
+
+constexpr int MAXATTRS = NATTRKW - 1; // attributes of one list, each at most once
+
+// The accepted attributes of a list, in the order written.
+struct attrlist {
+  uint8_t count;
+  uint8_t codes[MAXATTRS];
+};
+
+struct arrspec;
+
+int attrkw(const char *text, int len); // the code of an attribute keyword, 0 none
+int pn90ctof(attrlist *list, uint32_t *mask, arrspec **spec); // 0 read up to "::", 2 no list, -2 abandon
+uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask); // the entity's new attribute word
+int bindspec(); // BIND(C [, NAME = 'text']) after the keyword: 1 with a NAME, 0 without, -2 reported
+int commafrom(int p, bool afterdcolon); // first "," at depth 0 outside constants, 0 none
+
+// The checks of each attribute: 0 when it may be given, 1 after a message.
+int chkintent(uint32_t word, locsym *sym);
+int chkoptional(locsym *sym);
+int chkprivate(uint32_t word);
+int chkpublic(uint32_t word);
+int chkpointer(uint32_t word, locsym *sym);
+int chkallocatable(uint32_t word, locsym *sym);
+int chktarget(uint32_t word, locsym *sym);
+int chkparameter(uint32_t word, locsym *sym);
+int chkexternal(uint32_t word, locsym *sym);
+int chkintrinsic(uint32_t word, locsym *sym);
+int chksave(locsym *sym);
+int chkautomatic(uint32_t word, locsym *sym);
+int chkstatic(uint32_t word, locsym *sym);
+int chkvolatile(locsym *sym);
+int chkvalue(locsym *sym);
+
+// ======================================================================================
+// Declarators and array specifications (declarators.cpp)
+// ======================================================================================
+
+constexpr int MAXDIMS = 20; // dimensions of an array; the 21st gives message 23, later ones are dropped
+
+// Dimension flags.
+constexpr uint8_t DF_LOWVAR = 0x1;   // lower bound not constant
+constexpr uint8_t DF_LOWREQ = 0x2;   // lower bound not constant where constants are required
+constexpr uint8_t DF_UPVAR = 0x4;    // upper bound not constant
+constexpr uint8_t DF_ASSUMED = 0x8;  // upper bound "*" (assumed size)
+constexpr uint8_t DF_NOUPPER = 0x10; // no upper bound (assumed shape)
+constexpr uint8_t DF_EXTENT1 = 0x20; // last dimension of a dummy with equal constant bounds
+constexpr uint8_t DF_UPREQ = 0x40;   // upper bound not constant where constants are required
+constexpr uint8_t DF_DEFERRED = 0x85;// a deferred dimension ":"
+constexpr uint8_t DF_BACKWARD = 0x42;// constant lower bound above the upper bound
+
+constexpr uint32_t SA_DEFSHAPE = 0x1; // attribute bit: the symbol is a deferred-shape array
+
+enum arrshape { SHAPE_EXPLICIT = 1, SHAPE_ASSUMED = 2, SHAPE_DEFERRED = 4, SHAPE_ASSUMEDSIZE = 8 };
+
+// Declarator flags; arrayspec takes DECL_DEFERRED and DECL_EXPLICIT as its modes.
+constexpr int DECL_FUNCRES = 1;  // a function-result variable is acceptable
+constexpr int DECL_EXTERNAL = 2; // an EXTERNAL name is acceptable
+constexpr int DECL_COMMON = 4;   // a COMMON member is being declared
+constexpr int DECL_DEFERRED = 8; // deferred shape required (ALLOCATABLE or POINTER)
+constexpr int DECL_NODUMMY = 16; // dummies are not acceptable
+constexpr int DECL_EXPLICIT = 32;// explicit shape required
+constexpr int DECL_TYPED = 64;   // a type statement: a function, ENTRY or intrinsic name or an earlier
+                                 // named constant may be typed
+
+struct arrdim {
+  int64_t lower;
+  int64_t upper;
+  uint8_t flags; // DF_ bits
+  uint8_t hpf;   // HPF distribution bits
+};
+
+// An array specification as written (pool "local").
+struct arrspec {
+  uint32_t rank;  // dimensions kept, at most MAXDIMS
+  uint8_t shape;  // arrshape, 0 when no bound was read
+  arrdim dims[MAXDIMS];
+};
+
+arrspec *arrayspec(int mode); // "(" at the scan position; none without it or when a bound failed
+void setdims(int position, locsym *sym, arrspec *spec);
+int entdecl(locsym **out, int flags);  // 0 declared, -1 entity skipped, -2 abandon the statement
+int compdecl(locsym **out, int flags); // 1 declared, 0 failed
 
 // ======================================================================================
 // INTERFACE blocks (interface.cpp)
@@ -158,11 +297,16 @@ void shequivalence();
 // Attribute statements (attrstmt.cpp)
 // ======================================================================================
 
-extern uint32_t dfltaccess; // a module's default accessibility: 0, SA_PRIVATE or SA_PUBLIC
-extern uint8_t importbody;  // the current interface body has an IMPORT statement
+extern uint32_t dfltaccess; // the module's default accessibility: 0, SA_PRIVATE or SA_PUBLIC
+extern uint8_t importbody;  // the interface body being read has an IMPORT statement
 
-void attrreset();
+uint32_t intentspec(); // "(" IN, OUT or INOUT ")" after INTENT: the intent bits, 0 after a message
+void attrreset();      // per unit: no default accessibility, no IMPORT
 void implistdump();
+int implisthas(const char *name);
+void implistadd(const char *name);
+int linetokpos(const char *line, const char *name); // the line mentions a procedure using IMPORT
+int pubok(const locsym *proc);
 void shautomatic(int kind);
 void shallocatable();
 void shaccess(int kind);
@@ -175,6 +319,12 @@ void shimport();
 // ======================================================================================
 
 const char *curintfname(); // name of the open INTERFACE block, or null when it has none
+
+struct intfdesc;
+
+// A generic name, OPERATOR(op) or ASSIGNMENT(=) at the current name token: its generic symbol, or
+// none; with a descriptor, the specification must be that block's.
+locsym *genspec(int *opcode, const intfdesc *match);
 
 // ======================================================================================
 // HPF directives (hpfsentinel.cpp)
@@ -323,7 +473,14 @@ void shendforall();
 void popforall();
 
 // ======================================================================================
-// KIND and length selectors (kinds.cpp)
+// Initial values and constructors (initvals.cpp)
+// ======================================================================================
+
+// The initial value after a declared entity, if any: 0, nonzero to abandon the statement.
+int initentity(locsym *sym, int declres, int pos);
+
+// ======================================================================================
+// KIND and length selectors (kinds.cpp, selectors.cpp)
 // ======================================================================================
 
 extern bool inselector; // a selector expression is being analysed
@@ -370,6 +527,11 @@ extern int acconst;  // every item of the constructor being analysed is constant
 
 // The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation. 0 or -2.
 int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
+// The selectors, called after the "(" or "," before them; they leave the token after their part
+// current. keyreq: the keyword "LEN=" or "KIND=" is required.
+int lensel(int keyreq);           // the length, 0 for "*", ":", automatic or unknown, -2 abandon
+int kindsel(int code, int keyreq);// the kind, 0 when none or refused, -2 abandon
+int charsel(typedesc *t, int *kind, int *lenpos); // a CHARACTER selector into t: 0, or -2 abandon
 
 // ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)

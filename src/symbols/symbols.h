@@ -222,8 +222,8 @@ struct argnode {
 constexpr uint8_t DIM_NONCONST = 0x5F; // bound flags: a bound is assumed, deferred or an expression
 
 struct dimnode {
-  int32_t lower;
-  int32_t upper;
+  int64_t lower; // bounds are 64-bit, as written
+  int64_t upper;
   uint8_t flags;  // bound flags
   uint8_t flags2;
   dimnode *next;

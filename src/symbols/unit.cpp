@@ -63,7 +63,7 @@ static void unitresets()
   nestreset();
   headingsreset();
   if (local_checks_on) flow_unit_start();
-  typedefdepth = 0;
+  typedefreset();
   defer_marks = false;
   deferhead = defertail = nullptr;
   casereset();
