@@ -103,7 +103,7 @@ int kindsel(int code, int keyreq)
   if (unvaluedconst()) kind = 0;
   else if (notinteger()) errmsg(638, "");
   else if (expres.isconst && expres.known && intvalr(&expres.type, &expres.value, &v)) kind = chkkind(code, v, 1);
-  else if (expres.isconst) errmsg(638, "");
+  else if (expres.isconst) kind = 0; // a named constant whose value is not worked out
   else errmsg(284, "");
   gettok();
   return kind < 0 ? 0 : kind;
