@@ -14,10 +14,7 @@ namespace {
 struct Decl : ::testing::Test {
   void SetUp() override
   {
-    setenv("QUARNCFG", QUARN_SOURCE_DIR "/data", 1);
-    loadmsgfile();
-    static int devnull = txtopen("/dev/null", IO_UPDATE, nullptr);
-    setoutfp(devnull);
+    loadcatalogue();
     stmtdefaults();
     passno = 1;
     unitreset();

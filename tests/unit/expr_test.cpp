@@ -17,10 +17,7 @@ namespace {
 struct Expr : ::testing::Test {
   void SetUp() override
   {
-    setenv("QUARNCFG", QUARN_SOURCE_DIR "/data", 1);
-    loadmsgfile();
-    static int devnull = txtopen("/dev/null", IO_UPDATE, nullptr);
-    setoutfp(devnull);
+    loadcatalogue();
     stmtdefaults();
     unitreset();
     reportpass = 1;

@@ -17,11 +17,8 @@ struct Flow : ::testing::Test {
 
   void SetUp() override
   {
-    setenv("QUARNCFG", QUARN_SOURCE_DIR "/data", 1);
     seterrstate(0, 0);
-    loadmsgfile();
-    static int devnull = txtopen("/dev/null", IO_UPDATE, nullptr);
-    setoutfp(devnull); // the messages themselves are not under test here
+    loadcatalogue(); // the messages themselves are not under test here
     stmtdefaults();
     unitreset();
     reportpass = 1;

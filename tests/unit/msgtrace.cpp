@@ -5,6 +5,8 @@
 
 #include "base/base.h"
 
+#include <cstdlib>
+
 extern "C" {
 int __real__Z6errmsgiPKc(int number, const char *inserts);
 void __real__Z7condmsgiPKc(int number, const char *inserts);
@@ -19,6 +21,14 @@ static int lastloc;
 
 std::vector<raisedmsg> &raisedmsgs() { return msgs; }
 void clearmsgs() { msgs.clear(); }
+
+void loadcatalogue()
+{
+  setenv("QUARNCFG", QUARN_SOURCE_DIR "/data", 1);
+  loadmsgfile();
+  static int devnull = txtopen("/dev/null", IO_UPDATE, nullptr);
+  setoutfp(devnull);
+}
 
 int countmsg(int number)
 {

@@ -20,5 +20,6 @@ struct raisedmsg {
 
 std::vector<raisedmsg> &raisedmsgs();
 void clearmsgs();
+void loadcatalogue(); // the repo's message file, with the report itself sent to /dev/null
 int countmsg(int number);
 const raisedmsg *findmsg(int number); // the first raised with that number, or null
