@@ -1,7 +1,6 @@
 // Attribute lists of type declarations: repeated, unknown and conflicting attributes, the list's
 // end, BIND's one-entity rule, the DIMENSION specification, and the unit and entity checks.
-#include "msgtrace.h"
-#include "unitdrive.h"
+#include "declfix.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +8,15 @@
 
 namespace {
 
-struct Attrs : ::testing::Test {
+struct Attrs : SpecPart {
   attrlist list{};
   uint32_t mask = 0;
   arrspec *spec = nullptr;
 
   void SetUp() override
   {
-    stmtdefaults();
-    passno = 1;
-    unitreset();
-    clearlevels();
-    scopelevel = 0;
-    intf_state = INTF_NONE;
-    stmt_section = SECT_SPEC;
-    typedefreset();
+    SpecPart::SetUp();
     cur_unit_kind = SC_MODULE;
-    curkind = 0;
-    clearmsgs();
-  }
-  void TearDown() override
-  {
-    clearlevels();
-    scopelevel = 0;
   }
 
   // The list after the type's ",": the token after it current, "::" counted as the reader does.

@@ -1,8 +1,7 @@
 // Declarators: array specifications of every shape with their messages and 64-bit bounds, the
 // dimension list a symbol gets (repeats, dummies, deferred shape), the entity declarator's class
 // checks, and the bounded stack of open definitions.
-#include "msgtrace.h"
-#include "unitdrive.h"
+#include "declfix.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +10,11 @@
 
 namespace {
 
-struct Decl : ::testing::Test {
+struct Decl : SpecPart {
   void SetUp() override
   {
     loadcatalogue();
-    stmtdefaults();
-    passno = 1;
-    unitreset();
-    clearlevels();
-    scopelevel = 0;
-    intf_state = INTF_NONE;
-    stmt_section = SECT_SPEC;
-    typedefreset();
-    curkind = 0;
-    clearmsgs();
-  }
-  void TearDown() override
-  {
-    clearlevels();
-    scopelevel = 0;
-    typedefreset();
+    SpecPart::SetUp();
   }
 
   // The statement text with the name token current and the scan position after it.
