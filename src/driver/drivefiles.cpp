@@ -62,7 +62,7 @@ static void unitdone()
     if (reportpass) unitusagechk();
     if (scopelevel == 1 && cur_unit->sclass == SC_MODULE) modtbl_store_module();
     if (scopelevel == 2 && ownsmodule(cur_unit)) {
-      modtbl_store_modproc();
+      modtbl_store_modproc(cur_unit);
       if (reportpass && cycloon) cycloline(cur_unit);
     }
     modtbl_unlink_local();

@@ -396,4 +396,26 @@ int intriscon(const intrdesc *form, const typedesc *result, int allconst);
 // Defined operators and defined assignment (operators.cpp)
 // ======================================================================================
 
+// One operand or the result of a signature.
+struct sigslot {
+  uint32_t rank;
+  typedesc type;
+};
+
+// The operand signature of one procedure implementing a defined operator or assignment, chained in
+// declaration order on its oprec. For assignment slot 1 is the variable, slot 2 the expression
+// and slot 3 a copy of slot 1; slot 2 has type code 0 for a unary operator.
+struct opsig {
+  sigslot s1;
+  sigslot s2;
+  sigslot s3;
+  opsig *next;
+};
+
 void optypecopy(const typedesc *src, typedesc *out);
+opsig *olopd1(oprec *op, locsym *proc, int kind); // kind 2 operator, 3 assignment
+opsig *opsigadd(oprec *op, const sigslot *s1, const sigslot *s2, const sigslot *s3);
+oprec *findopdef(int code, const char *name);
+oprec *findasgdef();
+genintf *findintf(uint32_t kind, int code, const locsym *gensym);
+bool intfempty(const genintf *gen);

@@ -325,6 +325,8 @@ struct intfdesc;
 // A generic name, OPERATOR(op) or ASSIGNMENT(=) at the current name token: its generic symbol, or
 // none; with a descriptor, the specification must be that block's.
 locsym *genspec(int *opcode, const intfdesc *match);
+// The current level's operator (kind 2) or assignment (kind 3) record, created when missing.
+oprec *getdefop(int kind, int code, locsym *gensym);
 
 // ======================================================================================
 // HPF directives (hpfsentinel.cpp)

@@ -565,11 +565,89 @@ void labelrpt();
 // Module table and USE association (modtbl.cpp)
 // ======================================================================================
 
+struct opsig; // an operand signature (expr.h)
+
+// A defined operator or defined assignment: a level's own record (hung in the scoping level) or
+// its copy in the module table.
+struct oprec {
+  uint8_t done;       // a local record already stored in a module
+  uint8_t code;       // operator code 2 to 29; 29 a user-defined .name. operator
+  int32_t nopnds;     // operand count: 0 not yet known, 1 unary, 2 two operands
+  locsym *gensym;     // the generic symbol
+  opsig *sighead;     // its signatures in declaration order
+  opsig *sigtail;
+  oprec *next;
+};
+
+// A specific procedure of a generic interface.
+struct specnode {
+  locsym *sym;
+  uint32_t globalnum; // the specific's global number when known, 0 otherwise
+  specnode *next;
+};
+
+// Kinds of a generic interface; any other value is a named generic (0 a plain block).
+constexpr uint32_t GI_PLAIN = 0, GI_NAMED = 1, GI_OPERATOR = 2, GI_ASSIGNMENT = 3;
+
+// A generic interface: a level's own node (in the scoping level) or its module-table copy.
+struct genintf {
+  uint32_t kind;      // GI_ kind
+  uint8_t code;       // operator code of an OPERATOR interface, 0 otherwise
+  uint32_t reqclass;  // class required of the specifics: SC_FUNC, SC_SUB, 0 not known
+  locsym *gensym;     // the generic symbol, none for a plain block
+  specnode *spechead; // the specifics in declaration order
+  specnode *spectail;
+  oprec *op;          // the operator or assignment record of an OPERATOR or ASSIGNMENT interface
+  genintf *next;
+};
+
+// One stored module of the module table.
+struct modentry {
+  locsym *modsym;     // the module symbol's copy, its own owner
+  oprec *assign;      // the module's defined assignment
+  oprec *ophead;      // its defined operators
+  oprec *optail;
+  genintf *genhead;   // its generic interfaces
+  genintf *gentail;
+  modentry *next;
+};
+
+// Visit marks of the copies into and out of the table, in the work flags; they only break cycles.
+constexpr uint8_t WF_IMPORTING = 8;  // being imported
+constexpr uint8_t WF_STORING = 16;   // being copied into the table
+constexpr uint8_t WF_STRUCTCOPY = 32;// structure being copied into the table
+
+// Flags of l2L100 beside LK_INSERT and LK_NOLENCHK.
+constexpr int L2_ANYTYPE = 16; // a derived-type name answers a name-space-0 request
+
+extern modentry *modhead;  // the stored modules in creation order
+extern modentry *modtail;
+
 void modtbl_reset();
 void modtbl_store_module();
-void modtbl_store_modproc();
+void modtbl_store_modproc(locsym *unit);
 void modtbl_update_modproc(locsym *unit); // the module-table twin of a module procedure at its end
+void modtbl_add_modproc_sig(genintf *gen, opsig *sig);
 void modtbl_unlink_local();
+locsym *modtbl_copy_locsym_to(locsym *sym, modentry *entry);
+locsym *modtbl_copy_struct_to(locsym *def, modentry *entry);
+uint64_t modtbl_usage_mask(const locsym *sym);
+locsym *l2L100(const char *name, int len, int flags, int space, modentry *entry);
+modentry *modtbl_find_module(const char *name);
+int modtbl_is_modproc(const locsym *mod, const locsym *sym);
+int use_module_all(modentry *entry); // 0, or -2 when the entry is no module
+locsym *use_import_sym(locsym *m);
+locsym *use_copy_sym(locsym *m, locsym *l, qlist *pool);
+locsym *use_copy_over(locsym *s, locsym *d, qlist *pool);
+void use_import_ops(modentry *entry);
+void use_import_generics(modentry *entry);
+void modtbl_store_ops(modentry *entry);
+oprec *modtbl_new_op(modentry *entry, oprec *o, int kind);
+opsig *modtbl_add_sig(modentry *entry, oprec *o, int kind, int count, const opsig *s);
+oprec *modtbl_find_op(modentry *entry, int kind, int code, const locsym *name);
+int modtbl_copy_type(modentry *entry, const typedesc *s, typedesc *d);
+void modtbl_store_generics(modentry *entry);
+oprec *modtbl_generic_op(modentry *entry, const genintf *gen);
 
 // ======================================================================================
 // Deferred DATA and EQUIVALENCE checks (deferred.cpp)
