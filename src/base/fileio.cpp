@@ -26,6 +26,7 @@ static bool slottemp[MAXFPNO + 1];   // anonymous: vanishes when closed
 static bool slotout[MAXFPNO + 1];    // written output whose loss must stop the run
 static int32_t slotreclen[MAXFPNO + 1];
 static int stdoutslot;
+int64_t tempdiskmax;
 static qlist *qnio;
 static char lastfailed[NAMEMAX];
 
@@ -239,6 +240,12 @@ int iread(int slot, void *buf, int n)
   return n;
 }
 
+// The largest size an anonymous temporary reached, for the statistics.
+static void tempsize(int64_t end)
+{
+  if (end > tempdiskmax) tempdiskmax = end;
+}
+
 int iwrite(int slot, const void *data, int n)
 {
   if (slot == 0) return n; // no stream yet (the report before start-up opens it): dropped
@@ -251,6 +258,7 @@ int iwrite(int slot, const void *data, int n)
     if (done < n) clearerr(slotfp[slot]);
   }
   if (done < n) slotfatal(slot, "@F-STMWRT", "\ncan't write to %s");
+  if (slottemp[slot]) tempsize(ftello(slotfp[slot]));
   return n;
 }
 
@@ -345,6 +353,7 @@ void binwrt(int slot, int64_t rec, const void *data)
     if (put <= 0) slotfatal(slot, "@F-BINWRT", "\ncan't write to %s");
     done += (size_t)put;
   }
+  if (slottemp[slot]) tempsize((int64_t)at + (int64_t)len);
 }
 
 void bincls(int slot)

@@ -3,15 +3,28 @@
 #pragma once
 
 #include "../base/base.h"
+#include "../symbols/symbols.h"
+
+#include <vector>
 
 // ======================================================================================
 // Global record store and global symbol records (globstore.cpp)
 // ======================================================================================
 
-constexpr int GLOHASH = 1024; // hash chains of the global store
+constexpr int GLOHASH = 1024;   // hash chains of the global store
+constexpr int SYMTREC = 204;    // bytes of one stored record: 200 of data and the continuation number
+constexpr int SYMTDATA = 200;   // data bytes of one stored record
+constexpr int SYMTBLOCK = 1024; // stored records of one memory block
+constexpr int GLONAMEOFF = 136; // offset of the NUL-terminated name (at most 63 characters) in a record
+constexpr int GLOTYPEOFF = 16;  // the type descriptor (24 bytes)
+constexpr int GLOSIZEOFF = 48;  // i32 size in bytes
+constexpr int GLONENTOFF = 52;  // u32 entry count
+constexpr int GLOENTOFF = 200;  // the entries; for a STRUCTURE or TYPE u32 component numbers
+constexpr int BIGSYM = 40200;   // the bigsym buffer: a whole record of at most 200 stored records
 
-extern long glocapacity;      // records the store may hold
+extern long glocapacity;      // records the store may hold in memory
 extern int glocount;          // global records in use
+extern int gloentries;        // global entries made (continuation records not counted)
 extern int glohash[GLOHASH];  // chain heads by global number, 0 none
 extern bool symtopen;         // the store is open
 extern char rundate[32];      // the run's date text for page headers
@@ -20,33 +33,129 @@ extern char runtime[32];      // the run's time text
 extern int bigsymmax;   // largest record assembled under the bigsym limit
 extern int hugesymmax;  // largest record assembled under the hugesym limit
 extern long memestimate;// memory estimate of the global records read while it is on
+extern bool memestimateon;
 
-int symtcount();        // records of the store
-int symtmemlim();       // records the store holds in memory
-void symtstathook();    // called before the statistics read the two above
+// The fixed part of a global record, a file format (library and database files hold it verbatim).
+// The two pointers are set on every read and zero in the store.
+struct glosym {
+  char *name;           // 0: points at namebuf
+  uint32_t chainnext;   // 8: next record of the same hash chain
+  uint8_t sclass;       // 12: SC_
+  uint8_t qual;         // 13: 0, 1 external, 2 intrinsic, 4 statement function, 7 contained, 12, 20
+  uint8_t flags;        // 14: CP_
+  uint8_t reserved15;
+  typedesc type;        // 16: derived types by global structure number
+  uint8_t typepad[8];   // 32
+  uint32_t owner;       // 40: COMMON block, Cray pointer, host or module unit
+  int32_t offset;       // 44: of a COMMON member in its block
+  int32_t size;         // 48
+  uint32_t nentries;    // 52
+  uint32_t nxref;       // 56: final cross-reference records
+  uint32_t reserved60;
+  unsigned char *entries; // 64: points at offset 200
+  uint32_t xrefoff;     // 72: first record in the final cross-reference file
+  uint32_t reserved76;
+  uint64_t usage;       // 80: QB_; for routines QB_SET defined, QB_CALLED called
+  uint32_t line;        // 88
+  uint32_t endline;     // 92: END statement of a program unit
+  int32_t file;         // 96: defining source file, -1 none
+  uint32_t reserved100;
+  void *treenode;       // 104: call-tree node while the tree is built
+  uint32_t attrs;       // 112: OR of the SA_ bits merged
+  uint32_t module;      // 116: owning module
+  uint32_t ring;        // 120: EQUIVALENCE ring; an interface body's definition
+  uint32_t hpfbits;     // 124
+  uint32_t checked;     // 128: bit 0 compared with an interface
+  uint32_t reserved132;
+  char namebuf[64];     // 136
+};
 
-constexpr int SYMTREC = 204;    // bytes of one stored record: 200 of data and the continuation number
-constexpr int GLONAMEOFF = 136; // offset of the NUL-terminated name (at most 63 characters) in a record
+struct glodim {         // one dimension of a data entity
+  int32_t lower;
+  int32_t upper;
+  uint8_t flags;        // bound flags of the local dimension
+  uint8_t hpfmap;
+  uint8_t reserved[2];
+};
 
-// Reads the first record of global number n into buf (SYMTREC bytes); its name, or null when the
-// store holds no record n.
-const char *readsymhdr(uint32_t n, unsigned char *buf);
+struct glomember {      // one member of a COMMON block
+  uint64_t usage;       // the member's QB_ bits masked with GLOMEMBERBITS
+  uint32_t number;
+  uint32_t reserved;
+};
 
-// Fields of the fixed part of a global record, and its entries.
-constexpr int GLOTYPEOFF = 16;  // the type descriptor (24 bytes)
-constexpr int GLOSIZEOFF = 48;  // i32 size in bytes
-constexpr int GLONENTOFF = 52;  // u32 entry count
-constexpr int GLOENTOFF = 200;  // the entries; for a STRUCTURE or TYPE u32 component numbers
-constexpr int BIGSYM = 40200;   // buffer of readsymb: a whole record of at most 200 stored records
+constexpr int MAXARGDIMS = 20; // dimension bytes of a dummy-argument entry
 
-// Reads the whole record of global number n into buf (BIGSYM bytes); its name, or null when the
-// store holds no record n.
-const char *readsymb(uint32_t n, unsigned char *buf);
+struct gloarg {         // one dummy argument of a FUNCTION or SUBROUTINE; of a generic, a specific
+  uint32_t firstuse;    // 0: first unkarg record of its chain; of a specific its global number
+  uint32_t reserved4;
+  uint64_t usage;       // 8: masked with GLOARGBITS
+  uint8_t argclass;     // 16: GA_
+  uint8_t visits;       // 17: visits of the propagation
+  uint8_t reserved18[6];
+  typedesc type;        // 24
+  uint8_t typepad[8];   // 40
+  int32_t size;         // 48
+  uint8_t attrs;        // 52: SA_ bits masked with GLOARGATTRS
+  uint8_t ndims;        // 53
+  char name[64];        // 54
+  uint8_t hpfdims[MAXARGDIMS]; // 118
+  uint8_t reserved138[6];
+};
+
+enum gloargclass { GA_SCALAR = 0, GA_ARRAY = 1, GA_PROC = 2, GA_ALTRET = 4, GA_SPECIFIC = 9 };
+
+struct unkarg {         // a dummy argument passed on as an actual argument, in the unkarg file
+  uint32_t callee;      // global number of the routine called
+  uint32_t reserved4;
+  uint32_t argpos;      // 8: index of the callee's dummy that receives it, from 0
+  uint32_t next;        // 12: next record of the same chain, 0 end
+  uint64_t usage;       // 16: usage of the passing dummy before the call
+};
+
+constexpr uint64_t GLOMEMBERBITS = 0x79300000; // member usage kept in a COMMON entry
+constexpr uint64_t GLOARGBITS = 0x7002be00;    // dummy usage kept in an argument entry
+constexpr uint32_t GLOARGATTRS = 0x73;         // dummy attributes kept in an argument entry
+
+// An assembled global record; it grows to hold any record of the store.
+using symbuf = std::vector<unsigned char>;
+inline glosym *gsym(symbuf &b) { return (glosym *)b.data(); }
+inline gloarg *gargs(symbuf &b) { return (gloarg *)(b.data() + GLOENTOFF); }
+inline uint32_t *gnums(symbuf &b) { return (uint32_t *)(b.data() + GLOENTOFF); }
+
+int glentsize(int sclass);            // bytes of one entry of a record of that class
+int64_t glodatalen(const glosym *s);  // 200 + the entries, padded to 4 bytes
+void symbufinit(symbuf &b, int64_t len); // at least len bytes, all zero
 
 void setsymtdefaults();
 void setrundate();
 void opensymt();
 void closesymt();
+void readsymt(uint32_t n, unsigned char *buf);
+void writesymt(uint32_t n, const unsigned char *buf);
+int symtcount();        // records of the store
+int symtmemlim();       // records the store holds in memory
+void symtstathook();    // called before the statistics read the two above
+
+// Reads the first record of global number n into buf (SYMTREC bytes); its name, or null when the
+// store holds no record n.
+const char *readsymhdr(uint32_t n, unsigned char *buf);
+// Reads the whole record n: into a buffer of BIGSYM bytes, the entries that fit (the count cut to
+// them); into a growing buffer, all of it. The name, or null when the store holds no record n.
+const char *readsymb(uint32_t n, unsigned char *buf);
+const char *readsymb(uint32_t n, symbuf &buf);
+const char *readsymh(uint32_t n, symbuf &buf);
+void writesymh(uint32_t n, symbuf &buf); // n above glocount: a new record, n = glocount + 1
+void writesymb(uint32_t n, symbuf &buf);
+
+constexpr int LU_BIGSYM = 1; // lookup flags: statistics under the bigsym limit
+constexpr int LU_NAME8 = 2;  // only the first 8 characters compared
+
+// The next record named name after the one in *cursor (0: the first), read whole into buf; its
+// number, also left in *cursor, or 0. Leaves the insertion point for linksym.
+uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags);
+void linksym(symbuf &buf); // links buf, about to become glocount + 1, at the insertion point
+int scopecode(uint32_t attrs);
 
 // ======================================================================================
 // Library files (library.cpp)

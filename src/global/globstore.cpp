@@ -1,17 +1,63 @@
 // The global record store: fixed-size records addressed by global number, chained by hash, kept
-// in memory blocks and spilled to a scratch file when they outgrow it.
+// in memory blocks and spilled to a scratch file when they outgrow it; the global symbol records
+// assembled from chains of them, and the name lookup over the hash chains.
 #include "global.h"
 
+#include "../driver/driver.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
-constexpr long GLODEFAULTCAP = 500000; // records the store holds unless told otherwise
+static_assert(sizeof(typedesc) == 16, "a stored type is a typedesc and 8 reserved bytes");
+static_assert(offsetof(glosym, chainnext) == 8 && offsetof(glosym, sclass) == 12 &&
+              offsetof(glosym, qual) == 13 && offsetof(glosym, flags) == 14 &&
+              offsetof(glosym, type) == GLOTYPEOFF && offsetof(glosym, owner) == 40 &&
+              offsetof(glosym, offset) == 44 && offsetof(glosym, size) == GLOSIZEOFF &&
+              offsetof(glosym, nentries) == GLONENTOFF && offsetof(glosym, nxref) == 56 &&
+              offsetof(glosym, entries) == 64 && offsetof(glosym, xrefoff) == 72 &&
+              offsetof(glosym, usage) == 80 && offsetof(glosym, line) == 88 &&
+              offsetof(glosym, endline) == 92 && offsetof(glosym, file) == 96 &&
+              offsetof(glosym, treenode) == 104 && offsetof(glosym, attrs) == 112 &&
+              offsetof(glosym, module) == 116 && offsetof(glosym, ring) == 120 &&
+              offsetof(glosym, hpfbits) == 124 && offsetof(glosym, checked) == 128 &&
+              offsetof(glosym, namebuf) == GLONAMEOFF && sizeof(glosym) == SYMTDATA,
+              "the fixed part of a global record is a file format");
+static_assert(offsetof(glodim, upper) == 4 && offsetof(glodim, flags) == 8 &&
+              offsetof(glodim, hpfmap) == 9 && sizeof(glodim) == 12, "glodim is a file format");
+static_assert(offsetof(glomember, number) == 8 && sizeof(glomember) == 16, "glomember is a file format");
+static_assert(offsetof(gloarg, usage) == 8 && offsetof(gloarg, argclass) == 16 &&
+              offsetof(gloarg, visits) == 17 && offsetof(gloarg, type) == 24 &&
+              offsetof(gloarg, size) == 48 && offsetof(gloarg, attrs) == 52 &&
+              offsetof(gloarg, ndims) == 53 && offsetof(gloarg, name) == 54 &&
+              offsetof(gloarg, hpfdims) == 118 && sizeof(gloarg) == 144, "gloarg is a file format");
+static_assert(offsetof(unkarg, argpos) == 8 && offsetof(unkarg, next) == 12 &&
+              offsetof(unkarg, usage) == 16 && sizeof(unkarg) == 24, "unkarg is a file format");
+
+constexpr long GLODEFAULTCAP = 500000; // records the store holds in memory unless told otherwise
+constexpr int BLOCKBYTES = SYMTBLOCK * SYMTREC;
 
 long glocapacity;
 int glocount;
+int gloentries;
 int glohash[GLOHASH];
 bool symtopen;
 char rundate[32];
 char runtime[32];
+int bigsymmax;
+int hugesymmax;
+long memestimate;
+bool memestimateon;
+
+static unsigned char **blocks; // the block table: glocapacity / SYMTBLOCK entries
+static long nblocktab;
+static long nblocks;           // blocks allocated
+static int64_t symtcnt;        // highest record written
+static int64_t memlimit;       // records below it are in memory
+static bool spilled;           // no further block for the rest of the run
+static int scratchfp;          // the spill file, SYMTREC-byte records
+static uint32_t lkpred, lksucc;// the insertion point of the last lookup
 
 void setsymtdefaults() { glocapacity = GLODEFAULTCAP; }
 
@@ -21,13 +67,311 @@ void setrundate()
   struct tm tmv;
   localtime_r(&now, &tmv);
   strftime(rundate, sizeof rundate, "%d-%b-%Y", &tmv);
+  if (rundate[0] == '0') rundate[0] = ' ';
   strftime(runtime, sizeof runtime, "%H:%M:%S", &tmv);
 }
 
 void opensymt()
 {
-  symtopen = true;
+  closesymt();
+  symtcnt = memlimit = 0;
+  spilled = false;
+  nblocktab = glocapacity / SYMTBLOCK;
+  blocks = (unsigned char **)calloc((size_t)(nblocktab > 0 ? nblocktab : 1), sizeof *blocks);
+  if (!blocks) sysmsg("@F-NOMEM", "malloc failed in opensymt");
+  scratchfp = binopen(nullptr, SYMTREC, IO_UPDATE, nullptr);
+  glocount = gloentries = 0;
+  lkpred = lksucc = 0;
   for (int &h : glohash) h = 0;
+  symtopen = true;
 }
 
-void closesymt() { symtopen = false; }
+void closesymt()
+{
+  if (scratchfp) bincls(scratchfp);
+  scratchfp = 0;
+  for (long i = 0; i < nblocks; i++) free(blocks[i]);
+  free(blocks);
+  blocks = nullptr;
+  nblocks = nblocktab = 0;
+  symtopen = false;
+}
+
+// Where record n lives: its memory slot, or null for the scratch file.
+static unsigned char *slotof(uint32_t n)
+{
+  if ((int64_t)n >= memlimit) return nullptr;
+  return blocks[n / SYMTBLOCK] + (size_t)(n % SYMTBLOCK) * SYMTREC;
+}
+
+void readsymt(uint32_t n, unsigned char *buf)
+{
+  if (n < 1 || (int64_t)n > symtcnt) {
+    char text[40];
+    snprintf(text, sizeof text, "readsymt (rec #%u)", n);
+    interr(text);
+  }
+  if (unsigned char *p = slotof(n)) memcpy(buf, p, SYMTREC);
+  else binrd(scratchfp, (int64_t)n - memlimit, buf);
+}
+
+void writesymt(uint32_t n, const unsigned char *buf)
+{
+  if ((int64_t)n == symtcnt + 1) symtcnt++;
+  if (n < 1 || (int64_t)n > symtcnt) sysmsg("F-BADTBL", "\nillegal symbol table write");
+  if ((int64_t)n >= memlimit && !spilled) {
+    if (nblocks < nblocktab) {
+      blocks[nblocks] = (unsigned char *)malloc(BLOCKBYTES);
+      if (!blocks[nblocks]) sysmsg("@F-NOMEM", "malloc failed in writesymt");
+      nblocks++;
+      memlimit += SYMTBLOCK;
+    } else {
+      spilled = true;
+    }
+  }
+  if (unsigned char *p = slotof(n)) memcpy(p, buf, SYMTREC);
+  else binwrt(scratchfp, (int64_t)n - memlimit, buf);
+}
+
+int symtcount() { return (int)symtcnt; }
+int symtmemlim() { return (int)memlimit; }
+void symtstathook() {}
+
+// ------------------------------------------------------------------ assembled records
+
+static uint32_t getu32(const unsigned char *p)
+{
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+static void putu32(unsigned char *p, uint32_t v) { memcpy(p, &v, sizeof v); }
+
+int glentsize(int sclass)
+{
+  switch (sclass) {
+  case SC_PAR: return 1;
+  case SC_VAR: case SC_REC: case SC_PARARR: case SC_PAR90REC: case SC_REC90: case SC_PROCESSORS:
+  case SC_TEMPLATE: return (int)sizeof(glodim);
+  case SC_COM: return (int)sizeof(glomember);
+  case SC_FUNC: case SC_SUB: return (int)sizeof(gloarg);
+  case SC_NML: case SC_STRUCT: case SC_STRUCT90: return 4;
+  default: return 0;
+  }
+}
+
+int64_t glodatalen(const glosym *s)
+{
+  int64_t bytes = (int64_t)glentsize(s->sclass) * s->nentries;
+  return GLOENTOFF + (bytes + 3) / 4 * 4;
+}
+
+void symbufinit(symbuf &b, int64_t len)
+{
+  if ((int64_t)b.size() < len) b.resize((size_t)len);
+  memset(b.data(), 0, (size_t)len);
+}
+
+static void setpointers(unsigned char *buf)
+{
+  glosym *s = (glosym *)buf;
+  s->name = s->namebuf;
+  s->entries = buf + GLOENTOFF;
+}
+
+static bool inglobal(uint32_t n) { return n >= 1 && (int64_t)n <= symtcnt; }
+
+const char *readsymhdr(uint32_t n, unsigned char *buf)
+{
+  if (!inglobal(n)) return nullptr;
+  readsymt(n, buf);
+  setpointers(buf);
+  glosym *s = (glosym *)buf;
+  s->namebuf[MAXNAME] = 0;
+  if (memestimateon)
+    memestimate += (long)strlen(s->namebuf) + (long)(glentsize(s->sclass) + 4) * s->nentries + 137;
+  return s->namebuf;
+}
+
+// The rest of the chain of a record whose first piece is in buf; at most maxpieces pieces in all
+// (0: any), the count of the pieces read is returned. A chain longer than the store is corrupt.
+static int64_t readchain(symbuf &buf, int64_t maxpieces)
+{
+  int64_t k = 1;
+  for (;; k++) {
+    uint32_t next = getu32(buf.data() + SYMTDATA * k);
+    if (next == 0 || (maxpieces && k >= maxpieces)) break;
+    if (k > symtcnt) interr("readsymb (chain)");
+    if ((int64_t)buf.size() < SYMTDATA * (k + 1) + 4) buf.resize((size_t)(SYMTDATA * (k + 1) + 4) * 2);
+    readsymt(next, buf.data() + SYMTDATA * k);
+  }
+  return k;
+}
+
+// Reads record n whole into buf; the assembled size is kept in the statistics figure given.
+static const char *assemble(uint32_t n, symbuf &buf, int *maxstat)
+{
+  if (!inglobal(n)) return nullptr;
+  if (buf.size() < (size_t)BIGSYM) buf.resize(BIGSYM);
+  readsymt(n, buf.data());
+  int64_t pieces = readchain(buf, 0);
+  int64_t size = SYMTDATA * pieces + 4;
+  if (size > *maxstat) *maxstat = (int)(size < INT32_MAX ? size : INT32_MAX);
+  setpointers(buf.data());
+  gsym(buf)->namebuf[MAXNAME] = 0;
+  return gsym(buf)->namebuf;
+}
+
+const char *readsymb(uint32_t n, symbuf &buf) { return assemble(n, buf, &bigsymmax); }
+const char *readsymh(uint32_t n, symbuf &buf) { return assemble(n, buf, &hugesymmax); }
+
+const char *readsymb(uint32_t n, unsigned char *buf)
+{
+  static symbuf whole; // a record larger than the caller's buffer is cut at its last whole entry
+  const char *name = readsymb(n, whole);
+  if (!name) return nullptr;
+  glosym *s = gsym(whole);
+  int64_t len = glodatalen(s);
+  if (len > BIGSYM) {
+    int esize = glentsize(s->sclass);
+    s->nentries = esize ? (uint32_t)((BIGSYM - GLOENTOFF) / esize) : 0;
+    len = glodatalen(s);
+  }
+  memcpy(buf, whole.data(), (size_t)len);
+  setpointers(buf);
+  return ((glosym *)buf)->namebuf;
+}
+
+// The fixed part as stored: no run-time pointers, reserved fields zero, a type without padding.
+static void storedhead(unsigned char *piece)
+{
+  glosym *s = (glosym *)piece;
+  s->name = nullptr;
+  s->entries = nullptr;
+  s->treenode = nullptr;
+  s->reserved15 = 0;
+  s->reserved60 = s->reserved76 = s->reserved100 = s->reserved132 = 0;
+  memset(s->typepad, 0, sizeof s->typepad);
+  typedesc t = s->type;
+  memset((void *)&s->type, 0, sizeof s->type);
+  s->type.code = t.code;
+  s->type.kind = t.kind;
+  s->type.tag = t.tag;
+  if (t.tag == 'q') {
+    // A local structure never reaches the store: a FUNCTION result keeps the structure's number.
+    if (s->sclass != SC_FUNC) interr("writesymh");
+    if (funglo) fprintf(stderr, "Function:%s.\n", s->namebuf);
+    s->type.tag = 'r';
+    s->type.glostruct = t.structsym ? t.structsym->globalnum : 0;
+  } else if (t.tag == 'r') {
+    s->type.glostruct = t.glostruct;
+  } else {
+    s->type.charsize = t.charsize;
+  }
+}
+
+void writesymh(uint32_t n, symbuf &buf)
+{
+  int64_t end = glodatalen(gsym(buf));
+  if ((int64_t)buf.size() < end + SYMTREC) buf.resize((size_t)(end + SYMTREC));
+  bool isnew = (int64_t)n > glocount;
+  if (isnew) {
+    if ((int64_t)n != (int64_t)glocount + 1) interr("writesymh (number)");
+    glocount++;
+    gloentries++;
+  }
+  unsigned char piece[SYMTREC];
+  uint32_t r = n;
+  for (int64_t at = 0; r; at += SYMTDATA) {
+    uint32_t next = 0;
+    if (end - at > SYMTDATA) {
+      if (!isnew) {
+        unsigned char old[SYMTREC];
+        readsymt(r, old);
+        next = getu32(old + SYMTDATA);
+      }
+      if (next == 0) {
+        next = (uint32_t)++glocount;
+        isnew = true;
+      }
+    }
+    memcpy(piece, buf.data() + at, SYMTDATA);
+    if (at == 0) storedhead(piece);
+    if (end - at < SYMTDATA) memset(piece + (end - at), 0, (size_t)(SYMTDATA - (end - at)));
+    putu32(piece + SYMTDATA, next);
+    writesymt(r, piece);
+    r = next;
+  }
+  setpointers(buf.data());
+}
+
+void writesymb(uint32_t n, symbuf &buf) { writesymh(n, buf); }
+
+// ------------------------------------------------------------------ lookup
+
+int scopecode(uint32_t attrs)
+{
+  if (attrs & SA_SCOPE1) return 1;
+  if (attrs & SA_SCOPE2) return 2;
+  if (attrs & SA_SCOPE3) return 3;
+  return 0;
+}
+
+// The sought name against a record's name: with name8 only their first 8 characters.
+static int namecmp(const char *name, const char *recname, bool name8)
+{
+  if (name8) {
+    char cut[9];
+    strcpyn(cut, recname, sizeof cut);
+    return tokcmp(name, cut, 8);
+  }
+  return strcmp(name, recname);
+}
+
+uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags)
+{
+  bool name8 = flags & LU_NAME8;
+  uint32_t r;
+  if (*cursor == 0) {
+    r = (uint32_t)glohash[hashname(name, (int)strnlen(name, MAXNAME))];
+    lkpred = 0;
+  } else {
+    r = lksucc;
+  }
+  unsigned char hdr[SYMTREC];
+  while (r) {
+    const char *recname = readsymhdr(r, hdr);
+    if (!recname) break; // a link past the store ends the chain
+    int c = namecmp(name, recname, name8);
+    if (c < 0) break;
+    uint32_t next = ((glosym *)hdr)->chainnext;
+    if (c == 0) {
+      *cursor = lkpred = r;
+      lksucc = next;
+      if (flags & LU_BIGSYM) readsymb(r, buf);
+      else readsymh(r, buf);
+      return r;
+    }
+    lkpred = r;
+    r = next;
+  }
+  *cursor = 0;
+  lksucc = r;
+  return 0;
+}
+
+void linksym(symbuf &buf)
+{
+  uint32_t fresh = (uint32_t)glocount + 1;
+  if (lkpred) {
+    unsigned char hdr[SYMTREC];
+    readsymt(lkpred, hdr);
+    ((glosym *)hdr)->chainnext = fresh;
+    writesymt(lkpred, hdr);
+  } else {
+    const char *name = gsym(buf)->namebuf;
+    glohash[hashname(name, (int)strnlen(name, MAXNAME))] = (int)fresh;
+  }
+  gsym(buf)->chainnext = lksucc;
+}

@@ -1,2 +1,0 @@
-#include "base.h"
-int64_t tempdiskmax;

@@ -1,4 +1,0 @@
-#include "global.h"
-int bigsymmax;
-int hugesymmax;
-long memestimate;

@@ -1,0 +1,235 @@
+// The global record store: memory blocks and the spill file, records of many pieces that shrink
+// and grow, the stored form of the fixed part, and the name lookup over the hash chains.
+#include "global/global.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Globstore : ::testing::Test {
+  void SetUp() override
+  {
+    setsymtdefaults();
+    opensymt();
+    bigsymmax = hugesymmax = 0;
+  }
+  void TearDown() override
+  {
+    closesymt();
+    setsymtdefaults();
+  }
+};
+
+void rawrecord(unsigned char *rec, uint32_t n)
+{
+  for (int i = 0; i < SYMTREC; i++) rec[i] = (unsigned char)(n * 7 + i);
+}
+
+// A SUBROUTINE record named name with count argument entries whose names tell their index.
+void routine(symbuf &b, const char *name, uint32_t count)
+{
+  symbufinit(b, GLOENTOFF + (int64_t)count * (int64_t)sizeof(gloarg));
+  glosym *s = gsym(b);
+  strcpyn(s->namebuf, name, sizeof s->namebuf);
+  s->sclass = SC_SUB;
+  s->nentries = count;
+  s->file = -1;
+  for (uint32_t i = 0; i < count; i++) snprintf(gargs(b)[i].name, 64, "A%u", i);
+}
+
+// Makes and links a new record.
+uint32_t addnamed(const char *name, uint32_t count = 0)
+{
+  symbuf b;
+  uint32_t cursor = 0;
+  EXPECT_EQ(lookup(name, b, &cursor, 0), 0u);
+  routine(b, name, count);
+  linksym(b);
+  uint32_t n = (uint32_t)glocount + 1;
+  writesymh(n, b);
+  return n;
+}
+
+uint32_t pieces(uint32_t n)
+{
+  unsigned char rec[SYMTREC];
+  uint32_t k = 0;
+  for (uint32_t r = n; r; k++) {
+    readsymt(r, rec);
+    memcpy(&r, rec + SYMTDATA, 4);
+  }
+  return k;
+}
+
+TEST_F(Globstore, BlocksAreTakenOneAtATimeAndSpillPastTheCapacity)
+{
+  unsigned char rec[SYMTREC], back[SYMTREC];
+  for (uint32_t n = 1; n < 1024; n++) rawrecord(rec, n), writesymt(n, rec);
+  EXPECT_EQ(symtmemlim(), 1024);
+  rawrecord(rec, 1024);
+  writesymt(1024, rec);
+  EXPECT_EQ(symtmemlim(), 2048);
+  closesymt();
+  glocapacity = 2048;
+  opensymt();
+  for (uint32_t n = 1; n <= 3000; n++) rawrecord(rec, n), writesymt(n, rec);
+  EXPECT_EQ(symtcount(), 3000);
+  EXPECT_EQ(symtmemlim(), 2048);
+  EXPECT_GE(tempdiskmax, (3000 - 2048 + 1) * SYMTREC);
+  rawrecord(rec, 9);
+  writesymt(2500, rec); // rewriting a spilled record
+  for (uint32_t n = 1; n <= 3000; n++) {
+    rawrecord(rec, n == 2500 ? 9 : n);
+    readsymt(n, back);
+    ASSERT_EQ(memcmp(rec, back, SYMTREC), 0) << n;
+  }
+}
+
+TEST_F(Globstore, OutOfRangeRecordsAreFatal)
+{
+  unsigned char rec[SYMTREC] = {};
+  writesymt(1, rec);
+  EXPECT_EXIT(readsymt(2, rec), testing::ExitedWithCode(4), "readsymt \\(rec #2\\)");
+  EXPECT_EXIT(writesymt(3, rec), testing::ExitedWithCode(4), "illegal symbol table write");
+  EXPECT_EQ(readsymhdr(0, rec), nullptr);
+  EXPECT_EQ(readsymhdr(2, rec), nullptr);
+}
+
+TEST_F(Globstore, LongRecordsReadBackWhole)
+{
+  // 201 pieces pass the bigsym size, 600 the hugesym size: both assemble whole.
+  for (uint32_t want : {201u, 600u}) {
+    uint32_t count = (uint32_t)((int64_t)(want - 1) * SYMTDATA / (int64_t)sizeof(gloarg));
+    symbuf probe;
+    routine(probe, "X", count);
+    while ((glodatalen(gsym(probe)) + SYMTDATA - 1) / SYMTDATA < want) routine(probe, "X", ++count);
+    std::string name = "LONG" + std::to_string(want);
+    uint32_t n = addnamed(name.c_str(), count);
+    EXPECT_EQ(pieces(n), want);
+    symbuf b;
+    ASSERT_STREQ(readsymb(n, b), name.c_str());
+    EXPECT_EQ(gsym(b)->nentries, count);
+    EXPECT_STREQ(gargs(b)[count - 1].name, ("A" + std::to_string(count - 1)).c_str());
+    EXPECT_EQ(gsym(b)->entries, b.data() + GLOENTOFF);
+    symbuf h;
+    readsymh(n, h);
+    EXPECT_EQ(memcmp(b.data() + 72, h.data() + 72, (size_t)glodatalen(gsym(b)) - 72), 0); // past the pointers
+    // A fixed bigsym buffer keeps the entries that fit.
+    static unsigned char fixed[BIGSYM];
+    readsymb(n, fixed);
+    EXPECT_LE(glodatalen((glosym *)fixed), BIGSYM);
+    EXPECT_STREQ(((gloarg *)(fixed + GLOENTOFF))[5].name, "A5");
+  }
+  EXPECT_GE(bigsymmax, 600 * SYMTDATA);
+  EXPECT_GE(hugesymmax, 600 * SYMTDATA);
+}
+
+TEST_F(Globstore, ChainsShrinkInPlaceAndGrowPastTheCount)
+{
+  uint32_t n = addnamed("R", 12); // 200 + 12 x 144 bytes: 10 pieces
+  ASSERT_EQ(pieces(n), 10u);
+  int before = glocount;
+  symbuf b;
+  readsymb(n, b);
+  gsym(b)->nentries = 3;
+  writesymh(n, b);
+  EXPECT_EQ(pieces(n), 4u);
+  EXPECT_EQ(glocount, before);
+  routine(b, "R", 30); // 23 pieces: 4 reused, 19 new
+  writesymh(n, b);
+  EXPECT_EQ(pieces(n), 23u);
+  EXPECT_EQ(glocount, before + 19);
+  readsymb(n, b);
+  EXPECT_STREQ(gargs(b)[29].name, "A29");
+  EXPECT_EQ(gloentries, 1);
+}
+
+TEST_F(Globstore, StoredRecordsCarryNoPointersAndNoStrayBytes)
+{
+  symbuf b;
+  routine(b, "P", 1);
+  b.resize(b.size() + 400, 0xEE); // bytes past the data of the last piece
+  glosym *s = gsym(b);
+  s->treenode = s;
+  s->reserved60 = 5;
+  linksym(b);
+  writesymh(1, b);
+  unsigned char first[SYMTREC], second[SYMTREC];
+  readsymt(1, first);
+  readsymt(2, second);
+  glosym *st = (glosym *)first;
+  EXPECT_EQ(st->name, nullptr);
+  EXPECT_EQ(st->entries, nullptr);
+  EXPECT_EQ(st->treenode, nullptr);
+  EXPECT_EQ(st->reserved60, 0u);
+  int end = (int)(glodatalen(s) - SYMTDATA);
+  for (int i = end; i < SYMTDATA; i++) ASSERT_EQ(second[i], 0) << i;
+}
+
+TEST_F(Globstore, FunctionResultOfALocalStructureIsStoredByNumber)
+{
+  locsym def{};
+  def.globalnum = 7;
+  symbuf b;
+  routine(b, "F", 0);
+  gsym(b)->sclass = SC_FUNC;
+  gsym(b)->type.code = DT_REC90;
+  PSetQStructsym(&gsym(b)->type, &def);
+  linksym(b);
+  writesymh(1, b);
+  readsymb(1, b);
+  ASSERT_TRUE(IsQGlostruct(&gsym(b)->type));
+  EXPECT_EQ(PGetQGlostruct(&gsym(b)->type), 7u);
+  gsym(b)->sclass = SC_VAR;
+  PSetQStructsym(&gsym(b)->type, &def);
+  EXPECT_EXIT(writesymh(1, b), testing::ExitedWithCode(4), "writesymh");
+}
+
+TEST_F(Globstore, LookupKeepsChainsInNameOrder)
+{
+  // Names alike in their first 8 characters share a chain.
+  const char *names[] = {"LONGNAME_C", "LONGNAME_A", "LONGNAME_B", "LONGNAME"};
+  uint32_t num[4];
+  for (int i = 0; i < 4; i++) num[i] = addnamed(names[i]);
+  int head = glohash[hashname("LONGNAME", 8)];
+  EXPECT_EQ((uint32_t)head, num[3]); // the smallest went in at the bucket head
+  unsigned char hdr[SYMTREC];
+  std::string order;
+  for (uint32_t r = (uint32_t)head; r; r = ((glosym *)hdr)->chainnext) order += std::string(readsymhdr(r, hdr)) + " ";
+  EXPECT_EQ(order, "LONGNAME LONGNAME_A LONGNAME_B LONGNAME_C ");
+  symbuf b;
+  uint32_t cursor = 0;
+  EXPECT_EQ(lookup("LONGNAME_B", b, &cursor, 0), num[2]);
+  EXPECT_EQ(cursor, num[2]);
+  EXPECT_EQ(lookup("LONGNAME_B", b, &cursor, 0), 0u);
+  EXPECT_EQ(cursor, 0u);
+  // Under the 8-character rule every one of them matches, in chain order.
+  std::string seen;
+  cursor = 0;
+  while (lookup("LONGNAMEZZZ", b, &cursor, LU_NAME8)) seen += std::string(gsym(b)->namebuf) + " ";
+  EXPECT_EQ(seen, "LONGNAME LONGNAME_A LONGNAME_B LONGNAME_C ");
+  // A second record of the same name goes directly behind the first.
+  cursor = 0;
+  lookup("LONGNAME_A", b, &cursor, 0);
+  routine(b, "LONGNAME_A", 0);
+  linksym(b);
+  uint32_t twin = (uint32_t)glocount + 1;
+  writesymh(twin, b);
+  readsymhdr(num[1], hdr);
+  EXPECT_EQ(((glosym *)hdr)->chainnext, twin);
+  readsymhdr(twin, hdr);
+  EXPECT_EQ(((glosym *)hdr)->chainnext, num[2]);
+}
+
+TEST_F(Globstore, ScopeCodes)
+{
+  EXPECT_EQ(scopecode(SA_SCOPE1 | SA_SCOPE2), 1);
+  EXPECT_EQ(scopecode(SA_SCOPE2 | SA_SCOPE3), 2);
+  EXPECT_EQ(scopecode(SA_SCOPE3), 3);
+  EXPECT_EQ(scopecode(SA_POINTER), 0);
+}
+
+} // namespace
