@@ -593,8 +593,7 @@ static int prefixchain(const stmtkey *row, int code, const typedesc *type, int p
     } else if (f90 && kind == SK_PURE && letterafter(false)) {
       prefixflag(PF_PURE);
     } else if (f90 && kind == SK_EXTRINSIC && letterafter(true)) {
-      shextrinsic();
-      return 0;
+      if (!extrprefix()) return 0;
     } else if (rest && rest->tycode && letterafter(true) && prefixdepth < 1) {
       // A type after the prefixes: the type statement reads it and hands the rest back.
       prefixdepth++;

@@ -234,9 +234,70 @@ void intfreset();           // no block open (unit begin, end of input)
 // HPF data mapping (hpfmap.cpp)
 // ======================================================================================
 
-void hpfalignres();
+// Align source list: ":", "*" or an index name per item (pool "local").
+struct alignitem {
+  uint8_t colon; // 1 for a ":" item
+  alignitem *next;
+};
+struct alignsrc {
+  uint32_t count;  // items
+  uint32_t ncolon; // ":" items
+  alignitem *first;
+};
+
+// The section triplets of an align target's subscript list (pool "local").
+struct triplet {
+  uint32_t flag;  // 1: a section triplet
+  int64_t lower;
+  int64_t upper;
+  int64_t stride;
+  uint8_t bflags; // nonzero when a bound or the stride is not a constant
+};
+struct tgtentry {
+  triplet trip;
+  tgtentry *next;
+};
+struct tgtsubs {
+  uint32_t nsubs; // subscripts
+  uint32_t ntrip; // section triplets among them
+  tgtentry *first;
+};
+
+// Distribution formats (pool "local").
+enum distkind : uint8_t { DK_STAR = 0, DK_BLOCK = 1, DK_CYCLIC = 2 };
+struct distfmt {
+  uint8_t kind;  // distkind
+  int32_t size;  // n of BLOCK(n) or CYCLIC(n), 0 when absent
+  distfmt *next;
+};
+struct distfmts {
+  uint32_t count;   // formats
+  uint32_t nonstar; // formats other than "*"
+  distfmt *first;
+};
+
+// A mapping as read by alignspec or distspec, for the directive or an attribute list.
+struct hpfmapping {
+  alignsrc *source;  // ALIGN: the source list, none when not given
+  locsym *target;    // ALIGN: the align target, none after WITH * alone
+  tgtsubs *subs;     // ALIGN: its section triplets
+  distfmts *formats; // DISTRIBUTE: the formats, none when not given
+  locsym *procs;     // DISTRIBUTE: the processor arrangement, none when not given
+  uint8_t star;      // the HPF byte of a "*" mapping (32 or 64), 0 none
+};
+
 void shalign();
 void shdistribute();
+int alignspec(hpfmapping *m, bool attrform);  // 0, or -2 after a message: drop the statement
+int distspec(hpfmapping *m, bool attrform);   // 0, or -2 after a message: drop the statement
+int alignchk(locsym *alignee, const alignsrc *source, const tgtsubs *subs, int position); // 0, -1, -2
+void alignset(locsym *alignee, locsym *target, const alignsrc *source, uint8_t star);
+void alignapply(locsym *alignee, locsym *target, const alignsrc *source, uint8_t star, uint8_t bit);
+int distchk(locsym *distributee, const locsym *procs, const distfmts *formats); // 0, -1, -2
+void distset(locsym *distributee, const locsym *procs, const distfmts *formats, uint8_t star);
+void distapply(locsym *distributee, const distfmts *formats, uint8_t star);
+locsym *alignfinal(locsym *sym); // the last symbol of its alignment chain
+void hpfalignres();
 int hpfmapmix(const expentry *left, const expentry *right); // 1 after message 755, else 0
 
 // ======================================================================================
@@ -329,27 +390,57 @@ locsym *genspec(int *opcode, const intfdesc *match);
 oprec *getdefop(int kind, int code, locsym *gensym);
 
 // ======================================================================================
-// HPF directives (hpfsentinel.cpp)
+// HPF directives (hpfsentinel.cpp, hpfdirs.cpp)
 // ======================================================================================
+
+// HPF bits of a symbol (its hpfbits field).
+constexpr uint32_t HPF_ALIGNED = 0x1;
+constexpr uint32_t HPF_DISTRIBUTED = 0x2;
+constexpr uint32_t HPF_DYNAMIC = 0x4;
+constexpr uint32_t HPF_EXTRINSIC = 0x8;
+constexpr uint32_t HPF_INHERIT = 0x10;
+constexpr uint32_t HPF_PROCESSORS = 0x20;
+constexpr uint32_t HPF_SEQUENCE = 0x40;
+constexpr uint32_t HPF_TEMPLATE = 0x80;
+constexpr uint32_t HPF_REALIGNED = 0x200;
+constexpr uint32_t HPF_REDISTRIBUTED = 0x400;
+constexpr uint32_t HPF_NOSEQUENCE = 0x800;
+constexpr uint32_t HPF_DIMENSION = 0x1000; // attribute lists only: a DIMENSION attribute
+constexpr uint32_t HPF_ALIGNDIST = 0x2000; // aligned to a distributed array
+constexpr uint32_t HPF_LOCAL = 0x4000;     // EXTRINSIC(HPF_LOCAL)
+constexpr uint32_t HPF_GLOBAL = 0x8000;    // EXTRINSIC(HPF)
+
+// The HPF byte of a dimension (dimnode flags2).
+constexpr uint8_t HD_BLOCK = 1, HD_CYCLIC = 2, HD_ALIGNED = 4, HD_REALIGNED = 8, HD_INHERIT = 16,
+                  HD_STAR = 32, HD_STARNOFMT = 64;
+constexpr uint8_t HD_DISTBITS = HD_BLOCK | HD_CYCLIC;
 
 extern int indepnew; // the current INDEPENDENT directive has a NEW clause
 
 extern uint32_t hpfseqdflt; // the SEQUENCE or NOSEQUENCE bit given without a list in the unit
 
 void hpfunitreset();
-// HPF bits of a symbol that the procedure prefixes set.
-constexpr uint32_t HPF_EXTRINSIC = 0x8;
-constexpr uint32_t HPF_LOCAL = 0x4000;  // EXTRINSIC(HPF_LOCAL)
-constexpr uint32_t HPF_GLOBAL = 0x8000; // EXTRINSIC(HPF)
 
 int hpfsentinel(const char *line); // the line begins with an HPF sentinel and HPF is on
+
+// The specifications an attribute list carries along to its entities.
+struct hpfspecs {
+  hpfmapping align;
+  hpfmapping dist;
+  arrspec *dims; // DIMENSION
+};
+
+int hpfattrs(uint32_t own, hpfspecs *specs); // the attribute set, 0 after a message, -2 drop
+int hpfapply(locsym *sym, int position, uint32_t set, hpfspecs *specs); // 0, or -2: drop
+uint32_t extrkind(int report); // prefix bits (8 plus 32 or 16), 0 after an error
 
 void shdynamic();
 void shindependent();
 void shinherit();
 void shprocessors();
 void shtemplate();
-void shextrinsic();
+void shextrinsic(int code, const typedesc *type, int pos);
+bool extrprefix(); // an EXTRINSIC prefix inside a prefix chain; false after an error
 void shhpfsequence();
 
 // ======================================================================================

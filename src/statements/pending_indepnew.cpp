@@ -1,4 +1,0 @@
-// Stand-in until the HPF directive handlers lands.
-#include "statements.h"
-
-int indepnew;
