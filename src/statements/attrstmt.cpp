@@ -233,8 +233,7 @@ void shbind()
 
 // ------------------------------------------------------------------ AUTOMATIC and STATIC
 
-// An old-style value list after "/": tokens up to the next one-character token while it is ",".
-static bool skipvalues()
+bool skipvalues()
 {
   do {
     do gettok();

@@ -1,7 +1,7 @@
-// COMMON and EQUIVALENCE statements and their scratch records: COMMON members join their blocks
-// in declaration order; EQUIVALENCE objects are checked for what the statement alone shows and
-// written, in the reporting pass, for the deferred layout at the unit's first executable
-// statement. DATA and DIMENSION get their statement-order check only until they are built.
+// COMMON, DIMENSION and EQUIVALENCE statements and the EQUIVALENCE scratch records: COMMON
+// members join their blocks in declaration order; DIMENSION declares arrays; EQUIVALENCE objects
+// are checked for what the statement alone shows and written, in the reporting pass, for the
+// deferred layout at the unit's first executable statement.
 #include "statements.h"
 
 #include "../driver/driver.h"
@@ -17,10 +17,6 @@ void *datavals;
 
 static const char BLANKCOMMON[] = "BLANK-COMMON";
 
-void complistdump() {}
-
-void shdata() { stmtorderkind(curkind); }
-void shdimension() { stmtorderkind(curkind); }
 
 static bool tokother(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
@@ -83,25 +79,15 @@ static void addmember(locsym *blk, locsym *m)
   *tail = node;
 }
 
-// One member: a name with an optional explicit shape (the shape is passed over here).
+// One member: a name with an optional explicit shape.
 static int commember(locsym *blk)
 {
-  if (tokkind != TT_NAME) {
-    errmsg(3, "");
-    return -2;
-  }
   int pos = tokpos;
-  locsym *m = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
-  if (!m) {
-    errmsg(24, "");
-    return -2;
-  }
-  if (m->sclass == SC_UNK) m->sclass = SC_VAR;
+  locsym *m = nullptr;
+  int rc = entdecl(&m, DECL_COMMON | DECL_EXPLICIT);
+  if (rc == -2) return -2;
   gettok();
-  if (tokother('(')) {
-    skipparen();
-    gettok();
-  }
+  if (rc == -1) return -1;
   int refusal = comrefusal(m);
   msgloc(pos);
   if (refusal == 88) {
@@ -149,6 +135,32 @@ void shcommon()
     }
     blk = comblock();
     if (!blk) return;
+    gettok();
+  }
+}
+
+// ======================================================================================
+// DIMENSION
+// ======================================================================================
+
+void shdimension()
+{
+  if (!stmtorderkind(curkind)) return;
+  gettok();
+  if (langlevel >= 2 && optdcolon() == -2) return;
+  for (;;) {
+    locsym *sym;
+    if (entdecl(&sym, 0) == -2) return;
+    gettok();
+    if (tokother('/')) {
+      if (!skipvalues()) return;
+      gettok();
+    }
+    if (tokiseos()) return;
+    if (!tokother(',')) {
+      errmsg(6, "");
+      return;
+    }
     gettok();
   }
 }

@@ -316,7 +316,7 @@ extern locsym *ENAMES[MAXENAMES]; // the ENTRY symbols of the current unit
 extern int nenames;
 
 // ======================================================================================
-// COMMON, DATA, DIMENSION and EQUIVALENCE (common.cpp)
+// COMMON, DATA, DIMENSION and EQUIVALENCE (common.cpp, data.cpp)
 // ======================================================================================
 
 extern int datafpno;   // DATA scratch stream slot, 0 when not open
@@ -348,6 +348,30 @@ constexpr int NDATAVALS = 1000;  // DATA values of one statement
 constexpr int DATAVALSIZE = 8;   // bytes of one DATA value entry
 extern void *dataobjs;           // the unit's DATA object array (pool "local")
 extern void *datavals;           // the unit's DATA value array (pool "local")
+constexpr int COMPPATHSIZE = 520;  // bytes of a component path on the DATA component list
+constexpr int DATALISTDEPTH = 20;  // nested parentheses of a DATA object list; deeper is an error
+
+// A DATA object entry and a DATA value entry; a scratch record is the object count and the value
+// count (u32 each), the objects, the values and the statement's line (u32).
+struct dataobjent {
+  int32_t nsubs;    // subscripts given, negated when a substring range follows
+  int32_t reserved;
+  locsym *sym;
+};
+struct datavalent {
+  int32_t repeat;   // repeat count, 1 when none
+  int32_t code;     // DT_ code of the constant
+};
+static_assert(sizeof(dataobjent) == DATAOBJSIZE && sizeof(datavalent) == DATAVALSIZE);
+
+extern int dataok;     // the current DATA set can still be recorded
+extern int dataobjcnt; // objects of the current DATA set
+
+// One DATA object, the token before it current; on return the token after it is. 1 read, 0 error.
+int dataobj();
+int complisthas(const char *path); // 1 listed, 2 part of a longer listed path, 0 not
+void *complistadd(const char *path, uint32_t line); // the new node, none when not added
+void datareset();                  // per unit: the component list emptied
 
 void shcommon();
 void shdata();
@@ -368,6 +392,9 @@ int implisthas(const char *name);
 void implistadd(const char *name);
 int linetokpos(const char *line, const char *name); // the line mentions a procedure using IMPORT
 int pubok(const locsym *proc);
+// An old-style value list after "/": tokens up to the next one-character token while it is ",";
+// true at its closing "/", false after a message.
+bool skipvalues();
 void shautomatic(int kind);
 void shallocatable();
 void shaccess(int kind);

@@ -1,7 +1,8 @@
-// Deferred EQUIVALENCE checks: at the unit's first executable statement, with every declaration
-// known, the EQUIVALENCE objects written by their handler are read back, checked against their
-// bounds and lengths, and laid out: groups become rings of relative offsets or are joined to the
-// COMMON block one of their members belongs to.
+// Deferred DATA and EQUIVALENCE checks: at the unit's first executable statement, with every
+// declaration known, the records written by their handlers are read back. EQUIVALENCE objects are
+// checked against their bounds and lengths and laid out: groups become rings of relative offsets
+// or are joined to the COMMON block one of their members belongs to. DATA objects are matched
+// with their values by element counts, repeat counts and types.
 #include "symbols.h"
 
 #include "../driver/driver.h"
@@ -276,4 +277,127 @@ void chkequiv()
     if (!r.more) prev = nullptr;
   }
   neqvrecs = 0;
+}
+
+// ======================================================================================
+// DATA
+// ======================================================================================
+
+static dataobjent dobjs[NDATAOBJS];
+static datavalent dvals[NDATAVALS];
+static int64_t dcounts[NDATAOBJS];
+
+// The element count each object takes values for; 0 when a bound is not constant.
+static void datacounts(int n)
+{
+  for (int i = 0; i < n; i++) {
+    locsym *s = dobjs[i].sym;
+    int nsubs = dobjs[i].nsubs;
+    if (nsubs < 0) {
+      nsubs = -nsubs;
+      if (s->type.code != DT_CHAR) symmsg(177, s);
+    }
+    int rank = symrank(s);
+    dcounts[i] = 1;
+    if (nsubs == rank) continue;
+    if (nsubs == 0) {
+      dcounts[i] = elemcount(s);
+      continue;
+    }
+    msgargs[0].setint(rank);
+    msgargs[1].setsym(s);
+    msgargs[2].setint(nsubs);
+    atline();
+    errmsg(175, "dyd");
+  }
+}
+
+static int32_t countsum(int64_t first, const int64_t *rest, int nrest)
+{
+  int64_t sum = first;
+  for (int k = 0; k < nrest && sum < INT32_MAX; k++) sum += rest[k];
+  return sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
+}
+
+static void countmsg(int number, int32_t count, const locsym *s)
+{
+  msgargs[0].setint(count);
+  msgargs[1].setsym(s);
+  atline();
+  errmsg(number, "dy");
+}
+
+// A value whose type does not fit the variable's; one message for a run of the same pair.
+static void datatypes(const locsym *s, int code, int *lastvar, int *lastval)
+{
+  int vm = dtinfo[(uint8_t)s->type.code % NDTINFO].mask & ~512;
+  int wm = dtinfo[(uint8_t)code % NDTINFO].mask & ~512;
+  if (!vm || !wm || (vm & wm)) return;
+  if (*lastvar == s->type.code && *lastval == code) return;
+  *lastvar = s->type.code;
+  *lastval = code;
+  msgargs[0].setint(code);
+  msgargs[1].setint(s->type.code);
+  msgargs[2].setsym(s);
+  atline();
+  errmsg((vm & 0x47E) && (wm & 0x47E) ? 261 : 222, "tty");
+}
+
+// Objects and values in step: the element count of each object against the repeat counts.
+static void datamatch(int n, int m)
+{
+  int i = 0, j = 0, lastvar = -1, lastval = -1;
+  int64_t elems = n ? dcounts[0] : 0, reps = m ? dvals[0].repeat : 0;
+  for (;;) {
+    if (i >= n) {
+      if (j < m) {
+        int64_t rest[1] = {0};
+        for (int k = j + 1; k < m; k++) rest[0] += dvals[k].repeat;
+        countmsg(259, countsum(reps, rest, 1), dobjs[n - 1].sym);
+      }
+      return;
+    }
+    if (j >= m) {
+      countmsg(260, countsum(elems, dcounts + i + 1, n - i - 1), dobjs[i].sym);
+      return;
+    }
+    const locsym *s = dobjs[i].sym;
+    int code = dvals[j].code;
+    if (elems <= 0) return;
+    if ((dialect & 0x40) && (code == DT_THOL || code == DT_BHOL || (code == DT_CHAR && s->type.code != DT_CHAR))) return;
+    datatypes(s, code, &lastvar, &lastval);
+    if (elems == reps) {
+      i++, j++;
+      if (i < n) elems = dcounts[i];
+      if (j < m) reps = dvals[j].repeat;
+    } else if (elems > reps) {
+      elems -= reps;
+      if (++j < m) reps = dvals[j].repeat;
+    } else {
+      reps -= elems;
+      if (++i < n) elems = dcounts[i];
+    }
+  }
+}
+
+void chkdata()
+{
+  if (ndatarecs == 0 || !datafpno) {
+    ndatarecs = 0;
+    return;
+  }
+  iseek(datafpno, 0);
+  for (int k = 0; k < ndatarecs; k++) {
+    uint32_t head[2], line;
+    if (iread(datafpno, head, (int)sizeof head) != (int)sizeof head) break;
+    if (head[0] >= (uint32_t)NDATAOBJS || head[1] >= (uint32_t)NDATAVALS) break;
+    int n = (int)head[0], m = (int)head[1];
+    if (n && iread(datafpno, dobjs, n * DATAOBJSIZE) != n * DATAOBJSIZE) break;
+    if (m && iread(datafpno, dvals, m * DATAVALSIZE) != m * DATAVALSIZE) break;
+    if (iread(datafpno, &line, (int)sizeof line) != (int)sizeof line) break;
+    eqvline = line;
+    datacounts(n);
+    datamatch(n, m);
+  }
+  ndatarecs = 0;
 }

@@ -186,6 +186,7 @@ constexpr uint32_t SA_PURE = 0x10000000;
 constexpr uint32_t SA_ELEMENTAL = 0x20000000;
 
 // Work flags.
+constexpr uint8_t WF_DATAINIT = 1;  // a whole structure or a component given values by DATA
 constexpr uint8_t WF_RESULTVAR = 2; // the RESULT variable of a function
 constexpr uint8_t WF_FWDTYPE = 4;   // placeholder of a derived type used before its definition
 

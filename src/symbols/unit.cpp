@@ -59,6 +59,7 @@ static void unitresets()
   unitquiet = false;
   local_checks_on = reportpass != 0;
   specreset();
+  datareset();
   funchead = functail = nullptr;
   nestreset();
   headingsreset();

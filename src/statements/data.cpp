@@ -1,0 +1,512 @@
+// DATA statements: each object/value set is checked as written and, in the reporting pass, kept
+// as one scratch record for the matching of element counts and value types at the unit's first
+// executable statement. Components initialised by DATA are kept on a list of paths, so that a
+// component given a value twice is found.
+#include "statements.h"
+
+#include "../driver/driver.h"
+#include "../expr/expr.h"
+#include "../reader/reader.h"
+#include "../symbols/symbols.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int dataok;
+int dataobjcnt;
+static int datavalcnt;
+
+constexpr int DATASUBS = 7;     // subscripts of a DATA object; further ones are message 23
+constexpr int COMPPATHMAX = 8;  // names of a component path
+
+struct compnode {
+  char path[COMPPATHSIZE];
+  uint32_t line;
+  compnode *next;
+};
+
+static compnode *comphead, *comptail;
+
+static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
+
+// ======================================================================================
+// The component list
+// ======================================================================================
+
+int complisthas(const char *path)
+{
+  int found = 0;
+  for (const compnode *n = comphead; n; n = n->next) {
+    if (strcmp(n->path, path) == 0) return 1;
+    if (strstr(n->path, path)) found = 2;
+  }
+  return found;
+}
+
+void *complistadd(const char *path, uint32_t line)
+{
+  if (!strchr(path, '%') || complisthas(path) == 1) return nullptr;
+  compnode *n = (compnode *)malloc(sizeof(compnode));
+  if (!n) return nullptr;
+  snprintf(n->path, sizeof n->path, "%s", path);
+  n->line = line;
+  n->next = nullptr;
+  if (comptail) comptail->next = n;
+  else comphead = n;
+  comptail = n;
+  return n;
+}
+
+void complistdump()
+{
+  fprintf(stderr, "\n\nCOMPONENTS WE'VE SEEN\n");
+  int i = 1;
+  for (const compnode *n = comphead; n; n = n->next, i++)
+    fprintf(stderr, "%d\t%s\t%d\t%s\n", i, n->path, (int)n->line,
+            n == comphead ? "<<HEAD" : n == comptail ? "<<TAIL" : "");
+}
+
+void datareset()
+{
+  while (comphead) {
+    compnode *next = comphead->next;
+    free(comphead);
+    comphead = next;
+  }
+  comptail = nullptr;
+}
+
+// ======================================================================================
+// DATA objects
+// ======================================================================================
+
+static void baddata(locsym *sym, int number)
+{
+  markusesym(sym, QB_BADUSE, msgloccode);
+  errmsg(number, "");
+  dataok = 0;
+}
+
+// The path of the designator's component, outermost name first; false when it is too long.
+static bool comppath(char *out, int size)
+{
+  int first = expres.npath > COMPPATHMAX ? expres.npath - COMPPATHMAX : 0;
+  int len = 0;
+  out[0] = 0;
+  for (int k = first; k < expres.npath && k < DESIGPATH; k++) {
+    const locsym *s = expres.path[k];
+    int n = snprintf(out + len, (size_t)(size - len), "%s%s", k > first ? "%" : "", s ? symname(s) : "");
+    if (n < 0 || len + n >= size) return false;
+    len += n;
+  }
+  return true;
+}
+
+// The class checks of an object; false after a message.
+static bool dataclass(locsym *obj, locsym *var)
+{
+  int cls = obj->sclass;
+  if (cls != SC_VAR && cls != SC_REC90 && cls != SC_REC) baddata(obj, 13);
+  else if (obj->qual == SQ_FUNCVAR) baddata(obj, 51);
+  else if (obj->attrs & (SA_POINTER | SA_ALLOCATABLE)) baddata(obj, 734);
+  else if ((var->attrs & SA_USEASSOC) || (var->owner && var->owner != loc_current_unit())) baddata(var, 735);
+  else if (cur_unit && (cur_unit->attrs & SA_PURE)) errmsg(808, ""), dataok = 0;
+  else return true;
+  return false;
+}
+
+// A second DATA value for the object: messages 827 to 829; var is the base of a component.
+static void dupinit(locsym *obj, locsym *base, const char *path)
+{
+  int number = 0;
+  if (!base) {
+    if (obj->sclass == SC_VAR && (obj->usage & QB_INIT)) number = 827;
+    else if (obj->sclass != SC_VAR && (obj->usage & QB_INIT)) number = 828;
+    if (obj->sclass != SC_VAR) obj->workflags |= WF_DATAINIT;
+  } else if (((obj->usage & QB_INIT) && !(obj->workflags & WF_DATAINIT)) || complisthas(path) == 1) {
+    // A component is shared by every variable of its type: one that an earlier DATA statement
+    // gave a value to is a second value only for the same path.
+    number = 829;
+  } else if (base->workflags & WF_DATAINIT) {
+    number = 828;
+  }
+  if (!number) return;
+  markusesym(obj, QB_BADUSE, msgloccode);
+  errmsg(number, "");
+  dataok = 0;
+}
+
+// A substring range "(" first ":" last ")" with the "(" current; false after a message.
+static bool datasubstr()
+{
+  if (!nextis(':') && !expr(EX_VALUE)) return false;
+  gettok();
+  if (!nextis(')') && !expr(EX_VALUE)) return false;
+  gettok();
+  if (!tokis(')')) {
+    errmsg(7, "");
+    return false;
+  }
+  return true;
+}
+
+// A subscript list with the "(" current: the subscript count, -1 after a message.
+static int datasubs()
+{
+  int n = 0;
+  do {
+    if (!expr(EX_VALUE)) return -1;
+    if (++n > DATASUBS) errmsg(23, "");
+    gettok();
+  } while (tokis(','));
+  if (!tokis(')')) {
+    errmsg(7, "");
+    return -1;
+  }
+  return n > DATASUBS ? DATASUBS : n;
+}
+
+// The subscripts and substring range after the object's name: the subscript count, negated for
+// a substring; false after a message.
+static bool datasuffix(int *count)
+{
+  int nsubs = 0;
+  bool substr = false, subsdone = false;
+  while (nextis('(')) {
+    if (hascolon()) {
+      gettok();
+      if (!datasubstr()) return false;
+      substr = true;
+    } else if (subsdone || substr) {
+      gettok();
+      errmsg(87, "");
+      return false;
+    } else {
+      gettok();
+      nsubs = datasubs();
+      if (nsubs < 0) return false;
+      subsdone = true;
+    }
+  }
+  *count = substr ? -nsubs : nsubs;
+  return true;
+}
+
+static void datastore(locsym *obj, int nsubs)
+{
+  if (!dataok) return;
+  if (dataobjcnt >= NDATAOBJS - 1 || !dataobjs) {
+    dataok = 0;
+    return;
+  }
+  dataobjent *e = (dataobjent *)dataobjs + dataobjcnt++;
+  e->nsubs = nsubs;
+  e->reserved = 0;
+  e->sym = obj;
+}
+
+int dataobj()
+{
+  gettok();
+  int pos = tokpos;
+  if (tokkind != TT_NAME) {
+    errmsg(3, "");
+    return 0;
+  }
+  locsym *obj = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!obj) {
+    errmsg(24, "");
+    return 0;
+  }
+  if (obj->sclass == SC_UNK)
+    obj->sclass = obj->type.code == DT_REC90 ? SC_REC90 : obj->type.code == DT_REC ? SC_REC : SC_VAR;
+  bool armed = passno == PASS_COLLECT;
+  locsym *base = nullptr;
+  char path[COMPPATHSIZE] = "";
+  bool recobj = obj->sclass == SC_REC90 || obj->sclass == SC_REC;
+  if (recobj && (nextis('(') || nextis('%') || nextis('.'))) {
+    locsym *sym = nullptr;
+    int32_t rank = 0;
+    uint32_t isconst = 0, known = 0;
+    cvalue value;
+    int64_t count = 0;
+    uint32_t cls = expdesig(EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EX_SECTION | EX_STRUCTSECT | EX_STRUCTCONS,
+                            &sym, &rank, &isconst, &known, &value, &count);
+    if (!cls || expres.npath < 2 || !sym) return 0;
+    bool subscripted = false;
+    for (uint32_t p = (uint32_t)pos; p < expres.pathend && p < (uint32_t)stmtlen; p++)
+      if (stmtbuf[p] == '(') subscripted = true;
+    if (!comppath(path, (int)sizeof path)) armed = false;
+    base = expres.base ? expres.base : obj;
+    obj = sym;
+    int listed = complisthas(path);
+    armed = armed && listed != 2 && !subscripted && (cls == EX_SCALAR || cls == EX_STRUCT) && rank == 0;
+    if (!listed && (base->dims || (base->flags & CP_PTRBASED) || expres.npath > 2)) armed = false;
+    dataok = 0;
+    msgloc(pos);
+    if (armed) dupinit(obj, base, path);
+    if (passno == PASS_COLLECT) complistadd(path, (uint32_t)msgline);
+    dataclass(obj, base);
+    markuse(obj, QB_INIT, pos);
+    markuse(base, QB_INIT, pos);
+    obj->workflags |= WF_DATAINIT;
+    gettok();
+    return 1;
+  }
+  msgloc(pos);
+  if (nextis('(') || obj->dims || (obj->flags & CP_PTRBASED)) armed = false;
+  dataclass(obj, obj);
+  if (armed) dupinit(obj, nullptr, path);
+  markuse(obj, QB_INIT, pos);
+  int nsubs = 0;
+  if (!datasuffix(&nsubs)) return 0;
+  gettok();
+  if (obj->usage & QB_DUM) {
+    msgloc(pos);
+    errmsg(197, "");
+    dataok = 0;
+  }
+  datastore(obj, nsubs);
+  return 1;
+}
+
+// ======================================================================================
+// The object list: objects and implied-DO groups up to the "/" before the values
+// ======================================================================================
+
+static int dataitem(int depth);
+
+// The position after "name =" when it follows at p, else 0.
+static int ctlassign(int p)
+{
+  int start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_NAME) return 0;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_OTHER || stmtbuf[start] != '=' || (p < stmtlen && stmtbuf[p] == '=')) return 0;
+  return p;
+}
+
+// The control part of an implied DO, "name =" next: the variable is set before the objects that
+// use it are read, and its bounds are analysed; the set cannot be recorded.
+static int impliedctl()
+{
+  gettok();
+  locsym *v = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (!v) {
+    errmsg(24, "");
+    return 0;
+  }
+  if (v->sclass == SC_UNK) v->sclass = SC_VAR;
+  markuse(v, QB_SET | QB_REF, tokpos);
+  dataok = 0;
+  gettok();
+  for (int k = 0; k < 3; k++) {
+    if (!expr(EX_VALUE)) return 0;
+    gettok();
+    if (tokis(')')) return k >= 1;
+    if (!tokis(',')) {
+      errmsg(36, "");
+      return 0;
+    }
+  }
+  errmsg(7, "");
+  return 0;
+}
+
+// The control variable's "name =" of the group whose "(" is next, found at depth 1 after a comma.
+static int findctl()
+{
+  int p = stmtpos + 1, depth = 1;
+  while (p < stmtlen && depth > 0) {
+    int start, len, type;
+    peektok(&p, &start, &len, &type);
+    if (len <= 0) break;
+    uint8_t c = type == TT_OTHER ? stmtbuf[start] : 0;
+    if (c == '(') depth++;
+    else if (c == ')') depth--;
+    else if (c == ',' && depth == 1 && ctlassign(p)) return p;
+  }
+  return 0;
+}
+
+// A parenthesised group, "(" next: an implied DO with its objects, else a nested list.
+static int datagroup(int depth)
+{
+  int ctl = findctl();
+  if (ctl) {
+    // The control variable stands after the objects: it is set before they are read.
+    int open = stmtpos;
+    stmtpos = ctl;
+    int rc = impliedctl();
+    int end = stmtpos;
+    stmtpos = open;
+    if (!rc) return 0;
+    gettok();
+    do {
+      if (!dataitem(depth + 1)) return 0;
+      if (!tokis(',')) {
+        errmsg(36, "");
+        return 0;
+      }
+    } while (stmtpos < ctl);
+    stmtpos = end;
+    gettok();
+    return 1;
+  }
+  gettok();
+  for (;;) {
+    if (!dataitem(depth + 1)) return 0;
+    if (tokis(')')) break;
+    if (!tokis(',')) {
+      errmsg(36, "");
+      return 0;
+    }
+  }
+  gettok();
+  return 1;
+}
+
+// One item with the token before it current; on return the token after it is current.
+static int dataitem(int depth)
+{
+  if (nextis('(') && depth < DATALISTDEPTH) return datagroup(depth);
+  if (!dataobj()) {
+    dataok = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// The objects up to the "/" before the values; false after a message.
+static bool datalist()
+{
+  do {
+    if (!dataitem(0)) return false;
+  } while (tokis(','));
+  if (tokis('/')) return true;
+  errmsg(99, "");
+  return false;
+}
+
+// ======================================================================================
+// DATA values
+// ======================================================================================
+
+// A character constant with a kind prefix: a name ending in "_" directly before the constant.
+static bool kindprefixed()
+{
+  if (langlevel < 2 || tokkind != TT_NAME || toklen < 2 || stmtbuf[tokpos + toklen - 1] != '_') return false;
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  return type == TT_CHAR && start == tokpos + toklen;
+}
+
+static bool repeatcount(const typedesc *t, const cvalue *v, uint32_t known)
+{
+  if (valclass(t->code) != 1 || !(dtinfo[t->code].mask & 2)) return false;
+  cvalue c = *v;
+  typedesc i4;
+  i4.code = DT_I4;
+  if (!known || !cvtconst(&c, t, &i4)) return false;
+  return (int32_t)c.i >= 1;
+}
+
+static void valstore(int32_t repeat, int code)
+{
+  if (!dataok) return;
+  if (datavalcnt >= NDATAVALS - 1 || !datavals) {
+    dataok = 0;
+    return;
+  }
+  datavalent *e = (datavalent *)datavals + datavalcnt++;
+  e->repeat = repeat;
+  e->code = code;
+}
+
+// The values up to the closing "/"; false after a message.
+static bool datavalues()
+{
+  do {
+    gettok();
+    int at = tokpos;
+    typedesc t;
+    cvalue v;
+    uint32_t known;
+    uint32_t flags = kindprefixed() ? 0x3F : 0x2F;
+    if (!getmeta(flags, &t, &v, &known)) {
+      msgloc(at);
+      errmsg(69, "");
+      return false;
+    }
+    int32_t repeat = 1;
+    if (nextis('*')) {
+      if (!repeatcount(&t, &v, known)) {
+        msgloc(at);
+        errmsg(77, "");
+        return false;
+      }
+      cvalue c = v;
+      typedesc i4;
+      i4.code = DT_I4;
+      cvtconst(&c, &t, &i4);
+      repeat = (int32_t)c.i;
+      gettok();
+      gettok();
+      at = tokpos;
+      flags = kindprefixed() ? 0x3F : 0x2F;
+      if (!getmeta(flags, &t, &v, &known)) {
+        msgloc(at);
+        errmsg(69, "");
+        return false;
+      }
+    }
+    valstore(repeat, t.code);
+    gettok();
+  } while (tokis(','));
+  if (!tokis('/')) {
+    errmsg(5, "");
+    return false;
+  }
+  return true;
+}
+
+static void datawrite()
+{
+  if (!reportpass || !dataok || (dataobjcnt == 0 && datavalcnt == 0)) return;
+  if (ndatarecs == 0) {
+    if (!datafpno) datafpno = iopen(nullptr, 35, nullptr, 0);
+    else iseek(datafpno, 0);
+  }
+  if (!datafpno) return;
+  uint32_t head[2] = {(uint32_t)dataobjcnt, (uint32_t)datavalcnt};
+  uint32_t line = (uint32_t)stmtline;
+  iwrite(datafpno, head, (int)sizeof head);
+  iwrite(datafpno, dataobjs, dataobjcnt * DATAOBJSIZE);
+  iwrite(datafpno, datavals, datavalcnt * DATAVALSIZE);
+  iwrite(datafpno, &line, (int)sizeof line);
+  ndatarecs++;
+}
+
+void shdata()
+{
+  if (intf_state != INTF_NONE) {
+    errmsg(692, "");
+    return;
+  }
+  if (!stmtorder(8, 6)) return;
+  for (;;) {
+    dataok = 1;
+    dataobjcnt = datavalcnt = 0;
+    if (!datalist()) return;
+    if (!datavalues()) return;
+    datawrite();
+    gettok();
+    if (tokis(',')) gettok();
+    if (tokiseos()) return;
+    stmtpos = tokpos;
+  }
+}

@@ -1,4 +1,0 @@
-// Deferred DATA checks until they land.
-#include "symbols.h"
-
-void chkdata() {}
