@@ -150,7 +150,7 @@ void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall)
   } else if (prev == SK_WHERE && pendwhere) {
     if (row) errmsg(767, "");
   } else if (local_checks_on && where) {
-    if (row && kind != SK_ENDWHERE && kind != SK_ELSEWHERE) errmsg(767, "");
+    if (row && kind != SK_ENDWHERE && kind != SK_ELSEWHERE && kind != SK_WHERE) errmsg(767, "");
   }
   bool ends = kind == SK_IF || kind == SK_ENDPROGRAM || kind == SK_ENDFUNCTION || kind == SK_ENDSUBROUTINE;
   if (ends && prev == SK_IF && pendif) {

@@ -68,8 +68,7 @@ void nestreset()
   blkserctr = 0;
 }
 
-// The top entry takes a new serial of its class (a new branch of the same construct).
-static void newbranch(int kind, int cls)
+void newbranch(int kind, int cls)
 {
   nestent &e = nesttab[nestdepth];
   e.kind = (uint8_t)kind;

@@ -34,6 +34,7 @@ struct nestent {
   uint32_t serial;     // block serial
   locsym *ctlvar;      // control variable of a counted DO
   const char *ctname;  // construct name, none when not given
+  bool cont;           // a WHERE entry pushed by a masked ELSEWHERE: END WHERE pops on below it
 };
 
 extern nestent nesttab[NESTCOD];
@@ -45,6 +46,7 @@ extern uint32_t curblkser;  // serial of the innermost open block, 1 at unit lev
 int nestpush();                                   // 1 after a push, 0 on overflow
 void nestopen(int kind, int cls, labelrec *dolabel); // kind and a fresh serial for the new top
 void nestpop();
+void newbranch(int kind, int cls);                // the top entry begins a new branch: kind, fresh serial
 bool nesttop(int kind);                           // the top entry (above the unit level) is of this kind
 void nestreset();                                 // the unit level alone (unit begin)
 void reportopen();                                // one message per open construct, innermost first
@@ -659,12 +661,36 @@ int charsel(typedesc *t, int *kind, int *lenpos); // a CHARACTER selector into t
 
 extern int casedepth; // open SELECT CASE constructs
 
+// Case value forms and construct flags.
+constexpr uint8_t CV_RANGE = 0, CV_SINGLE = 1, CV_NOLOW = 4, CV_NOHIGH = 8;
+constexpr uint8_t CE_DEFAULT = 2;
+
+// One case value of an open construct (pool "local").
+struct casevalue {
+  uint8_t flags;    // CV_ form
+  cvalue low, high; // the bounds that the form has
+  int32_t lowlen;   // CHARACTER lengths of the bounds
+  int32_t highlen;
+  casevalue *next;
+};
+
+// One open SELECT CASE construct.
+struct caseent {
+  uint32_t family; // compatibility mask of the selector's type: 2 integer, 128 character, 1 logical
+  uint8_t code;    // its type code
+  uint8_t flags;   // CE_DEFAULT, CV_NOLOW and CV_NOHIGH seen
+  casevalue *first, *last;
+};
+
 void casereset();
 int pn90exp1(int kind); // WHERE, ELSEWHERE, END WHERE; 1 for a WHERE statement
 void popwhere();
+void maskcheck(int pos); // the type of the mask in expres must be LOGICAL (WHERE and FORALL)
 void shselectcase();
 void shcase();
 void shendselect();
+int caseitem(casevalue *out); // 0 filled, -1 no node (not constant or rejected), -2 abandon
+void caseadd(const casevalue *node);
 
 // ======================================================================================
 // I/O statements and FORMAT (iostmts.cpp)
