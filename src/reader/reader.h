@@ -301,6 +301,7 @@ enum stmtsect {
 extern int stmt_section;      // the section reached
 extern int sectline[SECT_END + 1]; // line of the first statement of each section reached, 0 none
 extern int firstexecline;     // line of the unit's first executable statement
+extern int execendline;       // line where the unit's executable part ends, 0 not yet known
 extern int unitfirstline;     // line of the unit's first statement
 extern int unitlastline;      // line of the unit's last statement so far
 

@@ -10,6 +10,7 @@
 int stmt_section = SECT_OPTION;
 int sectline[SECT_END + 1];
 int firstexecline;
+int execendline;
 int unitfirstline;
 int unitlastline;
 
@@ -33,7 +34,7 @@ void stmtorderinit()
 {
   stmt_section = SECT_OPTION;
   for (int &l : sectline) l = 0;
-  firstexecline = unitfirstline = unitlastline = 0;
+  firstexecline = execendline = unitfirstline = unitlastline = 0;
   labelhead = labeltail = nullptr;
 }
 

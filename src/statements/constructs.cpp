@@ -708,6 +708,7 @@ void unitendlines()
     else if (cur_unit_kind == SC_BLKD && sectline[SECT_SPEC]) firstexecline = sectline[SECT_SPEC];
     else firstexecline = stmtline;
   }
+  if (!execendline && firstexecline) execendline = stmtline;
 }
 
 void shend(int endstmt)

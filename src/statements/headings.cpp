@@ -103,7 +103,7 @@ static locsym *openunit(int cls, const char *name, int len, int namemsg)
   }
   if (!stmtorder(SECT_HEAD, SECT_HEAD)) return nullptr;
   unitfirstline = unitlastline = stmtline;
-  firstexecline = 0;
+  firstexecline = execendline = 0;
   unit_depth++;
   if (unit_depth > 1 && (cls == SC_PROG || cls == SC_MODULE || cls == SC_BLKD)) errmsg(660, "");
   bool opened;

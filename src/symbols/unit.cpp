@@ -308,6 +308,7 @@ static void twindone(const locsym *unit)
 void unitend()
 {
   for (int i = 0; i < 26; i++) implicitrule(i);
+  if (!execendline && firstexecline) execendline = unitlastline;
   for (symnode *n = funchead; n; n = n->next)
     if (n->sym->qual == SQ_FUNCVAR) funcdone(n->sym);
   if (scopelevel >= 1 && scopelevel <= MAXSCOPE)
