@@ -193,10 +193,22 @@ void sortxref();
 // Sorted global list (glosort.cpp)
 // ======================================================================================
 
-extern qlist *xrefpool; // "xref": the sorted global list of the global phases
+extern qlist *xrefpool; // "xref": the pool of the sorted global list
+
+// A record of the sorted global list.
+struct glolistnode {
+  uint32_t number;
+  uint8_t sclass;
+  glolistnode *next;
+};
+
+extern glolistnode *glolist; // every hash-linked record once, by name
+extern uint32_t symlimit;    // the highest number listed + 1
+extern int glosortmax;       // the most records of one first letter
 
 void glosort();
-void propargs(); // argument usage along the call chains
+void propargs(); // argument usage along the call chains; closes the unkarg file
+uint64_t propargs1(uint32_t g, uint32_t k); // usage of argument k of g after the propagation
 
 // ======================================================================================
 // Global checking (glocheck.cpp)
@@ -247,8 +259,20 @@ const char *usageletters(uint64_t usage); // static text of listing letters
 // Merging units into the global store (merge.cpp)
 // ======================================================================================
 
+extern symbuf globuf;  // the record being merged
+extern int unkargfp;   // the unkarg file, 0 while not open
+extern uint32_t nunkarg; // its records
+
 void merge1();     // collection pass
 void mergepass2(); // reporting pass
+void merarg(locsym *sym);
+void mergestruct(locsym *def);
+uint32_t glo_create_new_entry(locsym *sym);
+uint32_t glo_add_field(locsym *comp);
+// The store's definition of a referenced external name in buf: 1 with its number in *out, or 0.
+int merdts(locsym *sym, symbuf &buf, uint32_t *out);
+int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
+uint32_t findlbt(locsym *sym); // an input library's definition imported, 0 none
 int dfltcode(int code); // a generic LOGICAL, INTEGER, REAL, DOUBLE or COMPLEX code at its default kind
 struct intrname;
 // The lowest row of the intrinsic name table with that name, after row when one is given; null none.

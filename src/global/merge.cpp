@@ -1,12 +1,710 @@
-// Merging units into the global store: the services the analysis calls on the way, so far the
-// type codes the generic codes stand for under the configured default kinds and the search of the
-// intrinsic name table.
+// Merging units into the global store in the collection pass: the procedures, programs, modules
+// and interfaces of a unit with their dummy arguments, the derived types they use, the passes of
+// dummy arguments in calls for the argument-usage propagation and the specifics of generic
+// interfaces; and the type conversions between the store and the local tables.
 #include "global.h"
 
+#include "../driver/driver.h"
 #include "../expr/expr.h"
-#include "../symbols/symbols.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
 
+#include <algorithm>
 #include <cstring>
+
+symbuf globuf;
+
+static symbuf hostbuf; // the records the merge reads beside globuf
+
+// The record numbers a dummy-argument use record gets in the unkarg file, by its running number
+// (0 dropped); the numbers of the run's records, so that a chain reaching into an earlier unit of
+// the same host keeps its links.
+static std::vector<uint32_t> unkpos;
+
+int unkargfp;
+uint32_t nunkarg;
+
+static bool procclass(int c)
+{
+  return c == SC_FUNC || c == SC_SUB || c == SC_PROG || c == SC_BLKD || c == SC_MODULE || c == SC_INTERFACE;
+}
+
+static bool structclass(int c) { return c == SC_STRUCT || c == SC_STRUCT90; }
+
+static int lookupflags() { return dialect & DIA_OS32 ? LU_NAME8 : 0; }
+
+static int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
+
+// A type as the store holds it: a local structure by its global number.
+static typedesc storedtype(const typedesc &t)
+{
+  typedesc out = t;
+  if (t.tag == 'q') PSetQGlostruct(&out, t.structsym ? t.structsym->globalnum : 0);
+  return out;
+}
+
+static int dimcount(const locsym *sym)
+{
+  int n = 0;
+  for (const dimnode *d = sym->dims; d; d = d->next) n++;
+  return n;
+}
+
+static const locsym *hostof(const locsym *sym) { return sym->qual == SQ_CONTAINED ? sym->link : nullptr; }
+
+// The dummy list of a procedure; a name that became its result variable keeps it aside.
+static argnode *dummies(locsym *sym)
+{
+  if (sym->qual == SQ_FUNCVAR) return hiddenargs(sym);
+  return sym->sclass == SC_FUNC || sym->sclass == SC_SUB ? sym->members.args : nullptr;
+}
+
+// Room for the entries that the record's count asks for, zero-filled.
+static void entryroom(symbuf &b)
+{
+  int64_t len = glodatalen(gsym(b)) + SYMTREC;
+  if ((int64_t)b.size() < len) b.resize((size_t)len);
+  memset(b.data() + GLOENTOFF, 0, (size_t)(len - GLOENTOFF));
+}
+
+// ------------------------------------------------------------------ new records
+
+// Starts a record for sym in b with number glocount + 1, linked at the last lookup's insertion
+// point unless sym is a component.
+static uint32_t newentry(locsym *sym, symbuf &b)
+{
+  symbufinit(b, GLOENTOFF + SYMTREC);
+  glosym *g = gsym(b);
+  strcpyn(g->namebuf, sym->name ? sym->name : "", sizeof g->namebuf);
+  g->sclass = sym->sclass;
+  g->type = storedtype(sym->type);
+  g->size = clamp32(sym->size);
+  g->line = sym->firstline;
+  g->endline = sym->lastline;
+  g->file = -1;
+  g->hpfbits = sym->hpfbits;
+  uint32_t n = (uint32_t)glocount + 1;
+  if (sym->qual != SQ_STRUCTFLD) linksym(b);
+  sym->globalnum = n;
+  return n;
+}
+
+uint32_t glo_create_new_entry(locsym *sym)
+{
+  if (!sym) interr("glo_create_new_entry");
+  return newentry(sym, globuf);
+}
+
+uint32_t glo_add_field(locsym *comp)
+{
+  if (!comp) interr("glo_add_field1");
+  if (comp->qual != SQ_STRUCTFLD) interr("glo_add_field2");
+  static symbuf field;
+  uint32_t n = newentry(comp, field);
+  glosym *g = gsym(field);
+  g->qual = comp->qual;
+  g->flags = comp->flags;
+  g->usage = comp->usage;
+  g->attrs = comp->attrs;
+  if (glentsize(comp->sclass) == (int)sizeof(glodim)) {
+    g->nentries = (uint32_t)dimcount(comp);
+    entryroom(field);
+    glodim *d = (glodim *)(field.data() + GLOENTOFF);
+    for (const dimnode *dn = comp->dims; dn; dn = dn->next, d++) {
+      d->lower = clamp32(dn->lower);
+      d->upper = clamp32(dn->upper);
+      d->flags = dn->flags;
+      d->hpfmap = dn->flags2;
+    }
+  }
+  writesymh(n, field);
+  return n;
+}
+
+// ------------------------------------------------------------------ structures
+
+static int ncomponents(const locsym *def)
+{
+  int n = 0;
+  for (const symnode *c = def->members.list; c; c = c->next) n++;
+  return n;
+}
+
+static locsym *compstruct(const locsym *comp)
+{
+  return IsQStructsym(&comp->type) ? PGetQStructsym(&comp->type) : nullptr;
+}
+
+// A stored STRUCTURE or TYPE record against a local definition whose nested structures have
+// their numbers: same component count, type codes, sizes and nested structures.
+static int samelayout(symbuf &b, const locsym *def)
+{
+  glosym *g = gsym(b);
+  if ((int)g->nentries != ncomponents(def)) return 0;
+  const uint32_t *nums = gnums(b);
+  unsigned char hdr[SYMTREC];
+  int i = 0;
+  for (const symnode *c = def->members.list; c; c = c->next, i++) {
+    if (!readsymhdr(nums[i], hdr)) return 0;
+    const glosym *cg = (const glosym *)hdr;
+    const locsym *cs = c->sym;
+    if (cg->type.code != cs->type.code || cg->size != clamp32(cs->size)) return 0;
+    if (const locsym *nested = compstruct(cs)) {
+      if (cg->type.tag != 'r') interr("merst");
+      if (cg->type.glostruct != nested->globalnum) return 0;
+    }
+  }
+  return 1;
+}
+
+// One structure whose nested structures have their numbers.
+static void mergeone(locsym *def)
+{
+  static symbuf sb;
+  uint32_t cursor = 0;
+  while (uint32_t r = lookup(def->name, sb, &cursor, lookupflags())) {
+    if (!structclass(gsym(sb)->sclass) || !samelayout(sb, def)) continue;
+    def->globalnum = r;
+    const uint32_t *nums = gnums(sb);
+    int i = 0;
+    for (symnode *c = def->members.list; c; c = c->next, i++)
+      if (!c->sym->globalnum) c->sym->globalnum = nums[i];
+    return;
+  }
+  uint32_t n = newentry(def, sb);
+  writesymh(n, sb);
+  gsym(sb)->nentries = (uint32_t)ncomponents(def);
+  entryroom(sb);
+  int i = 0;
+  for (symnode *c = def->members.list; c; c = c->next, i++) {
+    uint32_t cn = c->sym->globalnum ? c->sym->globalnum : glo_add_field(c->sym);
+    gnums(sb)[i] = cn;
+  }
+  writesymh(n, sb);
+}
+
+void mergestruct(locsym *def)
+{
+  if (!def || def->globalnum) {
+    if (def) sysmsg("F-INTERR", "internal error in routine mergestruct()");
+    return;
+  }
+  // Depth first over the nested structures without number, on a stack of our own: a structure
+  // is merged once every structure it holds has its number.
+  std::vector<locsym *> stack{def}, open;
+  while (!stack.empty()) {
+    locsym *s = stack.back();
+    if (s->globalnum) {
+      stack.pop_back();
+      continue;
+    }
+    bool pushed = false;
+    if (std::find(open.begin(), open.end(), s) == open.end()) {
+      open.push_back(s);
+      for (const symnode *c = s->members.list; c; c = c->next) {
+        locsym *nested = compstruct(c->sym);
+        if (nested && nested != s && !nested->globalnum &&
+            std::find(open.begin(), open.end(), nested) == open.end()) {
+          stack.push_back(nested);
+          pushed = true;
+        }
+      }
+    }
+    if (pushed) continue;
+    stack.pop_back();
+    mergeone(s);
+  }
+}
+
+// ------------------------------------------------------------------ procedures
+
+// The interface bodies met on the way to a definition's record, for their rings.
+struct intfnote {
+  uint32_t number;
+  intfnote *next;
+};
+
+// The structures of the result and of every derived-type dummy get their numbers before a
+// record number is taken.
+static void mergetypes(locsym *sym)
+{
+  if (IsQStructsym(&sym->type) && PGetQStructsym(&sym->type) && !PGetQStructsym(&sym->type)->globalnum)
+    mergestruct(PGetQStructsym(&sym->type));
+  for (argnode *a = dummies(sym); a; a = a->next) {
+    locsym *d = a->sym;
+    if (d && IsQStructsym(&d->type) && PGetQStructsym(&d->type) && !PGetQStructsym(&d->type)->globalnum)
+      mergestruct(PGetQStructsym(&d->type));
+  }
+}
+
+static int dummyclass(locsym *d)
+{
+  switch (d->sclass) {
+  case SC_UNK: return GA_SCALAR;
+  case SC_PAR: case SC_VAR: case SC_REC: case SC_REC90: case SC_PARARR: case SC_PAR90REC:
+    return d->dims ? GA_ARRAY : GA_SCALAR;
+  case SC_FUNC: case SC_SUB: case SC_EXT: case SC_INTERFACE: return GA_PROC;
+  default: return -1;
+  }
+}
+
+// One argument entry; a dummy of a class no dummy can have (invalid source) is class 0 untyped.
+static void fillarg(gloarg *e, locsym *d, uint32_t firstuse)
+{
+  e->firstuse = firstuse;
+  if (!d) {
+    e->argclass = GA_ALTRET;
+    return;
+  }
+  strcpyn(e->name, d->name ? d->name : "", sizeof e->name);
+  int cls = dummyclass(d);
+  if (cls < 0 || d->sclass == SC_UNK) return;
+  e->argclass = (uint8_t)cls;
+  e->type = storedtype(d->type);
+  e->usage = d->usage & GLOARGBITS;
+  e->size = clamp32(d->size);
+  e->attrs = (uint8_t)(d->attrs & GLOARGATTRS);
+  int nd = 0;
+  for (const dimnode *dn = d->dims; dn; dn = dn->next) {
+    if (nd < MAXARGDIMS) e->hpfdims[nd] = dn->flags2;
+    nd++;
+  }
+  e->ndims = (uint8_t)(nd < MAXARGDIMS ? nd : MAXARGDIMS);
+  if (d->type.code == DT_UNK && (d->sclass == SC_PAR || d->sclass == SC_VAR || d->sclass == SC_FUNC))
+    implicittype(d, 0);
+}
+
+// A fresh fixed part for the record in globuf, with the argument entries when recorded.
+static void refill(locsym *sym, bool withargs)
+{
+  glosym *g = gsym(globuf);
+  g->sclass = sym->sclass;
+  g->type = storedtype(sym->type);
+  g->qual = sym->qual == SQ_CONTAINED ? SQ_CONTAINED : SQ_EXTERNAL;
+  g->attrs = g->nentries = g->nxref = 0;
+  g->flags = 0;
+  g->usage = 0;
+  g->owner = g->module = g->ring = 0;
+  g->treenode = nullptr;
+  g->file = -1;
+  g->line = sym->firstline;
+  g->endline = sym->lastline;
+  g->hpfbits = sym->hpfbits;
+  if (!withargs) return;
+  const locsym *host = hostof(sym);
+  g->owner = host ? host->globalnum : 0;
+  g->flags = sym->flags & 0x1;
+  uint32_t n = 0;
+  for (argnode *a = dummies(sym); a; a = a->next) n++;
+  g->nentries = n;
+  entryroom(globuf);
+  gloarg *e = gargs(globuf);
+  for (argnode *a = dummies(sym); a; a = a->next, e++) fillarg(e, a->sym, a->firstuse);
+}
+
+// The argument usage of a definition flows into an interface body's record, or back.
+static void orargs(symbuf &to, symbuf &from)
+{
+  uint32_t n = gsym(to)->nentries < gsym(from)->nentries ? gsym(to)->nentries : gsym(from)->nentries;
+  for (uint32_t i = 0; i < n; i++) {
+    gargs(to)[i].usage |= gargs(from)[i].usage;
+    if (hpflevel)
+      for (int k = 0; k < MAXARGDIMS; k++)
+        if (!gargs(to)[i].hpfdims[k]) gargs(to)[i].hpfdims[k] = gargs(from)[i].hpfdims[k];
+  }
+}
+
+static bool usevisible(uint32_t owner)
+{
+  unsigned char hdr[SYMTREC];
+  if (!readsymhdr(owner, hdr) || ((glosym *)hdr)->sclass != SC_MODULE) return false;
+  locsym *m = loc_find(((glosym *)hdr)->namebuf, (int)strnlen(((glosym *)hdr)->namebuf, MAXNAME), LK_HOST, 0);
+  return m && m->sclass == SC_MODULE && (m->attrs & SA_USEASSOC);
+}
+
+// The record a symbol merges into (0: a new one); interface bodies met are noted.
+static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
+{
+  const locsym *host = hostof(sym);
+  uint32_t hostnum = host ? host->globalnum : 0;
+  bool contained = sym->qual == SQ_CONTAINED;
+  int sc = scopecode(sym->attrs);
+  bool external = sym->qual == SQ_EXTERNAL || sym->qual == SQ_UNK;
+  uint32_t cursor = 0;
+  while (uint32_t r = lookup(sym->name, globuf, &cursor, lookupflags())) {
+    glosym *g = gsym(globuf);
+    bool gdef = g->usage & QB_SET;
+    if (!defining || !gdef || libmode) return r;
+    if (!contained && !sc) {
+      if (external && !host && (g->attrs & SA_SCOPE2)) {
+        intfnote *nt = (intfnote *)qcalloc(localpool, sizeof(intfnote));
+        nt->number = g->ring ? 0 : r;
+        nt->next = *notes;
+        *notes = nt;
+      }
+      continue;
+    }
+    if (host) {
+      if (g->owner != hostnum) continue;
+    }
+    if (sc == 2 && !(g->attrs & SA_SCOPE2)) continue;
+    if ((g->attrs & SA_SCOPE2) && sc != 2 && sym == loc_current_unit()) continue;
+    if ((g->attrs & SA_SCOPE2) && (sym->attrs & SA_USEASSOC) && !usevisible(g->owner)) continue;
+    if (contained && g->qual == SQ_CONTAINED) continue;
+    return r;
+  }
+  return 0;
+}
+
+void merarg(locsym *sym)
+{
+  if (!sym || sym->qual == SQ_STRUCTFLD) return;
+  if (sym->sclass == SC_UNK) sym->sclass = sym->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
+  if (structclass(sym->sclass) && !sym->globalnum) mergestruct(sym);
+  if (!procclass(sym->sclass) || sym->qual == SQ_INTRINSIC || sym->qual == SQ_STATFUN || !sym->name) return;
+  bool defining = sym->usage & QB_SET;
+  int c = sym->sclass;
+  bool withargs = defining && (c == SC_FUNC || c == SC_SUB || c == SC_MODULE || c == SC_INTERFACE) &&
+                  !(sym->usage & QB_BADUSE);
+  if (libmode && !withargs) return;
+  mergetypes(sym);
+  intfnote *notes = nullptr;
+  uint32_t n = candidate(sym, defining, &notes);
+  bool fresh = n == 0;
+  if (fresh) {
+    symbufinit(globuf, GLOENTOFF + SYMTREC);
+    strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
+    linksym(globuf);
+    n = (uint32_t)glocount + 1;
+  } else if (lookupflags()) {
+    strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
+  }
+  if (fresh || defining) refill(sym, withargs);
+  glosym *g = gsym(globuf);
+  if (defining) {
+    g->line = sym->firstline;
+    g->endline = sym->lastline;
+    g->file = curfile;
+  }
+  g->usage |= sym->usage;
+  sym->globalnum = n;
+  if (!(g->usage & QB_SET) || defining || fresh) g->attrs |= sym->attrs;
+  writesymh(n, globuf);
+  // A definition without host names itself in the ring of the interface bodies met.
+  if (defining && !hostof(sym) && (c == SC_FUNC || c == SC_SUB))
+    for (intfnote *nt = notes; nt; nt = nt->next) {
+      if (!nt->number || !readsymb(nt->number, hostbuf)) continue;
+      orargs(hostbuf, globuf);
+      gsym(hostbuf)->ring = n;
+      writesymh(nt->number, hostbuf);
+    }
+}
+
+// ------------------------------------------------------------------ the unit
+
+static uint32_t unkposof(uint32_t number) { return number < unkpos.size() ? unkpos[number] : 0; }
+
+// The first record of a chain that went to the file, from the record of that number on.
+static uint32_t firstkept(const dumuse *u)
+{
+  for (; u; u = u->nextsame)
+    if (uint32_t p = unkposof(u->number)) return p;
+  return 0;
+}
+
+static void putunkarg(const dumuse *u)
+{
+  uint32_t pos = unkposof(u->number);
+  if (!pos) return;
+  unkarg rec{};
+  rec.callee = u->callee->globalnum;
+  rec.argpos = u->argpos;
+  rec.next = firstkept(u->nextsame);
+  rec.usage = u->usage;
+  binwrt(unkargfp, (int64_t)pos - 1, &rec);
+}
+
+// The chains of one procedure's dummies: every record rewritten with its links, and the first
+// numbers of its argument entries translated to file positions.
+static void fixchains(locsym *proc)
+{
+  if (!proc || !proc->globalnum || !readsymb(proc->globalnum, hostbuf)) return;
+  glosym *g = gsym(hostbuf);
+  if (g->sclass != SC_FUNC && g->sclass != SC_SUB) return;
+  uint32_t i = 0;
+  bool changed = false;
+  for (argnode *a = dummies(proc); a && i < g->nentries; a = a->next, i++) {
+    if (!a->uses) continue;
+    for (const dumuse *u = a->uses; u; u = u->nextsame) putunkarg(u);
+    gargs(hostbuf)[i].firstuse = firstkept(a->uses);
+    changed = true;
+  }
+  if (changed) writesymh(proc->globalnum, hostbuf);
+}
+
+static void chainsof(locsym *unit, locsym *const *entries, int n)
+{
+  fixchains(unit);
+  for (int i = 0; i < n; i++) fixchains(entries[i]);
+}
+
+// The unit's passes of its dummies in calls go to the unkarg file, numbered by their place there;
+// a pass whose callee gets no global number (library mode, a statement function) is dropped.
+static void mergeunkargs(locsym *unit)
+{
+  if (!dumusehead) return;
+  if (!unkargfp) unkargfp = binopen(nullptr, (int)sizeof(unkarg), IO_UPDATE, nullptr);
+  if (unkpos.size() <= (size_t)ndumuse) unkpos.resize((size_t)ndumuse + 1, 0);
+  for (dumuse *u = dumusehead; u; u = u->nextunit) {
+    locsym *callee = u->callee;
+    if (callee && !callee->globalnum && scopelevel > 1 && callee->owner != unit) merarg(callee);
+    if (u->number < unkpos.size()) unkpos[u->number] = callee && callee->globalnum ? ++nunkarg : 0;
+  }
+  for (dumuse *u = dumusehead; u; u = u->nextunit) putunkarg(u);
+  int n = nenames < 0 ? 0 : nenames > MAXENAMES ? MAXENAMES : nenames;
+  chainsof(unit, ENAMES, n);
+  if (scopelevel > 1) {
+    const scoping_level &parent = scopes[scopelevel - 1];
+    chainsof(parent.unit, parent.entries, parent.entries ? (int)parent.nentries : 0);
+  }
+}
+
+// Host and module names this contained unit uses that have no record yet.
+static void mergehostsyms(locsym *unit)
+{
+  if (scopelevel < 2 || !unit->globalnum) return;
+  for (pxrefnode *head : pxrefhead)
+    for (pxrefnode *p = head; p; p = p->next) {
+      locsym *s = p->sym;
+      if (p->use && s && s->owner != unit && s->link != unit && !s->globalnum) merarg(s);
+    }
+}
+
+// A defined generic records its specifics as class-9 entries, once.
+static void mergegenerics()
+{
+  for (genintf *gi = scopes[scopelevel].genhead; gi; gi = gi->next) {
+    locsym *gs = gi->gensym;
+    if (!gs || !gs->globalnum || !(gs->attrs & SA_SCOPE1) || gs->members.args || !(gs->usage & QB_SET))
+      continue;
+    if (!readsymb(gs->globalnum, hostbuf)) continue;
+    glosym *g = gsym(hostbuf);
+    if ((g->sclass != SC_FUNC && g->sclass != SC_SUB) || !(g->usage & QB_SET) || !(g->attrs & SA_SCOPE1) ||
+        g->nentries)
+      continue;
+    uint32_t n = 0;
+    for (specnode *sp = gi->spechead; sp; sp = sp->next)
+      if (sp->globalnum || (sp->sym && sp->sym->globalnum)) n++;
+    if (!n) continue;
+    g->nentries = n;
+    entryroom(hostbuf);
+    gloarg *e = gargs(hostbuf);
+    for (specnode *sp = gi->spechead; sp; sp = sp->next) {
+      uint32_t num = sp->globalnum ? sp->globalnum : sp->sym ? sp->sym->globalnum : 0;
+      if (!num) continue;
+      e->firstuse = num;
+      e->argclass = GA_SPECIFIC;
+      if (sp->sym) e->type = storedtype(sp->sym->type);
+      e++;
+    }
+    writesymh(gs->globalnum, hostbuf);
+  }
+}
+
+void merge1()
+{
+  if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
+  if (qmsanemode) checkmem("merge1");
+  for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) merarg(s);
+  locsym *unit = loc_current_unit();
+  if (!unit) return;
+  if (unit->sclass == SC_MODULE && unit->copy && unit->globalnum) unit->copy->globalnum = unit->globalnum;
+  mergeunkargs(unit);
+  mergehostsyms(unit);
+  mergegenerics();
+}
+
+// ------------------------------------------------------------------ services of the analysis
+
+void fixmodproc(locsym *proc)
+{
+  locsym *twin = proc ? proc->partner : nullptr;
+  if (!twin || proc->qual != SQ_CONTAINED || !(twin->attrs & SA_SCOPE3) || !twin->globalnum) return;
+  if (twin->sclass == proc->sclass) return;
+  if (readsymb(twin->globalnum, hostbuf)) {
+    gsym(hostbuf)->sclass = proc->sclass;
+    writesymh(twin->globalnum, hostbuf);
+  }
+  twin->sclass = proc->sclass;
+  for (gennode *gn = twin->ext ? twin->ext->unit.genhead : nullptr; gn; gn = gn->next) {
+    locsym *gs = gn->gen ? gn->gen->gensym : nullptr;
+    if (!gs || !(gs->attrs & SA_SCOPE1)) continue;
+    gs->sclass = proc->sclass;
+    if (gs->globalnum && readsymb(gs->globalnum, hostbuf)) {
+      gsym(hostbuf)->sclass = proc->sclass;
+      writesymh(gs->globalnum, hostbuf);
+    }
+  }
+}
+
+int glotypelocal(const typedesc *gt, typedesc *lt)
+{
+  if (!gt || !lt || gt->code == DT_UNK) return 0;
+  typedesc out;
+  out.code = gt->code;
+  out.kind = gt->kind;
+  if (gt->tag == 'r') {
+    unsigned char hdr[SYMTREC];
+    const char *name = readsymhdr(gt->glostruct, hdr);
+    if (!name) return 0;
+    int space = ((glosym *)hdr)->sclass == SC_STRUCT ? SC_STRUCT : SC_STRUCT90;
+    locsym *def = loc_find(name, (int)strnlen(name, MAXNAME), LK_HOST, namespaceof(space));
+    if (!def) return 0;
+    PSetQStructsym(&out, def);
+  } else if (gt->tag == 'p') {
+    PSetQCharsize(&out, gt->charsize);
+  }
+  *lt = out;
+  return 1;
+}
+
+// ------------------------------------------------------------------ external references
+
+static bool defclass(int c)
+{
+  return c == SC_COM || c == SC_FUNC || c == SC_SUB || c == SC_PROG || c == SC_MODULE || c == SC_INTERFACE ||
+         c == SC_BLKD;
+}
+
+// A contained or module procedure counts where it is visible: its owner is this unit, its host,
+// the outermost unit or a module used here.
+static bool ownervisible(uint32_t owner)
+{
+  locsym *unit = loc_current_unit();
+  const locsym *host = unit ? hostof(unit) : nullptr;
+  locsym *top = loc_level1_unit();
+  if ((unit && owner == unit->globalnum) || (host && owner == host->globalnum) || (top && owner == top->globalnum))
+    return true;
+  return usevisible(owner);
+}
+
+// The store's definition of a referenced name, read into buf; its number or 0.
+static uint32_t definition(locsym *sym, symbuf &buf)
+{
+  uint32_t cursor = 0;
+  bool intfbody = sym->attrs & SA_SCOPE2;
+  while (uint32_t r = lookup(sym->name, buf, &cursor, LU_BIGSYM | lookupflags())) {
+    glosym *g = gsym(buf);
+    if (!(g->usage & QB_SET) || !defclass(g->sclass)) continue;
+    if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
+    if (intfbody && !(g->attrs & SA_SCOPE2)) continue;
+    if ((g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3)) && !ownervisible(g->owner)) continue;
+    return r;
+  }
+  return 0;
+}
+
+static bool fromvmslib(int file)
+{
+  return file >= 1 && file <= nfilnam && strcmp(getfname(file), "vmslib.lbt") == 0;
+}
+
+// The messages of a reference that the definition does not fit.
+static void refmessages(locsym *sym, symbuf &buf)
+{
+  glosym *g = gsym(buf);
+  int def = g->sclass;
+  if (sym->sclass == SC_SUB) {
+    static const struct { int cls; int msg; } subrefs[] = {
+      {SC_COM,  90},
+      {SC_PROG, 92},
+      {SC_BLKD, 93},
+    };
+    for (const auto &row : subrefs)
+      if (def == row.cls) errmsg(row.msg, "");
+    if (def == SC_FUNC) {
+      if ((dialect & DIA_DEC) && (g->type.code == DT_CHAR || g->size > 8)) errmsg(91, "");
+      else if (!fromvmslib(g->file)) errmsg(140, "");
+    }
+    return;
+  }
+  if (sym->sclass != SC_FUNC) return;
+  static const struct { int cls; int msg; } funrefs[] = {
+    {SC_COM,    94},
+    {SC_SUB,    95},
+    {SC_PROG,   96},
+    {SC_BLKD,   97},
+    {SC_MODULE, 662},
+  };
+  for (const auto &row : funrefs)
+    if (def == row.cls) errmsg(row.msg, "");
+  if (def != SC_FUNC || (g->attrs & SA_SCOPE1)) return;
+  const locsym *res = sym == loc_current_unit() && sym->ext && sym->ext->unit.resultvar ? sym->ext->unit.resultvar : sym;
+  if (res->type.code == DT_UNK) return;
+  if (g->type.code != res->type.code) {
+    msgargs[0].setint(g->type.code);
+    msgargs[1].setint(res->type.code);
+    errmsg(85, "tt");
+  } else if (g->type.code == DT_CHAR && g->type.tag == 'p' && res->type.tag == 'p' &&
+             g->type.charsize != res->type.charsize) {
+    static typedesc deft, reft;
+    deft = g->type;
+    reft = res->type;
+    msgargs[0].settype(&deft);
+    msgargs[1].settype(&reft);
+    errmsg(85, "gq");
+  }
+}
+
+// An intrinsic row available under the run's settings.
+static const intrname *availrow(const char *name)
+{
+  for (const intrname *row = intrsearch(name); row; row = intrsearch(name, row))
+    if (intrfirst(row)) return row;
+  return nullptr;
+}
+
+int merdts(locsym *sym, symbuf &buf, uint32_t *out)
+{
+  *out = 0;
+  if (!sym || !sym->name) return 0;
+  const intrname *row = nullptr;
+  typedesc remembered;
+  bool hasremembered = false;
+  if (sym->qual == SQ_UNK) {
+    if (sym->usage & QB_DUM) {
+      sym->qual = SQ_DUMRTN;
+    } else if (sym->sclass == SC_MODULE) {
+      sym->qual = SQ_EXTERNAL;
+    } else {
+      row = availrow(sym->name);
+      if (row) remembered = sym->type, hasremembered = true;
+      sym->qual = SQ_EXTERNAL;
+    }
+  }
+  bool found = false;
+  if (reportpass && globalchk && sym->qual != SQ_DUMRTN) {
+    uint32_t n = definition(sym, buf);
+    if (!n && (n = findlbt(sym)) != 0 && !readsymb(n, buf)) n = 0;
+    if (n) {
+      found = true;
+      *out = n;
+      glosym *g = gsym(buf);
+      if (g->sclass == SC_FUNC && g->qual == SQ_CONTAINED) glotypelocal(&g->type, &sym->type);
+      refmessages(sym, buf);
+    }
+  }
+  if (!found && row) {
+    if (!hasremembered) interr("merdts");
+    sym->qual = SQ_INTRINSIC;
+    sym->type = remembered;
+  }
+  if (sym->type.code == DT_UNK && (sym->sclass == SC_FUNC || sym->sclass == SC_VAR || sym->sclass == SC_EXT))
+    implicittype(sym, 0);
+  return found ? 1 : 0;
+}
+
+// ------------------------------------------------------------------ default kinds and intrinsics
 
 // Before a unit has built its default types the generic codes keep their family's usual sizes.
 static int usualcode(int kw)

@@ -1,0 +1,8 @@
+// On-demand import from input libraries until the library code lands: nothing is found.
+#include "global.h"
+
+uint32_t findlbt(locsym *sym)
+{
+  (void)sym;
+  return 0;
+}
