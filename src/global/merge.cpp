@@ -135,9 +135,10 @@ static locsym *compstruct(const locsym *comp)
   return IsQStructsym(&comp->type) ? PGetQStructsym(&comp->type) : nullptr;
 }
 
-// A stored STRUCTURE or TYPE record against a local definition whose nested structures have
-// their numbers: same component count, type codes, sizes and nested structures.
-static int samelayout(symbuf &b, const locsym *def)
+// Stored STRUCTURE or TYPE record r against a local definition whose nested structures have
+// their numbers: same component count, type codes, sizes and nested structures (the definition
+// itself standing for r).
+static int samelayout(symbuf &b, uint32_t r, const locsym *def)
 {
   glosym *g = gsym(b);
   if ((int)g->nentries != ncomponents(def)) return 0;
@@ -151,7 +152,7 @@ static int samelayout(symbuf &b, const locsym *def)
     if (cg->type.code != cs->type.code || cg->size != clamp32(cs->size)) return 0;
     if (const locsym *nested = compstruct(cs)) {
       if (cg->type.tag != 'r') interr("merst");
-      if (cg->type.glostruct != nested->globalnum) return 0;
+      if (cg->type.glostruct != (nested == def ? r : nested->globalnum)) return 0;
     }
   }
   return 1;
@@ -163,7 +164,7 @@ static void mergeone(locsym *def)
   static symbuf sb;
   uint32_t cursor = 0;
   while (uint32_t r = lookup(def->name, sb, &cursor, lookupflags())) {
-    if (!structclass(gsym(sb)->sclass) || !samelayout(sb, def)) continue;
+    if (!structclass(gsym(sb)->sclass) || !samelayout(sb, r, def)) continue;
     def->globalnum = r;
     const uint32_t *nums = gnums(sb);
     int i = 0;

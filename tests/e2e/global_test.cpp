@@ -1,0 +1,45 @@
+// Global runs over several files: the store takes a routine of 300 dummies whole, and chains of
+// pass-on calls and derived types from modules merge without a stop.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The figure of a row of the internal-table statistics, -1 when missing.
+long tablefigure(const std::string &out, const std::string &row)
+{
+  size_t at = out.find(row);
+  if (at == std::string::npos) return -1;
+  size_t eol = out.find('\n', at);
+  size_t sp = out.rfind(' ', eol);
+  return std::strtol(out.substr(sp + 1, eol - sp - 1).c_str(), nullptr, 10);
+}
+
+struct Case {
+  const char *name;
+  const char *files;   // fixtures under global/
+  long minrecords;     // records of the store at least
+};
+
+const Case cases[] = {
+  {"300 dummies",       "call299.f big300.f",         1 + 217},
+  {"pass-on chain",     "chain_p.f chain_b.f",        3},
+  {"module types",      "types_mod.f90 types_use.f90", 6},
+};
+
+TEST(Global, Cases)
+{
+  for (const Case &c : cases) {
+    std::vector<std::string> args = {"-g", "-s", "-Z", "tables"};
+    for (const std::string &f : splitwords(c.files)) args.push_back(fixture("global/" + f));
+    runresult r = runquarn(args);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_GE(tablefigure(r.out, "GLOSYMS "), c.minrecords) << c.name << "\n" << r.out;
+  }
+}
+
+} // namespace
