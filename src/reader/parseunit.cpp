@@ -335,6 +335,7 @@ void parseunit()
   hostcontains = false;
   while (stmt_section < SECT_CONTAINS) {
     allocguard = false;
+    acdepth = 0; // a constructor abandoned in the last statement leaves nothing open
     labelrec *label = nullptr;
     int r = precharb(&label);
     if (r == PRE_EOF) {

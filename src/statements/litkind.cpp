@@ -24,6 +24,7 @@ int litkind(int *code, int report)
     errmsg(69, "");
     return -2;
   }
+  if (cat == LIT_PARAM && !known) return 0; // a named constant whose value is not worked out
   if (!known || valclass(t.code) != 1 || v.i < 0) {
     msgloc(at);
     errmsg(638, "");

@@ -598,8 +598,23 @@ void popforall();
 // Initial values and constructors (initvals.cpp)
 // ======================================================================================
 
-// The initial value after a declared entity, if any: 0, nonzero to abandon the statement.
-int initentity(locsym *sym, int declres, int pos);
+// The initial value after a declared entity, the scan position on "=" or "/" (anything else: no
+// value); nomark: the entity itself is not marked initialised. 0, or -2 to abandon the statement;
+// the scan stops before the "," or the end after the value.
+int initentity(locsym *sym, int nomark, int pos);
+
+// A structure constructor at the type name, "(" following; mode 0 expression, 1 initialisation.
+// 0, or -2 after a message; the closing ")" is the current token.
+int structcons(locsym *def, int mode, void **list);
+
+struct initlist; // the values of a constructor, element by element
+
+extern int acdepth;  // array constructors open in the current statement (reset by the statement loop)
+extern int acconst;  // every item of the constructor being analysed is constant
+
+// The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation of the
+// entity. The element type and the item count (an implied DO counts one). 0 or -2.
+int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
 
 // ======================================================================================
 // KIND and length selectors (kinds.cpp, selectors.cpp)
@@ -635,20 +650,6 @@ int dfltkind(int code);                   // the default kind of a DT_ code's fa
 int kindname(const char *text, int len);  // a named CHARACTER kind, 0 none
 int litkind(int *code, int report);       // a literal's kind suffix after "_": kind, or -2
 
-// ======================================================================================
-// Initial values and constructors (initvals.cpp)
-// ======================================================================================
-
-// A structure constructor at the type name, "(" following; 0, or -2 after a message.
-int structcons(locsym *def, int mode, void **list);
-
-struct initlist; // the values of a constructor, element by element
-
-extern int acdepth;  // array constructors open in the current statement
-extern int acconst;  // every item of the constructor being analysed is constant
-
-// The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation. 0 or -2.
-int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
 // The selectors, called after the "(" or "," before them; they leave the token after their part
 // current. keyreq: the keyword "LEN=" or "KIND=" is required.
 int lensel(int keyreq);           // the length, 0 for "*", ":", automatic or unknown, -2 abandon

@@ -326,7 +326,16 @@ TEST_F(Literals, NamedConstantsAndConstructors)
   EXPECT_EQ(s.cat, LIT_PARAM);
   EXPECT_EQ(s.end, stmtlen);
 
+  // A definition of two INTEGER components.
   locsym *t = sym("T", SC_STRUCT90);
+  symnode **tail = &t->members.list;
+  for (const char *name : {"TA", "TB"}) {
+    symnode *node = (symnode *)qcalloc(localpool, sizeof(symnode));
+    node->sym = sym(name, SC_VAR);
+    node->sym->type.code = DT_INT;
+    *tail = node;
+    tail = &node->next;
+  }
   s = scan("T(1,2)");
   EXPECT_EQ(s.cat, LIT_STRUCT);
   EXPECT_EQ(s.type.code, DT_REC90);

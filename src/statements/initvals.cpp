@@ -1,0 +1,594 @@
+// Initial values and constructors: the value after a declared entity ("= value", "=> NULL()" or
+// values between slashes) checked against the entity's type, the value of a scalar named
+// constant kept with its symbol, and the array and structure constructors that initial values
+// and ordinary expressions contain.
+#include "statements.h"
+
+#include "../driver/driver.h"
+#include "../expr/expr.h"
+#include "../reader/reader.h"
+#include "../symbols/symbols.h"
+
+#include <cstring>
+
+int acdepth;
+int acconst;
+
+constexpr int LASTINITTYPE = 27; // type codes an initial value may have: 1 to DT_CHAR2
+constexpr int IMPDONEST = 1000;  // implied DOs nested in one another, as deep as nested analyses go
+
+static int impdodepth; // implied DOs open
+
+// The result classes a constructor item or a component value may have.
+constexpr uint32_t ITEMSET = EX_VALUE | EXO_CONSTVAL | EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT |
+                             EX_ARRAYEXPR | EX_ARRCONS | EX_STRUCTCONS;
+constexpr uint32_t COMPSET = EX_VALUE | EX_ARRAY | EX_PROC | EX_STRUCT | EX_STRUCTARR |
+                             EX_ARRAYEXPR | EX_STRUCTCONS;
+
+static bool f90() { return langlevel != 1; }
+static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+static uint8_t charat(int p) { return p >= 0 && p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
+
+// The character of the token at *p, 0 for a name or constant, -1 at the end; *p moves past it.
+static int peekchar(int *p)
+{
+  int start, len, type;
+  peektok(p, &start, &len, &type);
+  if (len <= 0 || start >= stmtlen) return -1;
+  return type == TT_OTHER ? stmtbuf[start] : 0;
+}
+
+static bool isnamedconst(const locsym *sym)
+{
+  int c = sym->sclass;
+  return c == SC_PAR || c == SC_PARARR || c == SC_PAR90REC || (sym->attrs & SA_PARAMETER);
+}
+
+static bool isstructcode(int code) { return code == DT_REC || code == DT_REC90; }
+
+// ------------------------------------------------------------------ types of values
+
+// A type as the assignment check takes it: code, constant CHARACTER length, structure identity.
+struct asgtype {
+  int code;
+  int len;
+  const locsym *def;
+  uint32_t glo;
+};
+
+static asgtype asgtypeof(const typedesc *t)
+{
+  asgtype a{t->code, 0, nullptr, 0};
+  if (t->code == DT_CHAR) a.len = PGetQCharsize(t);
+  if (isstructcode(t->code)) {
+    if (t->tag == 'r') a.glo = t->glostruct;
+    else if (t->tag == 'q') a.def = t->structsym;
+  }
+  return a;
+}
+
+// The type of a component; a component of an enclosing unit, seen from a contained one, names
+// its definition by the global number when the definition has one.
+static asgtype comptype(const locsym *comp)
+{
+  asgtype a = asgtypeof(&comp->type);
+  bool outer = scopelevel >= 2 && comp->owner && comp->owner != loc_current_unit();
+  if (outer && a.def && a.def->globalnum) a.glo = a.def->globalnum, a.def = nullptr;
+  return a;
+}
+
+// The type of the value just analysed (read from expres at once): a structure designator or a
+// nested structure constructor gives its definition, anything else its type and length.
+static asgtype valuetype(uint32_t cls)
+{
+  locsym *d = expres.sym;
+  if ((cls == EX_STRUCT || cls == EX_STRUCTARR || cls == EX_STRUCTSECT) && d) return asgtypeof(&d->type);
+  if (cls == EX_STRUCTCONS && d && d->sclass == SC_STRUCT90) return {DT_REC90, 0, d, 0};
+  asgtype a = asgtypeof(&expres.type);
+  if (d && !isvalclass(cls) && a.code == DT_CHAR && substrflag && substrlen > 0) a.len = substrlen;
+  return a;
+}
+
+// A designator that the analysis returned as such (a value was marked when it was taken).
+static void markdesig(uint32_t cls, int pos)
+{
+  locsym *d = expres.sym;
+  if (!d || isvalclass(cls) || d->sclass == SC_STRUCT90) return;
+  if (expres.npath > 1) markuse_desig(expres.path, expres.npath, QB_REF, pos, (int)expres.pathstart, (int)expres.pathend);
+  else markuse(d, QB_REF, pos);
+}
+
+// 0 when the value may be given to the target, -2 after the assignment check refused it.
+static int asgcheck(asgtype left, asgtype right)
+{
+  return asgcompat(left.code, right.code, left.len, right.len, left.def, right.def, left.glo, right.glo) ? 0 : -2;
+}
+
+// ------------------------------------------------------------------ single values
+
+static int initscalar(uint32_t set, const typedesc *type, cvalue *out)
+{
+  if (!expr(set)) return -2;
+  if (!expres.known) return -1;
+  cvalue v = expres.value;
+  // A CHARACTER target of assumed length takes a character value as it is.
+  bool assumed = type->code == DT_CHAR && PGetQCharsize(type) == 0 && valclass(expres.type.code) == 4;
+  if (!assumed && !cvtconst(&v, &expres.type, type)) return -1;
+  *out = v;
+  return 0;
+}
+
+// A derived-type value for the definition: -1 when accepted (no structure value is kept), -2
+// after a failure.
+static int initcomp(locsym *def, uint32_t set, cvalue *out)
+{
+  (void)out;
+  int q = stmtpos, start, len, type;
+  peektok(&q, &start, &len, &type);
+  bool named = def && type == TT_NAME && (size_t)len == strlen(def->name) &&
+               memcmp(stmtbuf + start, def->name, (size_t)len) == 0 && charat(q) == '(';
+  if (named) {
+    gettok();
+    void *list;
+    return structcons(def, 1, &list) == 0 ? -1 : -2;
+  }
+  int at = stmtpos;
+  uint32_t cls = expr(set | EX_VALUE | EX_STRUCT | EX_ARRAYEXPR);
+  if (!cls) return -2;
+  asgtype right = valuetype(cls);
+  markdesig(cls, at);
+  return asgcheck({DT_REC90, 0, def, 0}, right) == 0 ? -1 : -2;
+}
+
+// 0 with a value in *out, -1 when no constant value is known, -2 after a failure.
+static int initval(uint32_t set, const typedesc *type, cvalue *out, locsym *sym)
+{
+  (void)sym;
+  *out = cvalue{};
+  if (type->code < 1 || type->code > LASTINITTYPE) return -2;
+  if (type->code == DT_REC90) {
+    locsym *def = type->tag == 'q' ? type->structsym : nullptr;
+    return initcomp(def, set | EX_VALUE | EX_STRUCT | EX_STRUCTCONS, out);
+  }
+  return initscalar(set | EX_VALUE | EXO_CONSTVAL, type, out);
+}
+
+// ------------------------------------------------------------------ structure constructors
+
+static int compcheck(const locsym *comp, uint32_t cls)
+{
+  asgtype right = valuetype(cls);
+  asgtype left = comptype(comp);
+  if (right.code == DT_CHAR && expres.sym && !isvalclass(cls) && substrflag && substrlen > 0) left.len = substrlen;
+  return asgcheck(left, right);
+}
+
+// One component's value; 0 or -2.
+static int compvalue(locsym *comp, int mode)
+{
+  if (mode == 1) {
+    cvalue v;
+    return initval(COMPSET, &comp->type, &v, comp) == -2 ? -2 : 0;
+  }
+  int at = stmtpos;
+  uint32_t cls = expr(COMPSET);
+  if (!cls) return -2;
+  markdesig(cls, at);
+  return compcheck(comp, cls);
+}
+
+int structcons(locsym *def, int mode, void **list)
+{
+  if (list) *list = nullptr;
+  if (!def || def->sclass != SC_STRUCT90) return -2;
+  gettok();
+  if (!tokis('(')) {
+    errmsg(17, "");
+    return -2;
+  }
+  symnode *comp = def->members.list;
+  if (!comp) {
+    gettok();
+    if (tokis(')')) return 0;
+    errmsg(tokiseos() ? 7 : 6, "");
+    return -2;
+  }
+  for (;; comp = comp->next) {
+    if (compvalue(comp->sym, mode) != 0) return -2;
+    gettok();
+    bool more = comp->next != nullptr;
+    if (tokis(',')) {
+      if (more) continue;
+      errmsg(7, "");
+      return -2;
+    }
+    if (more) {
+      errmsg(733, "");
+      return -2;
+    }
+    if (tokis(')')) return 0;
+    errmsg(tokiseos() ? 7 : 6, "");
+    return -2;
+  }
+}
+
+// ------------------------------------------------------------------ array constructors
+
+static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list);
+
+// An implied DO ahead: a single "=" at the level of the "(" at the scan position, after a comma
+// at that level.
+static bool impdocheck()
+{
+  int p = stmtpos, depth = 0;
+  bool comma = false;
+  int prev = 0;
+  for (;;) {
+    int c = peekchar(&p);
+    if (c < 0) return false;
+    if (c == '(' || c == '[') {
+      depth++;
+    } else if (c == ')' || c == ']') {
+      if (--depth <= 0) return false;
+    } else if (depth == 1 && c == ',') {
+      comma = true;
+    } else if (depth == 1 && c == '=' && comma) {
+      int next = charat(p);
+      bool single = next != '=' && next != '>' && prev != '<' && prev != '>' && prev != '/' && prev != '=';
+      if (single) return true;
+    }
+    prev = c;
+  }
+}
+
+// An integer expression of an implied DO's control; false after a message.
+static bool impdobound()
+{
+  if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
+  return isinttype(expres.type.code) != 0;
+}
+
+static int impdoparts(typedesc *elem);
+
+// "(" items "," control "=" first "," last ["," step] ")": 1, or 0 after a failure. Nesting
+// deeper than IMPDONEST is refused like an expression too complex.
+static int acimpdo(typedesc *elem)
+{
+  if (impdodepth >= IMPDONEST) {
+    errmsg(166, "");
+    return 0;
+  }
+  impdodepth++;
+  int r = impdoparts(elem);
+  impdodepth--;
+  return r;
+}
+
+static int impdoparts(typedesc *elem)
+{
+  gettok();
+  initlist *list;
+  if (aclist(0, elem, nullptr, &list) < 1) return 0;
+  int itemsconst = acconst;
+  int at = stmtpos;
+  if (!expr(EX_SCALAR) || !expres.sym) return 0;
+  locsym *var = expres.sym;
+  if (expres.npath > 1) markuse_desig(expres.path, expres.npath, QB_SET | QB_REF, at, (int)expres.pathstart, (int)expres.pathend);
+  else markuse(var, QB_SET | QB_REF, at);
+  if (!isinttype(var->type.code)) return 0;
+  gettok();
+  if (!tokis('=')) {
+    errmsg(33, "");
+    return 0;
+  }
+  if (!impdobound()) return 0;
+  gettok();
+  if (!tokis(',')) {
+    errmsg(36, "");
+    return 0;
+  }
+  if (!impdobound()) return 0;
+  gettok();
+  if (tokis(',')) {
+    if (!impdobound()) return 0;
+    if (expres.known && expres.value.i == 0) {
+      errmsg(747, "");
+      return 0;
+    }
+    gettok();
+  }
+  if (!tokis(')')) {
+    errmsg(7, "");
+    return 0;
+  }
+  acconst = itemsconst; // the bounds' own constructors leave theirs
+  return 1;
+}
+
+// The type of an item just analysed against the items before it; 0, or -2 after message 538.
+static int itemtype(uint32_t cls, typedesc *elem)
+{
+  if (!elem) return 0;
+  bool value = isvalclass(cls) && !(cls & (EX_DTVALUE | EX_DTARRAY));
+  typedesc t = value || !expres.sym ? expres.type : expres.sym->type;
+  if (t.code == DT_UNK) return 0;
+  if (elem->code == DT_UNK) {
+    *elem = t;
+    return 0;
+  }
+  return sametype(elem, &t) ? 0 : -2;
+}
+
+// One item; *impdo is set for an implied DO. 0 or -2.
+static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo)
+{
+  *impdo = 0;
+  uint8_t c = charat(stmtpos);
+  if (f90() && ((c == '(' && charat(stmtpos + 1) == '/') || c == '[')) {
+    uint32_t cls = expr(ITEMSET);
+    return cls ? itemtype(cls, elem) : -2;
+  }
+  if (c == '(' && impdocheck()) {
+    *impdo = 1;
+    return acimpdo(elem) >= 1 ? 0 : -2;
+  }
+  if (mode == 1) {
+    cvalue v;
+    return initval(EX_ARRCONS, target, &v, nullptr) == -2 ? -2 : 0;
+  }
+  uint32_t cls = expr(ITEMSET & ~EX_ARRCONS);
+  return cls ? itemtype(cls, elem) : -2;
+}
+
+// The items up to the closing "/", "]" or ")" (left unread): their count, 0 after a failure.
+// elem collects the items' type (none: not compared); target is the type mode 1 converts to.
+static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list)
+{
+  *list = nullptr;
+  int count = 0;
+  while (stmtpos < stmtlen) {
+    int before = acconst, impdo;
+    if (acitem(mode, elem, target, &impdo) != 0) return 0;
+    int itemconst = impdo ? acconst : (int)expres.isconst;
+    acconst = before && itemconst;
+    uint8_t c = charat(stmtpos);
+    if (!(impdo && count == 0 && c == ')')) count++;
+    if (c == '/' || c == ']' || c == ')') return count;
+    gettok();
+    if (!tokis(',')) {
+      errmsg(6, "");
+      return 0;
+    }
+    // A name with "=" after the comma is the control of the enclosing implied DO.
+    int q = stmtpos, start, len, type;
+    peektok(&q, &start, &len, &type);
+    if (type == TT_NAME && charat(q) == '=' && charat(q + 1) != '=') return count;
+  }
+  return count;
+}
+
+// A type specification "type ::" at the start of the constructor is passed over unread; true
+// when there was one.
+static bool skiptypespec()
+{
+  int p = stmtpos, depth = 0;
+  for (;;) {
+    int c = peekchar(&p);
+    if (c < 0) return false;
+    if (c == '(' || c == '[') {
+      depth++;
+    } else if (c == ')' || c == ']') {
+      if (--depth < 0) return false;
+    } else if (depth == 0 && (c == ',' || (c == '/' && charat(p) == ')'))) {
+      return false;
+    } else if (depth == 0 && c == ':' && charat(p) == ':') {
+      stmtpos = p + 1;
+      return true;
+    }
+  }
+}
+
+// An entity that an array constructor cannot initialise.
+static bool scalarentity(const locsym *e)
+{
+  if (e->sclass == SC_PAR || e->type.code == DT_REC) return true;
+  int c = e->sclass;
+  return !e->dims && (c == SC_VAR || c == SC_PARARR || c == SC_PAR90REC || e->type.code == DT_REC90);
+}
+
+// The closing "/)" or "]"; 0 or -2.
+static int acclose(bool bracket)
+{
+  gettok();
+  if (bracket) {
+    if (tokis(']')) return 0;
+    errmsg(540, "");
+    return -2;
+  }
+  if (!tokis('/')) {
+    errmsg(5, "");
+    return -2;
+  }
+  gettok();
+  if (tokis(')')) return 0;
+  errmsg(7, "");
+  return -2;
+}
+
+int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count)
+{
+  acconst = 1;
+  *list = nullptr;
+  *type = typedesc{};
+  *count = 0;
+  gettok();
+  int at = tokpos;
+  bool bracket = tokis('[');
+  if (bracket) {
+    condmsg(9104, "");
+  } else if (tokis('(')) {
+    gettok();
+  } else {
+    errmsg(6, "");
+    return -2;
+  }
+  if (entity && scalarentity(entity)) {
+    msgloc(at);
+    errmsg(452, "");
+    return -2;
+  }
+  acdepth++;
+  bool typed = skiptypespec();
+  uint8_t next = charat(stmtpos);
+  bool empty = typed && (next == ']' || next == '/'); // a typed constructor may be empty
+  typedesc elem{};
+  // The items of a typed constructor are converted to its type, so they may differ.
+  int n = empty ? 0 : aclist(mode, typed ? nullptr : &elem, entity ? &entity->type : nullptr, list);
+  int r = n >= 1 || empty ? acclose(bracket) : -2;
+  acdepth--;
+  if (r != 0) return -2;
+  *type = entity ? entity->type : elem;
+  *count = n;
+  return 0;
+}
+
+// ------------------------------------------------------------------ entity initialisation
+
+// The value of a scalar named constant, kept with its symbol; a text is copied out of the
+// statement, and a CHARACTER constant of assumed length takes the value's length.
+static void storevalue(locsym *sym, const cvalue *v, int32_t valuelen)
+{
+  cvalue *slot = (cvalue *)qcalloc(localpool, sizeof(cvalue));
+  *slot = *v;
+  if (valclass(sym->type.code) == 4) {
+    if (sym->type.code == DT_CHAR && PGetQCharsize(&sym->type) == 0 && valuelen > 0) PSetQCharsize(&sym->type, valuelen);
+    int32_t len = PGetQCharsize(&sym->type);
+    char *text = nullptr;
+    if (len > 0 && v->text) {
+      text = (char *)qmalloc(localpool, (size_t)len);
+      memcpy(text, v->text, (size_t)len);
+    }
+    slot->text = text;
+  }
+  sym->members.value = slot;
+  sym->kindhint = kindfamily;
+}
+
+// The length of the character value just analysed, 0 when it has none.
+static int32_t valuelength() { return valclass(expres.type.code) == 4 ? PGetQCharsize(&expres.type) : 0; }
+
+static void initmark(locsym *sym, int nomark, int pos)
+{
+  if (isnamedconst(sym)) {
+    markusesym(sym, QB_SET | QB_DECL, pos);
+    sym->usage &= ~QB_INIT;
+    return;
+  }
+  if (typedefdepth > 0) {
+    for (int level = 1; level <= typedefdepth; level++)
+      if (typedefent *def = typedefat(level))
+        if (def->type) markuse(def->type, QB_INIT, pos);
+    markuse(sym, QB_INIT, pos);
+  } else if (!nomark) {
+    markuse(sym, QB_INIT, pos);
+  }
+}
+
+// "=>" NULL "(" ")" after the "=" just read.
+static bool nullinit()
+{
+  static const char word[] = ">NULL(";
+  constexpr int n = sizeof word - 1;
+  return stmtpos + n <= stmtlen && memcmp(stmtbuf + stmtpos, word, n) == 0;
+}
+
+static int pointerinit(locsym *sym, int at)
+{
+  if (!(sym->attrs & SA_POINTER)) {
+    msgloc(at);
+    msgargs[0].setsym(sym);
+    errmsg(666, "y");
+    stmtpos = stmtlen;
+    return 0;
+  }
+  gettok(), gettok(), gettok(), gettok();
+  if (tokis(')')) {
+    markuse(sym, QB_NULL, at);
+    return 0;
+  }
+  errmsg(856, "");
+  gettok();
+  return 0;
+}
+
+// "/" values "/": 0, 1 for an empty list (nothing to mark), or -2.
+static int slashvalues(locsym *sym)
+{
+  condmsg(9014, "");
+  if (charat(stmtpos) == '/') {
+    gettok();
+    return 1;
+  }
+  for (;;) {
+    cvalue v;
+    int r = initval(EXO_STOPCOMMA, &sym->type, &v, sym);
+    if (r == -2) return -2;
+    if (r == 0 && sym->sclass == SC_PAR) storevalue(sym, &v, valuelength());
+    gettok();
+    if (tokiseos()) {
+      errmsg(5, "");
+      return -2;
+    }
+    if (tokis('/')) return 0;
+    if (!tokis(',')) {
+      errmsg(6, "");
+      return -2;
+    }
+  }
+}
+
+// "=" value: 0 or -2.
+static int equalvalue(locsym *sym)
+{
+  uint8_t c = charat(stmtpos);
+  if ((c == '(' && charat(stmtpos + 1) == '/') || c == '[') {
+    initlist *list;
+    typedesc t;
+    int64_t n;
+    return arraycons(sym, 1, &list, &t, &n);
+  }
+  kindfamily = 0;
+  cvalue v;
+  int r = initval(EX_VALUE | EXO_CONSTVAL, &sym->type, &v, sym);
+  if (r == 0 && sym->sclass == SC_PAR) storevalue(sym, &v, valuelength());
+  kindfamily = 0;
+  return r == -2 ? -2 : 0;
+}
+
+int initentity(locsym *sym, int nomark, int pos)
+{
+  uint8_t c = charat(stmtpos);
+  if (!sym || (c != '=' && c != '/')) return 0;
+  if (sym->type.code == DT_UNK) implicittype(sym, pos);
+  gettok();
+  int at = tokpos;
+  bool component = typedefdepth > 0 || sym->qual == SQ_STRUCTFLD;
+  if (inpure() && !isnamedconst(sym) && !component) {
+    msgloc(at);
+    errmsg(808, "");
+  }
+  int r;
+  if (c == '=' && nullinit()) return pointerinit(sym, at);
+  if (c == '=') r = equalvalue(sym);
+  else r = slashvalues(sym);
+  if (r == 1) return 0;
+  if (r != 0) return -2;
+  bool held = (sym->attrs & (SA_POINTER | SA_ALLOCATABLE | SA_INTRINSIC)) || sym->qual == SQ_INTRINSIC;
+  if (!held) {
+    initmark(sym, nomark, pos);
+  } else {
+    msgloc(at);
+    errmsg(648, "");
+  }
+  return 0;
+}
