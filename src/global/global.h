@@ -155,6 +155,7 @@ constexpr int LU_NAME8 = 2;  // only the first 8 characters compared
 // number, also left in *cursor, or 0. Leaves the insertion point for linksym.
 uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags);
 void linksym(symbuf &buf); // links buf, about to become glocount + 1, at the insertion point
+void linkstored(uint32_t n); // links stored record n there
 int scopecode(uint32_t attrs);
 
 // ======================================================================================
@@ -169,7 +170,11 @@ void savelbt();  // the library being built
 // Analysis database (database.cpp)
 // ======================================================================================
 
+extern int64_t qdbrecbase; // byte offset of record 1 of the current input's global records
+
 int qdbread(const char *name);
+// Record n of the current input, whole, into buf.
+void qdbreadsym(int fp, uint32_t n, symbuf &buf);
 void qdbwrite(struct optslot *opts);
 void qdbinputs(int mode); // definitions of the input databases
 
@@ -272,6 +277,17 @@ uint32_t glo_add_field(locsym *comp);
 // The store's definition of a referenced external name in buf: 1 with its number in *out, or 0.
 int merdts(locsym *sym, symbuf &buf, uint32_t *out);
 int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
+
+// The memo of derived types imported from one input file; the importer clears it first.
+struct typememo {
+  uint32_t in;     // number in the input
+  uint32_t global; // number in the store
+  typememo *next;
+};
+extern typememo *typememos;
+
+// Input type n (records at byte base of stream fp) in the store: its number.
+uint32_t mergestoredtype(uint32_t n, int fp, int64_t base, qlist *pool);
 uint32_t findlbt(locsym *sym); // an input library's definition imported, 0 none
 int dfltcode(int code); // a generic LOGICAL, INTEGER, REAL, DOUBLE or COMPLEX code at its default kind
 struct intrname;

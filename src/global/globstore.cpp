@@ -361,17 +361,30 @@ uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags)
   return 0;
 }
 
-void linksym(symbuf &buf)
+// Record fresh goes in at the insertion point of the last lookup of its name.
+static void linkat(uint32_t fresh, const char *name)
 {
-  uint32_t fresh = (uint32_t)glocount + 1;
   if (lkpred) {
     unsigned char hdr[SYMTREC];
     readsymt(lkpred, hdr);
     ((glosym *)hdr)->chainnext = fresh;
     writesymt(lkpred, hdr);
   } else {
-    const char *name = gsym(buf)->namebuf;
     glohash[hashname(name, (int)strnlen(name, MAXNAME))] = (int)fresh;
   }
+}
+
+void linksym(symbuf &buf)
+{
+  linkat((uint32_t)glocount + 1, gsym(buf)->namebuf);
   gsym(buf)->chainnext = lksucc;
+}
+
+void linkstored(uint32_t n)
+{
+  unsigned char hdr[SYMTREC];
+  readsymt(n, hdr);
+  linkat(n, ((glosym *)hdr)->namebuf);
+  ((glosym *)hdr)->chainnext = lksucc;
+  writesymt(n, hdr);
 }

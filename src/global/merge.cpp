@@ -569,6 +569,113 @@ int glotypelocal(const typedesc *gt, typedesc *lt)
   return 1;
 }
 
+// ------------------------------------------------------------------ types of an input file
+
+typememo *typememos;
+
+static uint32_t memoof(uint32_t in)
+{
+  for (typememo *m = typememos; m; m = m->next)
+    if (m->in == in) return m->global;
+  return 0;
+}
+
+static void memoise(uint32_t in, uint32_t global, qlist *pool)
+{
+  typememo *m = (typememo *)qcalloc(pool, sizeof(typememo));
+  m->in = in;
+  m->global = global;
+  m->next = typememos;
+  typememos = m;
+}
+
+static bool structtype(const typedesc &t) { return (t.code == DT_REC || t.code == DT_REC90) && t.tag == 'r'; }
+
+// A record of the input copied into the store unlinked (file -1, no usage, lines, module or ring),
+// its number; structure types are remapped by the caller.
+static uint32_t copystored(symbuf &in, uint8_t qual)
+{
+  static symbuf out;
+  glosym *src = gsym(in);
+  int64_t len = glodatalen(src);
+  symbufinit(out, len + SYMTREC);
+  memcpy(out.data(), in.data(), (size_t)len);
+  glosym *g = gsym(out);
+  g->chainnext = 0;
+  g->qual = qual;
+  g->attrs = 0;
+  g->usage = 0;
+  g->line = g->endline = 0;
+  g->module = g->ring = g->owner = 0;
+  g->nxref = g->xrefoff = 0;
+  g->file = -1;
+  uint32_t n = (uint32_t)glocount + 1;
+  writesymh(n, out);
+  return n;
+}
+
+// The store's number for structure type t of the input: memoised, or a new record queued.
+static uint32_t maptype(uint32_t t, int fp, qlist *pool, std::vector<uint32_t> &todo, symbuf &work)
+{
+  if (uint32_t m = memoof(t)) return m;
+  qdbreadsym(fp, t, work);
+  uint32_t n = copystored(work, 0);
+  memoise(t, n, pool);
+  todo.push_back(t);
+  return n;
+}
+
+// One imported type: its components become component records of the store.
+static void importcomponents(uint32_t t, int fp, qlist *pool, std::vector<uint32_t> &todo)
+{
+  static symbuf rec, comp, work;
+  uint32_t n = memoof(t);
+  readsymb(n, rec);
+  glosym *g = gsym(rec);
+  if (!structclass(g->sclass)) return;
+  std::vector<uint32_t> in(gnums(rec), gnums(rec) + g->nentries);
+  for (uint32_t i = 0; i < in.size(); i++) {
+    qdbreadsym(fp, in[i], comp);
+    typedesc ct = gsym(comp)->type;
+    if (structtype(ct)) PSetQGlostruct(&gsym(comp)->type, maptype(ct.glostruct, fp, pool, todo, work));
+    in[i] = copystored(comp, SQ_STRUCTFLD);
+  }
+  readsymb(n, rec);
+  for (uint32_t i = 0; i < in.size(); i++) gnums(rec)[i] = in[i];
+  writesymh(n, rec);
+}
+
+uint32_t mergestoredtype(uint32_t n, int fp, int64_t base, qlist *pool)
+{
+  if (uint32_t m = memoof(n)) return m;
+  qdbrecbase = base;
+  static symbuf work;
+  // The type is memoised before its components, so that a type holding itself is imported once.
+  std::vector<uint32_t> todo, made;
+  maptype(n, fp, pool, todo, work);
+  while (!todo.empty()) {
+    uint32_t t = todo.back();
+    todo.pop_back();
+    made.push_back(t);
+    importcomponents(t, fp, pool, todo);
+  }
+  // Each imported type that the store already holds under its name answers with that record;
+  // the others join their hash chains.
+  for (uint32_t t : made) {
+    typememo *m = typememos;
+    while (m && m->in != t) m = m->next;
+    uint32_t mine = m->global;
+    unsigned char hdr[SYMTREC];
+    const char *name = readsymhdr(mine, hdr);
+    uint32_t cursor = 0, same = 0;
+    while (uint32_t r = lookup(name, work, &cursor, LU_BIGSYM))
+      if (!same && structclass(gsym(work)->sclass) && samestruct_GG(r, mine) > 0) same = r;
+    if (same) m->global = same;
+    else linkstored(mine);
+  }
+  return memoof(n);
+}
+
 // ------------------------------------------------------------------ external references
 
 static bool defclass(int c)

@@ -2,6 +2,7 @@
 // definition, dummy-argument entries, derived types with their component records, the passes of
 // dummies written to the unkarg file, and the specifics of a generic.
 #include "global/global.h"
+#include "scratch.h"
 #include "unitdrive.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,57 @@ TEST_F(Merge, LocalTypesFromStoredOnes)
   typedesc none;
   EXPECT_EQ(glotypelocal(&none, &l), 0);
   EXPECT_EQ(glotypelocal(nullptr, &l), 0);
+}
+
+TEST_F(Merge, StoredTypesAreImportedOnceAndMatchTheStore)
+{
+  // An input file after one byte: a linked-list type (records 1 and 4) and its two components.
+  auto rec = [](const char *name, int cls, uint8_t qual, typedesc type, uint32_t count, uint32_t next) {
+    std::string r(SYMTREC, '\0');
+    glosym g{};
+    strcpyn(g.namebuf, name, sizeof g.namebuf);
+    g.sclass = (uint8_t)cls;
+    g.qual = qual;
+    g.type = type;
+    g.size = 4;
+    g.nentries = count;
+    memcpy(r.data(), &g, sizeof g);
+    memcpy(r.data() + SYMTDATA, &next, 4);
+    return r;
+  };
+  typedesc none, i4, self;
+  i4.code = DT_I4;
+  self.code = DT_REC90;
+  PSetQGlostruct(&self, 1);
+  std::string entries(SYMTREC, '\0');
+  uint32_t nums[2] = {2, 3};
+  memcpy(entries.data(), nums, sizeof nums);
+  std::string file = std::string(1, '\0') + rec("T", SC_STRUCT90, 0, none, 2, 4) +
+                     rec("I", SC_VAR, SQ_STRUCTFLD, i4, 0, 0) + rec("NEXT", SC_REC90, SQ_STRUCTFLD, self, 0, 0) +
+                     entries;
+  std::string path = scratchdir() + "/types.qdb";
+  FILE *f = fopen(path.c_str(), "wb");
+  fwrite(file.data(), 1, file.size(), f);
+  fclose(f);
+  int fp = iopen(path.c_str(), 0, nullptr, 0);
+  ASSERT_NE(fp, 0);
+  typememos = nullptr;
+  uint32_t t = mergestoredtype(1, fp, 1, localpool);
+  ASSERT_NE(t, 0u);
+  EXPECT_EQ(mergestoredtype(1, fp, 1, localpool), t); // memoised
+  EXPECT_EQ(records("T"), 1);
+  symbuf b = record(t);
+  ASSERT_EQ(gsym(b)->nentries, 2u);
+  symbuf c = record(gnums(b)[1]);
+  EXPECT_EQ(gsym(c)->qual, SQ_STRUCTFLD);
+  EXPECT_EQ(PGetQGlostruct(&gsym(c)->type), t); // remapped to the store's number
+  // A second import finds the record the store holds.
+  typememos = nullptr;
+  EXPECT_EQ(mergestoredtype(1, fp, 1, localpool), t);
+  EXPECT_EQ(records("T"), 1);
+  EXPECT_EXIT(qdbreadsym(fp, 0, b), testing::ExitedWithCode(4), "QdbCom \\[1\\]");
+  iclose(fp);
+  typememos = nullptr;
 }
 
 } // namespace
