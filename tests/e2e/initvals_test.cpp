@@ -18,7 +18,7 @@ struct InitCase {
 static const InitCase initcases[] = {
   {"valid values and constructors", "", "good.f90", "", 0},
   {"faulty values and constructors", "", "errors.f90",
-   "452:1 733:1 7:1 648:1 666:1 856:1 538:1 540:1 5:1 747:1 179:3 808:1", 3},
+   "452:1 733:1 7:1 648:2 666:1 856:1 538:1 540:1 5:1 747:1 179:3 169:1 808:1", 3},
   {"old values between slashes and brackets for ANSI targets", "-V sun -P ansi90 -w",
    "slashes.f brackets.f90", "935:4 5:1 936:2", 3},
   {"no portability notes by default", "", "slashes.f brackets.f90", "935:0 936:0 5:1", 3},
