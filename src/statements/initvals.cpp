@@ -82,8 +82,8 @@ static asgtype comptype(const locsym *comp)
 static asgtype valuetype(uint32_t cls)
 {
   locsym *d = expres.sym;
+  if ((cls == EX_STRUCTCONS || cls == EX_STRUCT) && d && d->sclass == SC_STRUCT90) return {DT_REC90, 0, d, 0};
   if ((cls == EX_STRUCT || cls == EX_STRUCTARR || cls == EX_STRUCTSECT) && d) return asgtypeof(&d->type);
-  if (cls == EX_STRUCTCONS && d && d->sclass == SC_STRUCT90) return {DT_REC90, 0, d, 0};
   asgtype a = asgtypeof(&expres.type);
   if (d && !isvalclass(cls) && a.code == DT_CHAR && substrflag && substrlen > 0) a.len = substrlen;
   return a;
@@ -310,7 +310,8 @@ static int itemtype(uint32_t cls, typedesc *elem)
 {
   if (!elem) return 0;
   bool value = isvalclass(cls) && !(cls & (EX_DTVALUE | EX_DTARRAY));
-  typedesc t = value || !expres.sym ? expres.type : expres.sym->type;
+  const locsym *d = expres.sym;
+  typedesc t = value || !d || d->sclass == SC_STRUCT90 ? expres.type : d->type;
   if (t.code == DT_UNK) return 0;
   if (elem->code == DT_UNK) {
     *elem = t;
