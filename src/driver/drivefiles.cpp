@@ -45,7 +45,8 @@ static void unitdone()
 {
   if (!cur_unit) return;
   if (unitquiet) {
-    // A quiet unit is not checked, but its scoping level is still closed.
+    // A quiet unit is not checked, but its scoping level is still closed and its imports unlinked.
+    modtbl_unlink_local();
     if (stmt_section != SECT_CONTAINS && scopelevel > 0) decrease_scoping_level();
     return;
   }

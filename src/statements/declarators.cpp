@@ -94,7 +94,7 @@ arrspec *arrayspec(int mode)
   do {
     int at = lastpos = stmtpos;
     arrdim d{};
-    if (nextis(':') && !inalloc && !inrecord) {
+    if (nextis(':') && !inrecord) {
       gettok();
       d.flags = DF_DEFERRED;
       gettok();

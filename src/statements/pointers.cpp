@@ -1,10 +1,481 @@
-// ALLOCATE, DEALLOCATE, NULLIFY and pointer assignment in the form the statement loop needs
-// until their analysis is built: the statement-order check.
+// ALLOCATE, DEALLOCATE, NULLIFY and pointer assignment: the object lists with STAT=, the allocation
+// state of each object along the unit, the PURE rules for what a procedure may allocate or point
+// at, and a pointer target's attributes, rank and type against the pointer's.
 #include "statements.h"
 
+#include "../driver/driver.h"
+#include "../expr/expr.h"
 #include "../reader/reader.h"
 
-void shallocate() { stmtorderkind(curkind); }
-void shdeallocate() { stmtorderkind(curkind); }
-void shnullify() { stmtorderkind(curkind); }
-void shptrassign() { stmtorderkind(curkind); }
+#include <cstring>
+
+// The block an object was last allocated or deallocated in, for the state messages: a state set
+// in a block that has been closed since is only one of the paths to here.
+struct allocrec {
+  locsym *sym;
+  uint32_t allocblk;   // serial of the block of the last ALLOCATE, 0 none
+  uint32_t deallocblk; // serial of the block of the last DEALLOCATE, 0 none
+  allocrec *next;
+};
+
+static allocrec *allochead;
+
+// An object of the statement being read.
+struct objnode {
+  locsym *sym;
+  objnode *next;
+};
+
+void allocreset() { allochead = nullptr; }
+
+static allocrec *allocstate(locsym *sym)
+{
+  for (allocrec *r = allochead; r; r = r->next)
+    if (r->sym == sym) return r;
+  allocrec *r = (allocrec *)qcalloc(localpool, sizeof(allocrec));
+  r->sym = sym;
+  r->next = allochead;
+  allochead = r;
+  return r;
+}
+
+static bool blockopen(uint32_t serial)
+{
+  if (serial == 1) return true;
+  for (int d = 0; d <= nestdepth && d < NESTCOD; d++)
+    if (nesttab[d].serial == serial) return true;
+  return false;
+}
+
+static bool tokis(char c) { return tokkind == TT_OTHER && tokchar == (uint8_t)c && !tokiseos(); }
+
+static bool objclass(const locsym *s) { return s->sclass == SC_VAR || s->sclass == SC_REC90; }
+
+static bool intentin(const locsym *s) { return (s->attrs & (SA_INTENT_IN | SA_INTENT_OUT)) == SA_INTENT_IN; }
+
+static bool isdummy(const locsym *s) { return (s->usage & QB_DUM) || s->qual == SQ_DUMRTN; }
+
+// The PURE rules of an object allocated, nullified or pointed at: non-local data (nonlocal), or a
+// dummy of INTENT(IN) or of a unit that is not a SUBROUTINE (dummy, with its name).
+static int purerule(const locsym *s, int nonlocal, int dummy)
+{
+  if (isnonlocal(s)) {
+    errmsg(nonlocal, "");
+    return -1;
+  }
+  if (isdummy(s)) {
+    const locsym *owner = s->owner;
+    if (intentin(s) || (owner && owner->sclass != SC_SUB)) {
+      msgargs[0].setstr(s->name);
+      errmsg(dummy, "s");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int purealloc(const locsym *sym) { return purerule(sym, 815, 816); }
+int puretarget(const locsym *sym) { return purerule(sym, 811, 812); }
+
+// The designator of an object; its component path goes with the marks.
+struct objdesig {
+  locsym *sym;
+  locsym *path[DESIGPATH];
+  int npath;
+  int from, to;
+};
+
+static bool objexpr(uint32_t accepted, objdesig *o)
+{
+  if (!expr(accepted) || !expres.sym) return false;
+  o->sym = expres.sym;
+  o->npath = expres.npath;
+  for (int i = 0; i < o->npath && i < DESIGPATH; i++) o->path[i] = expres.path[i];
+  o->from = (int)expres.pathstart;
+  o->to = (int)expres.pathend;
+  return true;
+}
+
+static void markobj(const objdesig *o, uint64_t bits, int pos)
+{
+  if (o->npath > 1) markuse_desig(o->path, o->npath, bits, pos, o->from, o->to);
+  else markuse(o->sym, bits, pos);
+}
+
+constexpr uint32_t OBJCLASSES = EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EX_SECTION | EX_STRUCTSECT;
+
+static int allocobj(const objdesig *o, int pos)
+{
+  locsym *s = o->sym;
+  bool bounds = stmtpos < stmtlen && stmtbuf[stmtpos] == '(';
+  if (bounds) {
+    int at = stmtpos;
+    arrspec *spec = arrayspec(0);
+    if (!spec) return -2;
+    if (spec->shape != SHAPE_EXPLICIT) {
+      msgloc(at);
+      errmsg(664, "");
+      return -1;
+    }
+    setdims(at, s, spec);
+  }
+  allocrec *st = allocstate(s);
+  if ((s->attrs & SA_ALLOCATABLE) && s->dims && (s->usage & QB_ALLOCATED) && blockopen(st->allocblk)) {
+    msgloc(pos);
+    msgargs[0].setstr(s->name);
+    errmsg(874, "s");
+  }
+  if (s->attrs & SA_POINTER) s->attrs |= SA_TARGET;
+  markobj(o, QB_ALLOC, pos);
+  s->usage |= QB_ALLOCATED;
+  st->allocblk = curblkser;
+  if (bounds && !tokis(')')) {
+    errmsg(tokiseos() ? 7 : 6, "");
+    return -2;
+  }
+  return 0;
+}
+
+static int allocitem(locsym **out)
+{
+  int pos = stmtpos;
+  objdesig o{};
+  if (!objexpr(OBJCLASSES | EXO_PTROBJ, &o)) return -2;
+  *out = o.sym;
+  if (!objclass(o.sym)) {
+    errmsg(24, "");
+    return -1;
+  }
+  if (!(o.sym->attrs & (SA_POINTER | SA_ALLOCATABLE))) {
+    errmsg(663, "");
+    return -1;
+  }
+  if (inpure() && purealloc(o.sym) != 0) return -1;
+  return allocobj(&o, pos);
+}
+
+static int deallocobj(const objdesig *o, int pos)
+{
+  locsym *s = o->sym;
+  if (!(s->attrs & (SA_POINTER | SA_ALLOCATABLE))) {
+    errmsg(663, "");
+    return -1;
+  }
+  allocrec *st = allocstate(s);
+  if (!(s->usage & QB_ALLOCATED)) {
+    // Never allocated, or deallocated already on every path through the open blocks.
+    if (!st->allocblk || (st->deallocblk && blockopen(st->deallocblk))) {
+      msgloc(pos);
+      msgargs[0].setsym(s);
+      errmsg(159, "y");
+    }
+    return 0;
+  }
+  if (inpure() && purealloc(s) != 0) return -1;
+  markobj(o, QB_DEALLOC, pos);
+  s->usage &= ~QB_ALLOCATED;
+  st->deallocblk = curblkser;
+  return 0;
+}
+
+static int deallocitem(locsym **out)
+{
+  int pos = stmtpos;
+  objdesig o{};
+  if (!objexpr(OBJCLASSES | EXO_ALLOCOBJ, &o)) return -2;
+  *out = o.sym;
+  if (!objclass(o.sym)) {
+    errmsg(24, "");
+    return -1;
+  }
+  return deallocobj(&o, pos);
+}
+
+static int allocstat(const objnode *objs)
+{
+  stmtpos += 5; // "STAT="
+  int pos = stmtpos;
+  objdesig o{};
+  if (!objexpr(EX_SCALAR, &o)) return -2;
+  if (!isinttype(expres.type.code)) return -1;
+  for (const objnode *n = objs; n; n = n->next)
+    if (n->sym == o.sym) {
+      msgloc(pos);
+      errmsg(665, "");
+      return -1;
+    }
+  markobj(&o, QB_SET, pos);
+  return 0;
+}
+
+// The rest of an item in error, up to its "," or the list's ")".
+static void skipitem()
+{
+  int depth = 0;
+  for (;;) {
+    gettok();
+    if (tokiseos()) return;
+    if (tokis('(')) depth++;
+    else if (tokis(')') && depth-- == 0) return;
+    else if (tokis(',') && depth == 0) return;
+  }
+}
+
+static int alloclist()
+{
+  bool alloc = curkind == SK_ALLOCATE;
+  objnode *objs = nullptr, **tail = &objs;
+  int items = 0;
+  for (;;) {
+    if (items > 0 && textahead("STAT=")) {
+      if (allocstat(objs) == -2) return -2;
+      gettok();
+      return 0;
+    }
+    if (items == 0 && langlevel == 1 && (dialect & DIA_LAHEY) && textahead("STAT=")) {
+      if (allocstat(objs) == -2) return -2;
+      gettok();
+      if (!tokis(',')) {
+        errmsg(36, "");
+        return -2;
+      }
+      continue;
+    }
+    locsym *sym = nullptr;
+    int r = alloc ? allocitem(&sym) : deallocitem(&sym);
+    items++;
+    if (r == -2) return -2;
+    if (r == -1) {
+      skipitem();
+    } else {
+      objnode *n = (objnode *)qcalloc(localpool, sizeof(objnode));
+      n->sym = sym;
+      *tail = n;
+      tail = &n->next;
+      gettok();
+    }
+    if (!tokis(',')) return 0;
+  }
+}
+
+static void allocstmt()
+{
+  if (!stmtorderkind(curkind)) return;
+  gettok();
+  if (!tokis('(')) {
+    errmsg(17, "");
+    return;
+  }
+  if (alloclist() == -2) return;
+  if (!tokis(')')) errmsg(7, "");
+}
+
+void shallocate() { allocstmt(); }
+void shdeallocate() { allocstmt(); }
+
+static int nullifyobj(const objdesig *o, int pos)
+{
+  locsym *s = o->sym;
+  if (!objclass(s)) {
+    errmsg(24, "");
+    return -1;
+  }
+  if (!(s->attrs & SA_POINTER)) {
+    msgargs[0].setsym(s);
+    errmsg(666, "y");
+    return -1;
+  }
+  if (inpure() && purealloc(s) != 0) return -1;
+  markobj(o, QB_NULL, pos);
+  return 0;
+}
+
+void shnullify()
+{
+  if (!stmtorderkind(curkind)) return;
+  gettok();
+  if (!tokis('(')) {
+    errmsg(17, "");
+    return;
+  }
+  do {
+    int pos = stmtpos;
+    objdesig o{};
+    if (!objexpr(EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EXO_ALLOCOBJ, &o)) return;
+    nullifyobj(&o, pos);
+    gettok();
+  } while (tokis(','));
+  if (!tokis(')')) errmsg(7, "");
+}
+
+// ======================================================================================
+// Pointer assignment
+// ======================================================================================
+
+// The type of a pointer or target for the comparison.
+struct ptrtype {
+  int32_t rank;
+  int code;
+  int32_t len;
+  const locsym *structsym;
+  uint32_t glostruct;
+};
+
+static ptrtype ptrtypeof(uint32_t cls, uint32_t structclasses)
+{
+  ptrtype t{};
+  t.rank = isarrclass(cls) && expres.rank > 0 ? expres.rank : 0;
+  t.code = expres.type.code;
+  if (!(cls & structclasses)) {
+    t.len = substrflag ? substrlen : PGetQCharsize(&expres.type);
+    return t;
+  }
+  if (expres.type.tag == 'r') {
+    t.glostruct = expres.type.glostruct;
+  } else if (expres.type.tag == 'q') {
+    const locsym *def = expres.type.structsym;
+    // A type of a host or a used unit is known by its global record when it has one.
+    bool outer = def && (def->owner != cur_unit || (def->attrs & SA_USEASSOC));
+    if (outer && scopelevel >= 2 && def->globalnum) t.glostruct = def->globalnum;
+    else t.structsym = def;
+  }
+  return t;
+}
+
+// "=> NULL(...)": the pointer is nullified; what the parentheses hold is checked.
+static void nullptrtarget(locsym *ptr, int pos)
+{
+  ptr->usage &= ~QB_SET;
+  markuse(ptr, QB_NULL, pos);
+  stmtpos += 5; // "NULL("
+  gettok();
+  if (tokiseos()) {
+    errmsg(21, "");
+    return;
+  }
+  if (tokis(')')) return;
+  if (tokkind != TT_NAME) {
+    errmsg(3, "");
+    return;
+  }
+  locsym *z = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (z && z->attrs && !(z->attrs & SA_POINTER)) {
+    msgargs[0].setsym(z);
+    errmsg(666, "y");
+    return;
+  }
+  int after = stmtpos;
+  gettok();
+  if (!tokis(')')) {
+    msgloc(after);
+    errmsg(7, "");
+  }
+}
+
+// The target has what a pointer needs: POINTER or TARGET, its own or that of an object it is a
+// component of (a part of a TARGET is a target too).
+static bool targetok(uint32_t cls, const locsym *t)
+{
+  if (cls == EX_VALUE || cls == EX_ARRAYEXPR) return (t->attrs & SA_POINTER) != 0;
+  if (t->attrs & (SA_POINTER | SA_TARGET)) return true;
+  if (t->qual != SQ_STRUCTFLD) return false;
+  for (int i = 0; i < expres.npath - 1 && i < DESIGPATH; i++)
+    if (expres.path[i] && (expres.path[i]->attrs & (SA_POINTER | SA_TARGET))) return true;
+  return expres.base && (expres.base->attrs & (SA_POINTER | SA_TARGET));
+}
+
+// usage: the target's usage before this statement.
+static void ptrstate(locsym *ptr, const locsym *tgt, uint64_t usage, int at)
+{
+  bool both = (ptr->attrs & SA_POINTER) && (tgt->attrs & SA_POINTER);
+  bool unset = both ? !(usage & QB_ALLOC) : !(usage & QB_SET);
+  if (unset) {
+    msgloc(at);
+    msgargs[0].setsym(tgt);
+    msgargs[1].setsym(ptr);
+    if (!both && !(usage & QB_REF)) errmsg(818, "y");
+    else errmsg(819, "yy");
+    return;
+  }
+  ptr->usage &= ~QB_NULL;
+  ptr->usage |= QB_SET;
+}
+
+void shptrassign()
+{
+  if (!cur_unit) implmain();
+  if (!stmtorderkind(curkind)) return;
+  int ppos = stmtpos;
+  objdesig p{};
+  uint32_t pcls = expr(EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EX_SECTION | EXO_PTROBJ);
+  if (!pcls || !expres.sym) return;
+  p.sym = expres.sym;
+  ptrtype pt = ptrtypeof(pcls, EX_STRUCT | EX_STRUCTARR);
+  int64_t pelems = expres.nelems;
+  locsym *ptr = p.sym;
+  if (!objclass(ptr)) {
+    errmsg(24, "");
+    return;
+  }
+  if (!(ptr->attrs & SA_POINTER)) {
+    msgargs[0].setsym(ptr);
+    errmsg(666, "y");
+    return;
+  }
+  if (inpure() && purelhs(ptr) != 0) return;
+  if (pelems != 1 && stmtpos < stmtlen && stmtbuf[stmtpos] == '(') {
+    gettok();
+    skipparen();
+    if (tokiseos()) {
+      errmsg(7, "");
+      return;
+    }
+  }
+  gettok();
+  if (!tokis('=')) {
+    errmsg(33, "");
+    return;
+  }
+  int arrow = tokpos;
+  gettok();
+  if (!tokis('>')) {
+    errmsg(75, "");
+    return;
+  }
+  if (textahead("NULL(")) {
+    nullptrtarget(ptr, ppos);
+    return;
+  }
+  markuse(ptr, QB_SET | QB_ASSOC, ppos);
+  int tpos = stmtpos;
+  uint32_t tcls = expr(EX_VALUE | OBJCLASSES | EX_ARRAYEXPR);
+  if (!tcls || !expres.sym) return;
+  locsym *tgt = expres.sym;
+  if (!targetok(tcls, tgt)) {
+    if ((tcls == EX_VALUE || tcls == EX_ARRAYEXPR) && (expres.opflags & (EF_FUNCVAL | EF_ARRFUNC))) return;
+    msgloc(tpos);
+    errmsg(670, "");
+    return;
+  }
+  if (isdummy(tgt) && intentin(tgt)) {
+    msgloc(tpos);
+    msgargs[0].setsym(tgt);
+    errmsg(745, "y");
+  }
+  if (inpure() && puretarget(tgt) != 0) return;
+  uint8_t tflags = expres.opflags;
+  uint64_t tusage = tgt->usage;
+  ptrtype tt = ptrtypeof(tcls, EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT);
+  markuse(tgt, QB_REF, tpos);
+  if (tt.code == DT_UNK) return;
+  if (pt.rank != tt.rank && !(tflags & EF_ARRFUNC)) {
+    msgloc(tpos);
+    msgargs[0].setstr("pointer");
+    errmsg(676, "s");
+    return;
+  }
+  ptrstate(ptr, tgt, tusage, tpos);
+  msgloc(arrow);
+  asgcompat(pt.code, tt.code, pt.len, tt.len, pt.structsym, tt.structsym, pt.glostruct, tt.glostruct);
+  expeos(1);
+}

@@ -514,8 +514,18 @@ bool isprocheading(); // the statement after its type or prefix keyword is a pro
 
 extern int usesmodule; // a USE statement of the unit reached its import
 
+// One USE statement naming a module, on the module symbol's extension.
+struct userec {
+  uint32_t line;
+  void *ref;    // not filled
+  userec *next;
+};
+
 void usereset();
 void shuse(const stmtkey *row);
+bool textahead(const char *word); // the statement text at the scan position begins with word
+int listnext(); // 1 when a "," follows; 0 at the end of the statement or after message 6
+void usedrop(locsym *sym);
 
 // ======================================================================================
 // Procedure prefixes and forward-typed procedures (prefixes.cpp)
@@ -563,10 +573,13 @@ void shenumerator();
 // ALLOCATE, DEALLOCATE, NULLIFY and pointer assignment (pointers.cpp)
 // ======================================================================================
 
+void allocreset(); // the allocation states of the unit's objects (unit begin)
 void shallocate();
 void shdeallocate();
 void shnullify();
-void shptrassign();
+void shptrassign(); // also reached from the assignment handler for "=>"
+int purealloc(const locsym *sym);  // 0 a PURE procedure may allocate or nullify it, -1 reported
+int puretarget(const locsym *sym); // 0 a PURE procedure may point at it, -1 reported
 
 // ======================================================================================
 // CYCLE and EXIT (cycleexit.cpp)
@@ -710,6 +723,7 @@ void shasynchronous();
 // Assignment compatibility of the left and right types: 1 accepted, 0 rejected.
 int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
               uint32_t lglo, uint32_t rglo);
+int purelhs(const locsym *sym); // the symbol may be defined
 void shassignment();
 void shassign();
 void shcall();

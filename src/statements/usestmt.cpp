@@ -1,22 +1,38 @@
-// The module USE statement: the optional module nature and the module name; in the dependency
-// scan the use is recorded for the ordering of the files. The import of the module's entities
-// waits for the module table.
+// The module USE statement: the optional module nature, the module name, the use recorded on the
+// module's symbol, then the import of all public entities, with renames, or of an ONLY list. In the
+// dependency scan only the use is recorded for the ordering of the files.
 #include "statements.h"
 
 #include "../driver/driver.h"
 #include "../reader/reader.h"
 
+#include <cstring>
+
 constexpr int USEMODLEN = 63; // characters of a module name that count
+
+int usesmodule;
+
+void usereset() { usesmodule = 0; }
 
 static bool tokisword(const char *word)
 {
-  int n = 0;
-  while (word[n]) n++;
+  int n = (int)strlen(word);
   if (tokkind != TT_NAME || toklen != n) return false;
   for (int i = 0; i < n; i++)
     if (stmtbuf[tokpos + i] != (uint8_t)word[i]) return false;
   return true;
 }
+
+bool textahead(const char *word)
+{
+  int n = (int)strlen(word);
+  if (stmtpos < 0 || stmtpos + n > stmtlen) return false;
+  for (int i = 0; i < n; i++)
+    if (stmtbuf[stmtpos + i] != (uint8_t)word[i]) return false;
+  return true;
+}
+
+static bool tokis(char c) { return tokkind == TT_OTHER && tokchar == (uint8_t)c; }
 
 // ", INTRINSIC ::" or ", NON_INTRINSIC ::" after the keyword; -2 when reported.
 static int usenature()
@@ -29,12 +45,180 @@ static int usenature()
   return expdcolon(1);
 }
 
+int listnext()
+{
+  gettok();
+  if (tokis(',')) return 1;
+  if (!tokiseos()) errmsg(6, "");
+  return 0;
+}
+
+// Unlinks sym from the hash chain of the current level and, when it was there, from the level's list.
+void usedrop(locsym *sym)
+{
+  if (!sym || (sym->attrs & SA_USERENAME) || scopelevel < 1 || scopelevel > MAXSCOPE) return;
+  scoping_level &lv = scopes[scopelevel];
+  locsym **p = &lv.buckets[hashname(sym->name, (int)strlen(sym->name))];
+  while (*p && *p != sym) p = &(*p)->chainnext;
+  if (!*p) return;
+  *p = sym->chainnext;
+  locsym *prev = nullptr;
+  for (locsym *s = lv.symhead; s; prev = s, s = s->levelnext) {
+    if (s != sym) continue;
+    if (prev) prev->levelnext = s->levelnext;
+    else lv.symhead = s->levelnext;
+    if (lv.symtail == s) lv.symtail = prev;
+    break;
+  }
+}
+
+// The module record of a use name; message 661 when the module lacks it or keeps it PRIVATE.
+static locsym *usefind(const char *name, int len, const locsym *mod, modentry *entry)
+{
+  locsym *m = l2L100(name, len, L2_ANYTYPE | LK_NOLENCHK, 0, entry);
+  if (m && !(m->attrs & SA_PRIVATE)) return m;
+  msgargs[0].setstr(mod->name);
+  errmsg(661, "s");
+  return nullptr;
+}
+
+// Makes the unclassified local symbol l the import of m: an earlier import under another name goes.
+static void useinto(locsym *m, locsym *l, bool renamed)
+{
+  if (m->copy && m->copy != l) usedrop(m->copy);
+  use_copy_sym(m, l, localpool);
+  if (renamed) l->attrs |= SA_USERENAME;
+  l->usage |= QB_DECL;
+}
+
+static int spacefor(const locsym *m) { return m->qual == SQ_STRUCTFLD ? NS_COMPONENT : namespaceof(m->sclass); }
+
+// "=>" at the scan position, consumed; message 611 there otherwise.
+static bool arrow()
+{
+  if (textahead("=>")) {
+    gettok();
+    gettok();
+    return true;
+  }
+  msgloc(stmtpos);
+  errmsg(611, "");
+  return false;
+}
+
+static void userenames(locsym *mod, modentry *entry)
+{
+  do {
+    gettok();
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return;
+    }
+    int lpos = tokpos, llen = toklen;
+    if (!arrow()) return;
+    gettok();
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return;
+    }
+    locsym *m = usefind((const char *)stmtbuf + tokpos, toklen, mod, entry);
+    if (!m) continue;
+    locsym *l = loc_lookup((const char *)stmtbuf + lpos, llen, LK_INSERT | LK_NOOUTER, spacefor(m));
+    if (!l) {
+      errmsg(24, "");
+    } else if (l->sclass == SC_UNK) {
+      useinto(m, l, true);
+    } else {
+      msgargs[0].setsym(l);
+      errmsg(22, "");
+    }
+  } while (listnext());
+}
+
+// The name of an ONLY item: OPERATOR(op) and ASSIGNMENT(=) through the generic-specification
+// parser, which names the generic symbol; a plain name as written. False when the parser named
+// none: it has had its say, and the item is passed over.
+static bool onlyname(const char **name, int *len)
+{
+  bool spec = (tokisword("OPERATOR") || tokisword("ASSIGNMENT")) && textahead("(");
+  if (!spec) {
+    *name = (const char *)stmtbuf + tokpos;
+    *len = toklen;
+    return true;
+  }
+  int op = 0;
+  locsym *g = genspec(&op, nullptr);
+  if (!g) return false;
+  *name = g->name;
+  *len = (int)strlen(g->name);
+  return true;
+}
+
+static void useonly(locsym *mod, modentry *entry, int only)
+{
+  if (stmtpos >= stmtlen) return; // an empty list imports nothing
+  do {
+    gettok();
+    const char *lname = nullptr, *uname;
+    int llen = 0, ulen;
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return;
+    }
+    if (!onlyname(&uname, &ulen)) continue;
+    bool renamed = textahead("=>");
+    if (renamed) {
+      lname = uname, llen = ulen;
+      gettok();
+      gettok();
+      gettok();
+      if (tokkind != TT_NAME) {
+        errmsg(24, "");
+        return;
+      }
+      uname = (const char *)stmtbuf + tokpos, ulen = toklen;
+    } else {
+      lname = uname, llen = ulen;
+    }
+    locsym *m = usefind(uname, ulen, mod, entry);
+    if (!m) continue;
+    locsym *l = loc_lookup(lname, llen, LK_INSERT | LK_NOOUTER, spacefor(m));
+    if (!l) {
+      errmsg(24, "");
+      continue;
+    }
+    if (l->sclass != SC_UNK) continue;
+    useinto(m, l, renamed);
+    locsym *unit = loc_current_unit();
+    if (unit) l->owner = unit;
+    if (only) l->attrs |= SA_USEONLY;
+  } while (listnext());
+}
+
+static void addusercd(locsym *mod)
+{
+  symext *x = getsymext(mod);
+  if (!x) return;
+  userec *u = (userec *)qcalloc(localpool, sizeof(userec));
+  u->line = stmtline > 0 ? (uint32_t)stmtline : 0;
+  if (x->unit.usetail) x->unit.usetail->next = u;
+  else x->unit.usehead = u;
+  x->unit.usetail = u;
+}
+
+// USE of a module by the module itself, or by one of its procedures.
+static bool selfuse(const char *name)
+{
+  return (cur_unit && strcmp(cur_unit->name, name) == 0) ||
+         (top_unit && top_unit->sclass == SC_MODULE && strcmp(top_unit->name, name) == 0);
+}
+
 void shuse(const stmtkey *row)
 {
   (void)row;
   if (!stmtorderkind(curkind)) return;
   gettok();
-  if (tokkind == TT_OTHER && tokchar == ',') {
+  if (tokis(',')) {
     if (usenature() != 0) return;
     gettok();
   }
@@ -46,5 +230,61 @@ void shuse(const stmtkey *row)
   int n = toklen < USEMODLEN ? toklen : USEMODLEN;
   for (int i = 0; i < n; i++) name[i] = (char)stmtbuf[tokpos + i];
   name[n] = 0;
-  if (depscan) mkdepuse(name);
+  int namepos = tokpos;
+  if (depscan) {
+    mkdepuse(name);
+    return;
+  }
+  if (selfuse(name)) {
+    errmsg(613, "");
+    return;
+  }
+  modentry *entry = modtbl_find_module(name);
+  if (!entry) {
+    msgargs[0].setstr(name);
+    errmsg(731, "s");
+    return;
+  }
+  locsym *mod = loc_lookup(name, n, LK_INSERT, 0);
+  if (!mod) {
+    errmsg(24, "");
+    return;
+  }
+  bool first = mod->sclass == SC_UNK;
+  if (first) {
+    mod->sclass = SC_MODULE;
+  } else if (mod->sclass != SC_MODULE) {
+    mod->usage |= QB_BADUSE;
+    errmsg(609, "");
+    return;
+  }
+  addusercd(mod);
+  gettok();
+  bool more = tokis(',');
+  if (!more && !tokiseos()) {
+    errmsg(6, "");
+    return;
+  }
+  markuse(mod, QB_CALLED, namepos);
+  usesmodule = 1;
+  if (!more || !textahead("ONLY:")) {
+    mod->attrs &= ~SA_USEONLY;
+    if (more) userenames(mod, entry);
+    if (use_module_all(entry) == -2) return;
+  } else {
+    gettok();
+    gettok();
+    if (!first && !(mod->attrs & SA_USEONLY)) {
+      useonly(mod, entry, 0);
+    } else {
+      if (first) {
+        mod->attrs |= SA_USEONLY;
+        mod->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;
+        locsym *unit = loc_current_unit();
+        if (unit) mod->owner = unit;
+      }
+      useonly(mod, entry, 1);
+    }
+  }
+  if (first) use_import_generics(entry);
 }

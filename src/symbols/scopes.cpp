@@ -25,8 +25,7 @@ int namespaceof(int sclass)
   }
 }
 
-// The name (len characters) against a stored name: <0, 0, >0, a prefix sorting first.
-static int namecmp(const char *name, int len, const char *stored)
+int loc_namecmp(const char *name, int len, const char *stored)
 {
   for (int i = 0; i < len; i++) {
     unsigned char a = (unsigned char)name[i], b = (unsigned char)stored[i];
@@ -75,7 +74,7 @@ locsym *loc_chain_search(const char *name, int len, int flags, int space, int ha
   locsym *prev = nullptr, *dtype = nullptr;
   int equal = 0;
   for (locsym *node = scopes[level].buckets[hash]; node; prev = node, node = node->chainnext) {
-    int c = namecmp(name, len, node->name);
+    int c = loc_namecmp(name, len, node->name);
     if (c < 0) {
       *pos = node, *pred = prev;
       break;

@@ -195,6 +195,7 @@ constexpr int MAXNAME = 63; // characters of a symbol name; longer names are cut
 struct dumuse;
 struct locxref;
 struct callrec;
+struct userec;
 struct genintf;
 struct oprec;
 
@@ -296,6 +297,8 @@ struct symextunit {
   gennode *genhead;  // generic interfaces it is a specific of
   gennode *gentail;
   argnode *savedargs;// the dummy arguments saved when the name became the result variable
+  userec *usehead;   // a module's USE statements in the unit, in order
+  userec *usetail;
 };
 
 // Both forms begin with the per-call list.
@@ -361,6 +364,7 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
                        locsym *pred);
 int loc_visible(const locsym *sym, int level, int flags); // 0 hidden, 1 visible, 2 outside a unit
 int namespaceof(int sclass);
+int loc_namecmp(const char *name, int len, const char *stored); // <0, 0, >0; a prefix sorts first
 
 locsym *loc_current_unit();
 locsym *loc_host_unit();

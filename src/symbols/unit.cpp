@@ -69,6 +69,7 @@ static void unitresets()
   deferhead = defertail = nullptr;
   casereset();
   usereset();
+  allocreset();
   hpfunitreset();
   prefixreset();
   msgsuspend = false;
@@ -298,11 +299,20 @@ static void resulttype(locsym *unit)
   unit->dims = copydims(res->dims);
 }
 
-// A FUNCTION twin of a module procedure at the module level takes the procedure's class.
-static void twindone(const locsym *unit)
+// A FUNCTION twin of a module procedure at the module level takes the procedure's class; the
+// procedure's operand signature joins the module's record of each operator it implements.
+static void twindone(locsym *unit)
 {
   locsym *twin = unit->partner;
-  if (twin && (twin->attrs & SA_SCOPE3) && twin->sclass == SC_FUNC) twin->sclass = unit->sclass;
+  if (!twin || !(twin->attrs & SA_SCOPE3)) return;
+  if (twin->sclass == SC_FUNC) twin->sclass = unit->sclass;
+  if (!twin->ext) return;
+  for (gennode *n = twin->ext->unit.genhead; n; n = n->next) {
+    genintf *g = n->gen;
+    if (!g || (g->kind != GI_OPERATOR && g->kind != GI_ASSIGNMENT) || !g->spechead || !g->op) continue;
+    opsig *sig = olopd1(g->op, unit, (int)g->kind);
+    if (sig && g->op->nopnds > 0) modtbl_add_modproc_sig(g, sig);
+  }
 }
 
 void unitend()

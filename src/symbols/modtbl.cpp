@@ -1,0 +1,814 @@
+// The module table: at the end of a MODULE its public entities are deep-copied, with their types,
+// members, dimensions, storage partners, operators and generic interfaces, into records of the pool
+// "module" that outlive the unit; USE imports them back into the current unit's table. Both copies
+// run from explicit work lists, so no nesting of types, rings or blocks deepens the C++ stack.
+#include "symbols.h"
+
+#include "../expr/expr.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+#include <cstring>
+#include <vector>
+
+modentry *modhead;
+modentry *modtail;
+
+static locsym *tblhead;             // every record in creation order, through levelnext
+static locsym *tbltail;
+static locsym *tblbuckets[NBUCKETS];
+
+// Module records whose copy link points into "local", cleared before the unit's pool goes.
+struct linknode {
+  locsym *rec;
+  linknode *next;
+};
+static linknode *linkhead;
+static linknode *linkfree; // spent nodes, taken again before the pool is asked
+
+// Symbols whose record was made but whose references are not copied yet.
+static std::vector<locsym *> storework;
+struct importitem {
+  locsym *m;
+  locsym *l;
+};
+static std::vector<importitem> importwork;
+
+void modtbl_reset()
+{
+  modhead = modtail = nullptr;
+  tblhead = tbltail = nullptr;
+  for (locsym *&b : tblbuckets) b = nullptr;
+  linkhead = linkfree = nullptr;
+  storework.clear();
+  importwork.clear();
+}
+
+static bool iscomponent(const locsym *s) { return s->qual == SQ_STRUCTFLD; }
+
+static bool isstructdef(const locsym *s) { return s->sclass == SC_STRUCT || s->sclass == SC_STRUCT90; }
+
+static bool isstructtype(const typedesc *t) { return t->code == DT_REC || t->code == DT_REC90; }
+
+static bool objclass(int c)
+{
+  return c == SC_VAR || c == SC_REC || c == SC_REC90 || c == SC_PROCESSORS || c == SC_TEMPLATE;
+}
+
+static int spaceof(const locsym *s) { return iscomponent(s) ? NS_COMPONENT : namespaceof(s->sclass); }
+
+static locsym *newrecord(const char *name, int len, int space, modentry *entry)
+{
+  locsym *r = (locsym *)qcalloc(modulepool, sizeof(locsym));
+  r->name = (char *)qmalloc(modulepool, (size_t)len + 1);
+  memcpy(r->name, name, (size_t)len);
+  r->name[len] = 0;
+  r->type = typedesc{};
+  if (space == NS_COMPONENT) r->qual = SQ_STRUCTFLD;
+  r->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;
+  r->owner = entry && entry->modsym ? entry->modsym : r;
+  return r;
+}
+
+locsym *l2L100(const char *name, int len, int flags, int space, modentry *entry)
+{
+  if (!name || len <= 0) return nullptr;
+  if (len > MAXNAME) len = MAXNAME;
+  if (space == NS_COMPONENT) return newrecord(name, len, space, entry);
+  int hash = hashname(name, len);
+  const locsym *mod = entry ? entry->modsym : nullptr;
+  bool paren = stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '(';
+  locsym *prev = nullptr, *pos = nullptr;
+  for (locsym *n = tblbuckets[hash]; n; prev = n, n = n->chainnext) {
+    int c = loc_namecmp(name, len, n->name);
+    if (c > 0) continue;
+    if (c < 0) {
+      pos = n;
+      break;
+    }
+    if (!mod || n->owner != mod) continue;
+    int s = namespaceof(n->sclass);
+    if (s == space) {
+      if (!(flags & LK_NOLENCHK) && len >= 7) chknamelen(toklen);
+      return n;
+    }
+    if (space == 0 && s == SC_STRUCT90 && (paren || (flags & L2_ANYTYPE))) return n;
+    if (s > space) {
+      pos = n;
+      break;
+    }
+  }
+  if (!(flags & LK_INSERT)) return nullptr;
+  locsym *r = newrecord(name, len, space, entry);
+  if (tbltail) tbltail->levelnext = r;
+  else tblhead = r;
+  tbltail = r;
+  r->chainnext = pos;
+  if (prev) prev->chainnext = r;
+  else tblbuckets[hash] = r;
+  return r;
+}
+
+modentry *modtbl_find_module(const char *name)
+{
+  if (!name) return nullptr;
+  for (modentry *e = modhead; e; e = e->next)
+    if (e->modsym && strcmp(e->modsym->name, name) == 0) return e;
+  return nullptr;
+}
+
+int modtbl_is_modproc(const locsym *mod, const locsym *sym)
+{
+  return (sym->sclass == SC_FUNC || sym->sclass == SC_SUB) && sym->qual == SQ_CONTAINED &&
+         (sym->usage & QB_SET) && sym->link == mod;
+}
+
+uint64_t modtbl_usage_mask(const locsym *s)
+{
+  uint64_t u = s->usage & ~(QB_RBS | QB_BADUSE | QB_NULL | QB_ALLOC | QB_DEALLOC);
+  switch (s->sclass) {
+  case SC_VAR: case SC_REC: case SC_REC90: case SC_PROCESSORS: case SC_TEMPLATE:
+    return u & ~(QB_SET | QB_REF | QB_INDET);
+  case SC_FUNC: case SC_SUB: case SC_PROG: case SC_BLKD: case SC_MODULE: case SC_INTERFACE:
+    return u & ~(QB_SET | QB_CALLED);
+  default:
+    return u;
+  }
+}
+
+// ======================================================================================
+// Copying into the table
+// ======================================================================================
+
+static dimnode *copydims(const dimnode *d, qlist *pool, dimnode *head)
+{
+  dimnode **tail = &head;
+  while (*tail) tail = &(*tail)->next;
+  for (; d; d = d->next) {
+    dimnode *n = (dimnode *)qmalloc(pool, sizeof(dimnode));
+    *n = *d;
+    n->next = nullptr;
+    *tail = n;
+    tail = &n->next;
+  }
+  return head;
+}
+
+// A named constant's 16-byte value; a character value brings its text.
+static void *copyvalue(const locsym *s, qlist *pool)
+{
+  if (!s->members.value) return nullptr;
+  cvalue *v = (cvalue *)qmalloc(pool, sizeof(cvalue));
+  memcpy(v, s->members.value, sizeof(cvalue));
+  int code = s->type.code;
+  if (code >= 0 && code < NDTINFO && dtinfo[code].vclass == 4 && v->text) {
+    int32_t n = PGetQCharsize(&s->type);
+    char *t = (char *)qmalloc(pool, n > 0 ? (size_t)n : 1);
+    if (n > 0) memcpy(t, v->text, (size_t)n);
+    v->text = t;
+  }
+  return v;
+}
+
+// The record of s in the entry, made when missing; its references are copied from the work list.
+static locsym *storeref(locsym *s, modentry *entry)
+{
+  if (!s) return nullptr;
+  if (s->sclass < 1 || s->sclass > 20) return nullptr;
+  if (s->copy) return s->copy;
+  locsym *r = l2L100(s->name, (int)strlen(s->name), LK_INSERT | LK_NOLENCHK, spaceof(s), entry);
+  if (!r) {
+    errmsg(24, "");
+    return nullptr;
+  }
+  s->copy = r;
+  if (r->sclass) return r;
+  r->sclass = s->sclass;
+  r->qual = s->qual;
+  r->kindhint = s->kindhint;
+  r->type = s->type;
+  if (r->type.tag == 'q') r->type.structsym = nullptr; // set from the work list
+  r->flags = s->flags;
+  r->offset = s->offset;
+  r->size = s->size;
+  r->attrs = s->attrs;
+  r->usage = modtbl_usage_mask(s);
+  r->firstline = s->firstline;
+  r->hpfbits = s->hpfbits;
+  r->globalnum = s->globalnum;
+  bool useassoc = s->sclass != SC_MODULE && !(s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) && s->origin;
+  r->origin = useassoc && s->origin->globalnum ? s->origin : r->owner;
+  storework.push_back(s);
+  return r;
+}
+
+static bool inring(const locsym *s)
+{
+  bool obj = s->sclass == SC_VAR || s->sclass == SC_REC || s->sclass == SC_REC90;
+  if (obj && (s->flags & CP_EQVGRP)) return true;
+  return (s->flags & CP_COMBLK) && s->link && s->link->sclass == SC_COM && s->link->size > 0;
+}
+
+// The first generic interface a module procedure or interface-body procedure is a specific of.
+static locsym *firstgeneric(const locsym *s)
+{
+  if (!(s->sclass == SC_FUNC || s->sclass == SC_SUB) || !(s->usage & QB_SET)) return nullptr;
+  if (!(s->attrs & (SA_SCOPE2 | SA_SCOPE3)) || !s->ext) return nullptr;
+  for (gennode *g = s->ext->unit.genhead; g; g = g->next)
+    if (g->gen && g->gen->gensym) return g->gen->gensym;
+  return nullptr;
+}
+
+// A module copy of a specific keeps the copy of its generic in its extension field.
+static void setgenericcopy(locsym *r, locsym *gen)
+{
+  r->ext = (symext *)qcalloc(modulepool, sizeof(symext));
+  r->ext->data.ref = gen;
+}
+
+static locsym *genericcopy(const locsym *r)
+{
+  return r->ext ? (locsym *)r->ext->data.ref : nullptr;
+}
+
+static void storefill(locsym *s, modentry *entry)
+{
+  locsym *r = s->copy;
+  if (s->type.tag == 'q' && isstructtype(&s->type)) {
+    locsym *def = storeref(s->type.structsym, entry);
+    if (def) PSetQStructsym(&r->type, def);
+    else r->type = typedesc{};
+  } else if (s->type.tag == 'q') {
+    r->type = typedesc{};
+  }
+  switch (s->sclass) {
+  case SC_PAR:
+    r->members.value = copyvalue(s, modulepool);
+    break;
+  case SC_COM: {
+    comnode **tail = &r->members.common;
+    for (comnode *c = s->members.common; c; c = c->next) {
+      locsym *m = storeref(c->sym, entry);
+      if (!m) continue;
+      comnode *n = (comnode *)qcalloc(modulepool, sizeof(comnode));
+      n->sym = m;
+      n->bits = c->bits;
+      *tail = n;
+      tail = &n->next;
+    }
+    break;
+  }
+  case SC_NML: case SC_STRUCT: case SC_STRUCT90: {
+    symnode **tail = &r->members.list;
+    for (symnode *c = s->members.list; c; c = c->next) {
+      locsym *m = storeref(c->sym, entry);
+      if (!m) continue;
+      symnode *n = (symnode *)qcalloc(modulepool, sizeof(symnode));
+      n->sym = m;
+      *tail = n;
+      tail = &n->next;
+    }
+    break;
+  }
+  default:
+    break;
+  }
+  if (s->sclass == SC_PARARR || s->sclass == SC_PAR90REC || objclass(s->sclass))
+    r->dims = copydims(s->dims, modulepool, nullptr);
+  if (s->partner && (s->sclass == SC_VAR || s->sclass == SC_REC || s->sclass == SC_REC90))
+    r->partner = storeref(s->partner, entry);
+  if (locsym *g = firstgeneric(s)) setgenericcopy(r, storeref(g, entry));
+  if (inring(s)) {
+    r->link = s->link == s ? r : storeref(s->link, entry);
+    if (!r->link) interr("LOC2-002");
+  } else if (s->link && !iscomponent(s) && !(s->flags & (CP_COMBLK | CP_EQVGRP))) {
+    r->link = storeref(s->link, entry);
+  }
+  if (s->aligntgt) r->aligntgt = storeref(s->aligntgt, entry);
+}
+
+static void storedrain(modentry *entry)
+{
+  while (!storework.empty()) {
+    locsym *s = storework.back();
+    storework.pop_back();
+    storefill(s, entry);
+  }
+}
+
+locsym *modtbl_copy_locsym_to(locsym *sym, modentry *entry)
+{
+  locsym *r = storeref(sym, entry);
+  storedrain(entry);
+  return r;
+}
+
+locsym *modtbl_copy_struct_to(locsym *def, modentry *entry)
+{
+  if (!def || !isstructdef(def)) return nullptr;
+  return modtbl_copy_locsym_to(def, entry);
+}
+
+int modtbl_copy_type(modentry *entry, const typedesc *s, typedesc *d)
+{
+  if (s->code < 1 || s->code > 27) {
+    *d = typedesc{};
+    d->code = (int8_t)default_types[TK_INTEGER];
+    return 0;
+  }
+  *d = typedesc{};
+  d->code = s->code;
+  if (isstructtype(s)) {
+    locsym *def = s->tag == 'q' ? modtbl_copy_struct_to(s->structsym, entry) : nullptr;
+    if (s->tag == 'r') d->tag = 'r', d->glostruct = s->glostruct;
+    else if (def) PSetQStructsym(d, def);
+    else d->code = (int8_t)default_types[TK_INTEGER];
+    return 0;
+  }
+  d->kind = s->kind;
+  if (s->code == DT_CHAR && s->tag == 'p' && s->charsize > 0) d->charsize = s->charsize;
+  return 0;
+}
+
+// ======================================================================================
+// Operators and generic interfaces into the table
+// ======================================================================================
+
+oprec *modtbl_find_op(modentry *entry, int kind, int code, const locsym *name)
+{
+  if (kind == GI_ASSIGNMENT) return entry->assign;
+  if (kind != GI_OPERATOR || code < 2 || code > 29) return nullptr;
+  for (oprec *o = entry->ophead; o; o = o->next) {
+    if (o->code != code) continue;
+    if (code != 29) return o;
+    if (name && o->gensym && strcmp(o->gensym->name, name->name) == 0) return o;
+  }
+  return nullptr;
+}
+
+oprec *modtbl_new_op(modentry *entry, oprec *o, int kind)
+{
+  if ((kind != GI_OPERATOR && kind != GI_ASSIGNMENT) || !o || !o->gensym) return nullptr;
+  locsym *gen = l2L100(o->gensym->name, (int)strlen(o->gensym->name), LK_NOLENCHK, 0, entry);
+  if (!gen) return nullptr;
+  oprec *c = (oprec *)qcalloc(modulepool, sizeof(oprec));
+  c->code = o->code;
+  c->nopnds = o->nopnds < 0 ? 0 : o->nopnds;
+  c->gensym = gen;
+  if (kind == GI_ASSIGNMENT) {
+    entry->assign = c;
+  } else {
+    if (entry->optail) entry->optail->next = c;
+    else entry->ophead = c;
+    entry->optail = c;
+  }
+  return c;
+}
+
+opsig *modtbl_add_sig(modentry *entry, oprec *o, int kind, int count, const opsig *s)
+{
+  if ((kind != GI_OPERATOR && kind != GI_ASSIGNMENT) || !o || !s || count < 1) return nullptr;
+  opsig *c = (opsig *)qcalloc(modulepool, sizeof(opsig));
+  c->s1.rank = s->s1.rank;
+  modtbl_copy_type(entry, &s->s1.type, &c->s1.type);
+  if (count >= 2) {
+    c->s2.rank = s->s2.rank;
+    modtbl_copy_type(entry, &s->s2.type, &c->s2.type);
+  } else {
+    c->s2.type = typedesc{};
+  }
+  c->s3.rank = s->s3.rank;
+  modtbl_copy_type(entry, &s->s3.type, &c->s3.type);
+  if (o->sigtail) o->sigtail->next = c;
+  else o->sighead = c;
+  o->sigtail = c;
+  return c;
+}
+
+static void copysigs(modentry *entry, oprec *from, oprec *to, int kind)
+{
+  for (opsig *s = from->sighead; s; s = s->next) modtbl_add_sig(entry, to, kind, from->nopnds, s);
+}
+
+void modtbl_store_ops(modentry *entry)
+{
+  if (oprec *a = scopes[1].assign) {
+    if (oprec *c = modtbl_new_op(entry, a, GI_ASSIGNMENT)) copysigs(entry, a, c, GI_ASSIGNMENT);
+  }
+  for (oprec *o = scopes[1].ophead; o; o = o->next) {
+    if (o->done || !o->gensym || modtbl_find_op(entry, GI_OPERATOR, o->code, o->gensym)) break;
+    oprec *c = modtbl_new_op(entry, o, GI_OPERATOR);
+    if (!c) break;
+    copysigs(entry, o, c, GI_OPERATOR);
+    o->done = 1;
+  }
+}
+
+oprec *modtbl_generic_op(modentry *entry, const genintf *gen)
+{
+  if (gen->kind == GI_ASSIGNMENT) return entry->assign;
+  if (gen->kind != GI_OPERATOR || !gen->gensym) return nullptr;
+  return modtbl_find_op(entry, GI_OPERATOR, gen->code, gen->gensym);
+}
+
+void modtbl_store_generics(modentry *entry)
+{
+  for (genintf *g = scopes[1].genhead; g; g = g->next) {
+    genintf *c = (genintf *)qcalloc(modulepool, sizeof(genintf));
+    c->kind = g->kind;
+    c->code = g->code;
+    c->reqclass = g->reqclass;
+    c->gensym = g->gensym ? modtbl_copy_locsym_to(g->gensym, entry) : nullptr;
+    specnode **tail = &c->spechead;
+    for (specnode *sp = g->spechead; sp; sp = sp->next) {
+      locsym *m = sp->sym ? modtbl_copy_locsym_to(sp->sym, entry) : nullptr;
+      if (!m) continue;
+      specnode *n = (specnode *)qcalloc(modulepool, sizeof(specnode));
+      n->sym = m;
+      n->globalnum = sp->globalnum;
+      *tail = n;
+      c->spectail = n;
+      tail = &n->next;
+    }
+    c->op = modtbl_generic_op(entry, c);
+    if (entry->gentail) entry->gentail->next = c;
+    else entry->genhead = c;
+    entry->gentail = c;
+  }
+}
+
+// ======================================================================================
+// Storing a module and its procedures
+// ======================================================================================
+
+static bool storecandidate(const locsym *s, const locsym *mod)
+{
+  if (s->owner == mod || (s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) || modtbl_is_modproc(mod, s))
+    return true;
+  return s->sclass == SC_FUNC && s->link == mod && (s->usage & QB_SET) && (s->attrs & SA_SCOPE2);
+}
+
+// Exactly one scope bit stays on a stored copy.
+static void onescope(locsym *r)
+{
+  uint32_t keep = (r->attrs & SA_SCOPE1) ? SA_SCOPE1 : (r->attrs & SA_SCOPE3) ? SA_SCOPE3 : SA_SCOPE2;
+  r->attrs = (r->attrs & ~(SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) | keep;
+  r->qual = SQ_EXTERNAL;
+}
+
+static void storesym(locsym *s, modentry *entry)
+{
+  if ((s->attrs & SA_PRIVATE) || s->qual == SQ_STRUCTFLD || s->qual == SQ_INTRINSIC) return;
+  if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
+  if (s->sclass == SC_FUNC && s->qual == SQ_STATFUN) return;
+  if (s->usage & QB_SFD) return;
+  bool scoped = (s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) != 0;
+  locsym *r = modtbl_copy_locsym_to(s, entry);
+  if (r && scoped) onescope(r);
+}
+
+void modtbl_store_module()
+{
+  locsym *mod = cur_unit;
+  if (!mod || mod->sclass != SC_MODULE || mod->qual != SQ_EXTERNAL || scopelevel != 1) return;
+  if (modtbl_find_module(mod->name)) return; // the first module of a name wins
+  modentry *entry = (modentry *)qcalloc(modulepool, sizeof(modentry));
+  entry->modsym = modtbl_copy_locsym_to(mod, entry);
+  if (!entry->modsym) return;
+  entry->modsym->owner = entry->modsym;
+  entry->modsym->origin = entry->modsym;
+  if (modtail) modtail->next = entry;
+  else modhead = entry;
+  modtail = entry;
+  for (locsym *s = scopes[1].symhead; s; s = s->levelnext)
+    if (s != mod && storecandidate(s, mod)) storesym(s, entry);
+  modtbl_store_generics(entry);
+  modtbl_store_ops(entry);
+}
+
+// The entry stored for the module a contained procedure belongs to, when that module was stored.
+static modentry *hostentry(const locsym *host)
+{
+  if (!host) return nullptr;
+  modentry *e = modtbl_find_module(host->name);
+  return e && host->copy == e->modsym ? e : nullptr;
+}
+
+void modtbl_store_modproc(locsym *u)
+{
+  if (!u || u->qual != SQ_CONTAINED || !u->link || (u->attrs & SA_PRIVATE) || u->copy) return;
+  if (u->partner && (u->partner->copy || (u->partner->attrs & SA_PRIVATE))) return;
+  modentry *e = hostentry(u->link);
+  if (!e) return;
+  if (locsym *r = modtbl_copy_locsym_to(u, e)) r->qual = SQ_EXTERNAL;
+}
+
+// A module-table twin of a function takes the function's type; false when the type is lost.
+static bool taketype(locsym *g, const locsym *u)
+{
+  if (u->type.code == DT_UNK) {
+    implicittype(g, 0);
+    return true;
+  }
+  if (g->type.code == u->type.code) return true;
+  g->type = typedesc{};
+  g->type.code = u->type.code;
+  if (u->type.code != DT_REC90 || u->type.tag != 'q' || !u->type.structsym) return true;
+  modentry *e = top_unit ? modtbl_find_module(top_unit->name) : nullptr;
+  const locsym *def = u->type.structsym;
+  locsym *t = e ? l2L100(def->name, (int)strlen(def->name), LK_NOLENCHK, SC_STRUCT90, e) : nullptr;
+  if (t) {
+    PSetQStructsym(&g->type, t);
+    return true;
+  }
+  g->type.code = DT_INT;
+  return e != nullptr;
+}
+
+void modtbl_update_modproc(locsym *u)
+{
+  if (!top_unit || top_unit->sclass != SC_MODULE || !u || u->qual != SQ_CONTAINED) return;
+  if (u->sclass != SC_FUNC && u->sclass != SC_SUB) return;
+  locsym *p = u->partner;
+  if (!p) return;
+  if (u->sclass == SC_FUNC && (p->attrs & SA_SCOPE3) && p->ext) {
+    for (gennode *n = p->ext->unit.genhead; n; n = n->next) {
+      locsym *gs = n->gen ? n->gen->gensym : nullptr;
+      locsym *g = gs && (gs->attrs & SA_SCOPE1) ? gs->copy : nullptr;
+      if (!g || g->sclass == u->sclass) continue;
+      g->sclass = u->sclass;
+      if (!taketype(g, u)) return;
+    }
+  }
+  locsym *k = p->copy;
+  if (!k) return;
+  if (k->sclass != u->sclass) {
+    k->sclass = u->sclass;
+    k->qual = SQ_EXTERNAL;
+    if (u->sclass == SC_FUNC) taketype(k, u);
+  }
+  if (k->attrs & SA_SCOPE3)
+    if (locsym *g = genericcopy(k)) g->sclass = u->sclass;
+}
+
+void modtbl_add_modproc_sig(genintf *gen, opsig *sig)
+{
+  if (!gen || !sig || !top_unit) return;
+  modentry *e = hostentry(top_unit);
+  if (!e) return;
+  oprec *o = gen->kind == GI_ASSIGNMENT ? e->assign : modtbl_find_op(e, GI_OPERATOR, gen->code, gen->gensym);
+  if (o) modtbl_add_sig(e, o, (int)gen->kind, o->nopnds > 0 ? o->nopnds : (gen->op ? gen->op->nopnds : 0), sig);
+}
+
+// ======================================================================================
+// Importing from the table
+// ======================================================================================
+
+static void linkrecord(locsym *m)
+{
+  linknode *n = linkfree;
+  if (n) linkfree = n->next;
+  else n = (linknode *)qmalloc(modulepool, sizeof(linknode));
+  n->rec = m;
+  n->next = linkhead;
+  linkhead = n;
+}
+
+void modtbl_unlink_local()
+{
+  while (linkhead) {
+    linknode *n = linkhead;
+    linkhead = n->next;
+    n->rec->copy = nullptr;
+    n->next = linkfree;
+    linkfree = n;
+  }
+}
+
+static void setimport(locsym *m, locsym *l)
+{
+  if (!m->copy) linkrecord(m);
+  m->copy = l;
+}
+
+// The local symbol of module record m, made when missing; its references come from the work list.
+static locsym *importref(locsym *m)
+{
+  if (!m || m->sclass > 20) return nullptr;
+  if (m->copy) return m->copy;
+  int space = spaceof(m);
+  locsym *l = loc_lookup(m->name, (int)strlen(m->name), LK_INSERT | LK_NOLENCHK | LK_NOOUTER, space);
+  if (!l) return nullptr;
+  if (l->workflags & WF_FWDTYPE) {
+    // A derived type named before its definition: the placeholder becomes the imported type.
+    l->workflags &= (uint8_t)~WF_FWDTYPE;
+    l->sclass = SC_UNK;
+  }
+  if (l->sclass != SC_UNK) return l;
+  setimport(m, l);
+  importwork.push_back({m, l});
+  return l;
+}
+
+static void importfill(locsym *m, locsym *l, qlist *pool, bool over)
+{
+  l->sclass = m->sclass;
+  l->qual = m->qual;
+  l->kindhint = m->kindhint;
+  l->type = m->type;
+  if (m->type.tag == 'q') {
+    locsym *def = isstructtype(&m->type) ? importref(m->type.structsym) : nullptr;
+    if (def) PSetQStructsym(&l->type, def);
+    else l->type = typedesc{};
+  }
+  l->flags = m->flags;
+  l->offset = m->offset;
+  l->size = m->size;
+  l->attrs = (m->attrs | SA_USEASSOC) & ~(SA_USERENAME | SA_USEONLY);
+  if (intf_state != INTF_NONE) l->attrs |= SA_INTFBODY;
+  l->usage = m->usage;
+  l->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;
+  locsym *unit = loc_current_unit();
+  l->owner = unit ? unit : l;
+  if (!over) {
+    l->members.list = nullptr;
+    l->dims = nullptr;
+    l->ext = nullptr;
+    l->usehead = l->usetail = nullptr;
+    l->globalnum = 0;
+  }
+  l->origin = m->origin;
+  l->hpfbits = m->hpfbits;
+  setimport(m, l);
+  bool scoped = (m->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) != 0;
+  switch (m->sclass) {
+  case SC_PAR:
+    l->members.value = copyvalue(m, pool);
+    l->usage |= QB_SET | QB_DECL;
+    break;
+  case SC_PARARR: case SC_PAR90REC:
+    l->dims = copydims(m->dims, pool, over ? l->dims : nullptr);
+    break;
+  case SC_COM: {
+    comnode **tail = &l->members.common;
+    while (*tail) tail = &(*tail)->next;
+    for (comnode *c = m->members.common; c; c = c->next) {
+      locsym *x = importref(c->sym);
+      if (!x) continue;
+      comnode *n = (comnode *)qcalloc(pool, sizeof(comnode));
+      n->sym = x;
+      n->bits = c->bits;
+      *tail = n;
+      tail = &n->next;
+    }
+    l->usage |= QB_DECL;
+    break;
+  }
+  case SC_FUNC: case SC_SUB:
+    if ((m->usage & QB_SET) && !scoped) {
+      l->sclass = SC_EXT;
+      l->qual = SQ_EXTERNAL;
+      l->usage |= QB_DECL;
+    }
+    break;
+  case SC_NML: case SC_STRUCT: case SC_STRUCT90: {
+    symnode **tail = &l->members.list;
+    while (*tail) tail = &(*tail)->next;
+    for (symnode *c = m->members.list; c; c = c->next) {
+      locsym *x = importref(c->sym);
+      if (!x) continue;
+      symnode *n = (symnode *)qcalloc(pool, sizeof(symnode));
+      n->sym = x;
+      *tail = n;
+      tail = &n->next;
+    }
+    if (m->sclass != SC_NML) l->usage |= QB_SET;
+    break;
+  }
+  case SC_MODULE:
+    l->usage = QB_CALLED;
+    break;
+  case SC_BLKD:
+    l->usage |= QB_REF;
+    break;
+  case SC_INTERFACE:
+    l->usage |= QB_DECL;
+    break;
+  case SC_PROCESSORS: case SC_TEMPLATE: case SC_VAR: case SC_REC: case SC_REC90:
+    l->dims = copydims(m->dims, pool, over ? l->dims : nullptr);
+    l->usage |= QB_DECL;
+    if (m->partner && m->sclass != SC_PROCESSORS && m->sclass != SC_TEMPLATE) l->partner = importref(m->partner);
+    break;
+  default:
+    break;
+  }
+  if (inring(m)) {
+    l->link = m->link == m ? l : importref(m->link);
+    if (!l->link) interr("LOC2-003");
+  } else if (m->link && !iscomponent(m) && !(m->flags & CP_COMBLK) && !l->link) {
+    l->link = importref(m->link);
+  }
+  if (m->aligntgt) l->aligntgt = importref(m->aligntgt);
+}
+
+static void importdrain()
+{
+  while (!importwork.empty()) {
+    importitem it = importwork.back();
+    importwork.pop_back();
+    importfill(it.m, it.l, localpool, false);
+  }
+}
+
+locsym *use_import_sym(locsym *m)
+{
+  locsym *l = importref(m);
+  importdrain();
+  return l;
+}
+
+locsym *use_copy_sym(locsym *m, locsym *l, qlist *pool)
+{
+  importfill(m, l, pool, false);
+  importdrain();
+  return l;
+}
+
+locsym *use_copy_over(locsym *s, locsym *d, qlist *pool)
+{
+  importfill(s, d, pool, true);
+  importdrain();
+  return d;
+}
+
+void use_import_ops(modentry *entry)
+{
+  if (intf_state != INTF_NONE) return;
+  oprec *a = entry->assign;
+  if (a && a->gensym) {
+    locsym *g = loc_lookup(a->gensym->name, (int)strlen(a->gensym->name), LK_NOLENCHK, 0);
+    if (oprec *o = getdefop(GI_ASSIGNMENT, a->code, g))
+      for (opsig *s = a->sighead; s; s = s->next) opsigadd(o, &s->s1, a->nopnds != 1 ? &s->s2 : nullptr, &s->s3);
+  }
+  for (oprec *m = entry->ophead; m; m = m->next) {
+    if (!m->gensym) continue;
+    locsym *g = loc_lookup(m->gensym->name, (int)strlen(m->gensym->name), LK_NOLENCHK, 0);
+    oprec *o = getdefop(GI_OPERATOR, m->code, g);
+    if (!o) continue;
+    for (opsig *s = m->sighead; s; s = s->next) opsigadd(o, &s->s1, m->nopnds != 1 ? &s->s2 : nullptr, &s->s3);
+  }
+}
+
+int use_module_all(modentry *entry)
+{
+  locsym *mod = entry ? entry->modsym : nullptr;
+  if (!mod || mod->sclass != SC_MODULE) return -2;
+  for (locsym *r = mod; r && r->owner == mod; r = r->levelnext) use_import_sym(r);
+  use_import_ops(entry);
+  return 0;
+}
+
+static bool hasspecific(const genintf *g, const locsym *sym)
+{
+  for (specnode *n = g->spechead; n; n = n->next)
+    if (n->sym == sym) return true;
+  return false;
+}
+
+void use_import_generics(modentry *entry)
+{
+  if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
+  scoping_level &lv = scopes[scopelevel];
+  for (genintf *g = entry->genhead; g; g = g->next) {
+    if (intfempty(g)) continue;
+    locsym *gs = use_import_sym(g->gensym);
+    genintf *c = findintf(g->kind, g->code, gs);
+    if (!c) {
+      c = (genintf *)qcalloc(localpool, sizeof(genintf));
+      c->kind = g->kind;
+      c->code = g->code;
+      c->reqclass = g->reqclass;
+      c->gensym = gs;
+      if (lv.gentail) lv.gentail->next = c;
+      else lv.genhead = c;
+      lv.gentail = c;
+    }
+    for (specnode *sp = g->spechead; sp; sp = sp->next) {
+      if (!sp->sym) continue;
+      locsym *x = use_import_sym(sp->sym);
+      if (!x) {
+        errmsg(24, "");
+        return;
+      }
+      if (hasspecific(c, x)) continue;
+      specnode *n = (specnode *)qcalloc(localpool, sizeof(specnode));
+      n->sym = x;
+      n->globalnum = sp->globalnum ? sp->globalnum : x->globalnum;
+      if (c->spectail) c->spectail->next = n;
+      else c->spechead = n;
+      c->spectail = n;
+    }
+    if (g->kind == GI_OPERATOR && gs) c->op = findopdef(g->code, gs->name);
+    else if (g->kind == GI_ASSIGNMENT) c->op = findasgdef();
+  }
+}

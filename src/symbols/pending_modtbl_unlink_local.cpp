@@ -1,4 +1,0 @@
-// Module table until it lands: nothing is kept.
-#include "symbols.h"
-
-void modtbl_unlink_local() {}
