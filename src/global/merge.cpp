@@ -429,7 +429,7 @@ static void putunkarg(const dumuse *u)
 // numbers of its argument entries translated to file positions.
 static void fixchains(locsym *proc)
 {
-  if (!proc || !proc->globalnum || !readsymb(proc->globalnum, hostbuf)) return;
+  if (!proc || !(proc->usage & QB_SET) || !proc->globalnum || !readsymb(proc->globalnum, hostbuf)) return;
   glosym *g = gsym(hostbuf);
   if (g->sclass != SC_FUNC && g->sclass != SC_SUB) return;
   uint32_t i = 0;
