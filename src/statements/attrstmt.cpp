@@ -36,15 +36,13 @@ static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !to
 
 static bool dcolonnext() { return stmtpos + 1 < stmtlen && stmtbuf[stmtpos] == ':' && stmtbuf[stmtpos + 1] == ':'; }
 
-// An optional "::" before the list; false after a message.
-static bool optcolons()
+bool optcolons()
 {
   if (!(stmtpos < stmtlen && stmtbuf[stmtpos] == ':')) return true;
   return expdcolon(1) == 0;
 }
 
-// The token after an item: true for ",", false at the end (reported unless it is the end).
-static bool nextitem()
+bool nextitem()
 {
   gettok();
   if (tokis(',')) return true;
@@ -274,6 +272,15 @@ int implisthas(const char *name)
 {
   for (const impnode *n = importhead; n; n = n->next)
     if (strcmp(n->name, name) == 0) return 1;
+  return 0;
+}
+
+int implistany() { return importhead != nullptr; }
+
+int implistinline(const char *line)
+{
+  for (const impnode *n = importhead; n; n = n->next)
+    if (linetokpos(line, n->name)) return 1;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "statements.h"
 
 #include "../driver/driver.h"
+#include "../expr/expr.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -169,38 +170,25 @@ void shdimension()
 // EQUIVALENCE
 // ======================================================================================
 
-// A constant integer of the object: a literal with an optional sign. A named constant's value is
-// not known here: the object is passed over silently (1); a variable is message 170 (2).
+// A constant integer of the object, the expression next: 0 with its value, 1 for a value that is
+// not constant (message 170), 2 for a constant whose value is not known (passed over silently),
+// -1 when the expression failed. The token after the expression is current.
 static int eqvconst(int32_t *value)
 {
-  bool neg = false;
-  if (tokother('-') || tokother('+')) {
-    neg = tokchar == '-';
-    gettok();
+  int pos = stmtpos;
+  if (!expr(EX_VALUE | EXO_CONSTVAL)) return -1;
+  int64_t v = 0;
+  bool isconst = expres.isconst, known = expres.known && intvalr(&expres.type, &expres.value, &v);
+  gettok();
+  if (!isconst) {
+    msgloc(pos);
+    errmsg(170, "");
+    msgloc(tokpos);
+    return 1;
   }
-  if (tokkind == TT_INT) {
-    int64_t v = 0;
-    for (int i = 0; i < toklen; i++) {
-      uint8_t c = stmtbuf[tokpos + i];
-      if (c >= '0' && c <= '9' && v < INT32_MAX) v = v * 10 + (c - '0');
-    }
-    if (v > INT32_MAX) v = INT32_MAX;
-    *value = (int32_t)(neg ? -v : v);
-    gettok();
-    return 0;
-  }
-  if (tokkind == TT_NAME) {
-    locsym *s = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0);
-    int pos = tokpos;
-    gettok();
-    if (tokother(',') || tokother(')') || tokother(':')) {
-      if (s && (s->sclass == SC_PAR || s->sclass == SC_PARARR)) return 1;
-      msgloc(pos);
-      errmsg(170, "");
-      return 2;
-    }
-  }
-  return 1;
+  if (!known) return 2;
+  *value = (int32_t)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  return 0;
 }
 
 // The rest of a parenthesis whose value could not be taken: to its ')'.
@@ -212,28 +200,43 @@ static void eqvskip()
   }
 }
 
-static int eqvsubstr(locsym *sym, int32_t *first, int32_t *last, int *result)
+// The last character of a substring range, the ":" current; false when the expression failed.
+static bool eqvsubstr(locsym *sym, int32_t first, int32_t *last, int *result)
 {
-  gettok();
-  if (tokother(')')) {
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == ')') {
+    gettok();
     *last = 0;
-    return 0;
+    return true;
   }
   int32_t v = 1;
   int rc = eqvconst(&v);
+  if (rc < 0) return false;
   if (rc) {
-    eqvskip();
     *result = 2;
     v = 1;
   } else if (v < 1) {
     msgargs[0].setsym(sym);
     errmsg(169, "y");
     v = 1;
-  } else if (v < *first) {
+  } else if (v < first) {
     errmsg(123, "");
   }
   *last = v;
-  return 0;
+  return true;
+}
+
+// A subscript list, its first subscript next; false when an expression failed.
+static bool eqvsubs(int rc, int32_t v, int *nsubs, int32_t *subs, int *result)
+{
+  for (;;) {
+    if (rc < 0) return false;
+    if (rc) *result = 2;
+    else if (*nsubs < EQVSUBS) subs[*nsubs] = v;
+    if (*nsubs >= EQVSUBS) errmsg(23, "");
+    ++*nsubs;
+    if (!tokother(',')) return true;
+    rc = eqvconst(&v);
+  }
 }
 
 int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *last)
@@ -271,40 +274,31 @@ int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *l
   bool subsdone = false;
   gettok();
   while (tokother('(')) {
-    gettok();
     int32_t v = 1;
-    if (tokother(':')) {
-      *first = 1;
-      eqvsubstr(s, first, last, &result);
+    int rc = 0;
+    if (stmtpos < stmtlen && stmtbuf[stmtpos] == ':') {
+      gettok();
     } else {
-      int rc = eqvconst(&v);
-      if (rc == 0 && tokother(':')) {
-        if (v < 1) {
-          msgargs[0].setsym(s);
-          errmsg(169, "y");
-          v = 1;
-        }
-        *first = v;
-        eqvsubstr(s, first, last, &result);
-      } else if (subsdone) {
-        errmsg(87, "");
-        eqvskip();
-      } else {
-        subsdone = true;
-        for (;;) {
-          if (rc) {
-            result = 2;
-            eqvskip();
-            break;
-          }
-          if (*nsubs < EQVSUBS) subs[*nsubs] = v;
-          else errmsg(23, "");
-          ++*nsubs;
-          if (!tokother(',')) break;
-          gettok();
-          rc = eqvconst(&v);
-        }
+      rc = eqvconst(&v);
+      if (rc < 0) return 0;
+    }
+    if (tokother(':')) {
+      if (rc) {
+        result = 2;
+        v = 1;
+      } else if (v < 1) {
+        msgargs[0].setsym(s);
+        errmsg(169, "y");
+        v = 1;
       }
+      *first = v;
+      if (!eqvsubstr(s, v, last, &result)) return 0;
+    } else if (subsdone) {
+      errmsg(87, "");
+      eqvskip();
+    } else {
+      subsdone = true;
+      if (!eqvsubs(rc, v, nsubs, subs, &result)) return 0;
     }
     if (!tokother(')')) {
       errmsg(7, "");

@@ -86,6 +86,7 @@ typedefent *typedefat(int level);  // the entry of definition level 1..typedefde
 typedefent *typedeftop();          // the innermost definition, none when not kept
 
 int starlen(int code);                              // the length after "*": -1 bad, -2 reported
+int lonecharlen(); // "=" next and a lone character constant after it: its length, else -1
 void lennote(int pos, int code, int form, int flag); // conformance notes on a "*n" length
 int optdcolon();                                    // 1 "::" read, 0 none, -2 reported
 
@@ -388,9 +389,13 @@ extern uint32_t dfltaccess; // the module's default accessibility: 0, SA_PRIVATE
 extern uint8_t importbody;  // the interface body being read has an IMPORT statement
 
 uint32_t intentspec(); // "(" IN, OUT or INOUT ")" after INTENT: the intent bits, 0 after a message
+bool optcolons();      // an optional "::" before a list; false after a message
+bool nextitem();       // the token after an item: true for ",", false at the end (else reported)
 void attrreset();      // per unit: no default accessibility, no IMPORT
 void implistdump();
 int implisthas(const char *name);
+int implistany();                     // some interface body uses IMPORT
+int implistinline(const char *line);  // a procedure of the IMPORT list is a token of the line
 void implistadd(const char *name);
 int linetokpos(const char *line, const char *name); // the line mentions a procedure using IMPORT
 int pubok(const locsym *proc);
@@ -557,6 +562,10 @@ extern bool implistflag;   // an IMPLICIT with a list in the unit
 extern int enumdepth;      // open ENUM blocks
 
 void specreset();
+// The groups of a "/name/ item, item /name/ item" list, the first "/" current: group reads the
+// name and its closing "/" (none ends the statement); item takes one item with its first token
+// current (false ends the statement).
+void slashgroups(locsym *(*group)(), bool (*item)(locsym *));
 void shsdeffig(int kind);
 void shnamelist();
 void shparameter();

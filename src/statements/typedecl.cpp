@@ -51,6 +51,17 @@ static int parenlen(int code)
   return len;
 }
 
+int lonecharlen()
+{
+  if (!nextis('=')) return -1;
+  int p = stmtpos + 1, start, len, type;
+  peektok(&p, &start, &len, &type);
+  int q = p, s2, l2, t2;
+  peektok(&q, &s2, &l2, &t2);
+  bool lone = type == TT_CHAR && t2 == TT_OTHER && (stmtbuf[s2] == ',' || stmtbuf[s2] == ')' || s2 >= stmtlen);
+  return lone ? (stmtbuf[start + 1] << 8) | stmtbuf[start + 2] : -1;
+}
+
 int starlen(int code)
 {
   gettok();
@@ -178,14 +189,7 @@ static int entityend(locsym *sym, int declres, uint32_t mask, int firstpos)
   }
   // A CHARACTER named constant of assumed length takes the length of a lone character value.
   int valuelen = -1;
-  if (nextis('=') && sym->type.code == DT_CHAR && PGetQCharsize(&sym->type) == 0) {
-    int p = stmtpos + 1, start, len, type;
-    peektok(&p, &start, &len, &type);
-    int q = p, s2, l2, t2;
-    peektok(&q, &s2, &l2, &t2);
-    bool lone = type == TT_CHAR && t2 == TT_OTHER && (stmtbuf[s2] == ',' || s2 >= stmtlen);
-    if (lone) valuelen = (stmtbuf[start + 1] << 8) | stmtbuf[start + 2];
-  }
+  if (sym->type.code == DT_CHAR && PGetQCharsize(&sym->type) == 0) valuelen = lonecharlen();
   if (initentity(sym, declres, firstpos)) return -2;
   if (valuelen > 0 && (sym->attrs & SA_PARAMETER) && PGetQCharsize(&sym->type) == 0) PSetQCharsize(&sym->type, valuelen);
   gettok();

@@ -171,6 +171,7 @@ constexpr uint32_t SA_PARAMETER = 0x200;
 constexpr uint32_t SA_SAVE = 0x400;
 constexpr uint32_t SA_PRIVATE = 0x800;
 constexpr uint32_t SA_PUBLIC = 0x1000;
+constexpr uint32_t SA_SEQUENCE = 0x2000;    // a derived type with the SEQUENCE statement
 constexpr uint32_t SA_USEASSOC = 0x8000;    // imported by USE
 constexpr uint32_t SA_HASCONTAINS = 0x10000;// the unit has a CONTAINS part
 constexpr uint32_t SA_USEONLY = 0x20000;    // a module used with ONLY, and what ONLY imported

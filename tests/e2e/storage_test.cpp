@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(Storage, CommonAndEquivalenceStatements)
 {
   runresult r = runquarn({"-u", fixture("storage/common.f")});
@@ -58,4 +61,69 @@ TEST(Storage, DataValuesGivenTwice)
     EXPECT_NE(r.out.find("S1 line 9:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("S3 line 24:"), std::string::npos) << r.out;
   }
+}
+
+struct Expect { const char *line; const char *msg; };
+
+// Each message right below the location line of its statement.
+static void expectall(const runresult &r, const std::vector<Expect> &expected)
+{
+  for (const Expect &e : expected)
+    EXPECT_NE(r.out.find(std::string(e.line) + "\n" + e.msg), std::string::npos) << e.line << " " << e.msg << "\n" << r.out;
+}
+
+TEST(Storage, SpecificationStatements)
+{
+  runresult r = runquarn({"-u", "-w", "-V", "sun", "-P", "ansi90", fixture("storage/specstmts.f")});
+  expectall(r, {{"S1 line 5:", "Syntax ERROR #60-"}, {"S1 line 6:", "Syntax ERROR #632-"},
+                {"S1 line 7:", "Syntax ERROR #632-"}, {"S1 line 9:", "Syntax WARNING #294-"},
+                {"P2 line 14:", "Port   WARNING #958-"}, {"P2 line 15:", "Port   WARNING #957-"},
+                {"P2 line 16:", "Syntax WARNING #245- Q is saved a second time."},
+                {"P2 line 17:", "Syntax ERROR #621-"}});
+  EXPECT_EQ(countin(r.out, "#245-"), 1u) << r.out;
+  for (const char *absent : {"S1 line 3:", "P2 line 13:", "P2 line 18:", "internal error"})
+    EXPECT_EQ(r.out.find(absent), std::string::npos) << absent << "\n" << r.out;
+  runresult f77 = runquarn({"-u", "-7", fixture("storage/param77.f")});
+  expectall(f77, {{"P77 line 4:", "Syntax ERROR #180-"}, {"P77 line 6:", "Syntax ERROR #65-"}});
+}
+
+TEST(Storage, Enumerations)
+{
+  runresult r = runquarn({"-u", "-w", fixture("storage/enums.f90")});
+  expectall(r, {{"E1 line 5:", "Syntax ERROR #890-"}, {"E1 line 6:", "Syntax ERROR #891-"},
+                {"E1 line 8:", "Syntax ERROR #887-"}, {"E1 line 10:", "Syntax ERROR #889-"}});
+  // 1 and 11 are different values; the ENUM left open in E1 does not count in E2.
+  for (const char *absent : {"E1 line 7:", "#645-", "E2 line"})
+    EXPECT_EQ(r.out.find(absent), std::string::npos) << absent << "\n" << r.out;
+}
+
+TEST(Storage, StructuresRecordsAndCrayPointers)
+{
+  runresult r = runquarn({"-u", "-w", "-V", "sun", "-P", "ansi90", fixture("storage/structure.f")});
+  expectall(r, {{"ST line 4:", "Syntax ERROR #149-"}, {"ST line 6:", "Syntax ERROR #151-"},
+                {"ST line 12:", "Syntax ERROR #539-"}, {"ST line 14:", "Syntax ERROR #150-"},
+                {"ST line 15:", "Syntax ERROR #148-"}, {"ST line 17:", "Syntax ERROR #38-"},
+                {"ST line 22:", "Syntax ERROR #236- A1 is already a Cray pointee of P."},
+                {"ST line 23:", "Syntax WARNING #233- Cray pointer of type R*4 is taken as I*4."},
+                {"ST line 25:", "Port   WARNING #959-"}, {"ST line 26:", "Syntax ERROR #730-"}});
+  // The definitions balance: line 13 closes S; INTEGER*8 and INTEGER*4 pointers keep their types.
+  EXPECT_EQ(countin(r.out, "#148-"), 1u) << r.out;
+  EXPECT_EQ(countin(r.out, "#233-"), 1u) << r.out;
+  EXPECT_EQ(r.out.find("#267-"), std::string::npos) << r.out;
+}
+
+// 101 nested STRUCTUREs: past the stack's bound they are only counted, and the END STRUCTUREs
+// balance them; a RECORD of an undefined STRUCTURE in an interface body with IMPORT is passed over.
+TEST(Storage, DeepStructuresAndImportBodies)
+{
+  std::string dir = tempdir(), text = "      PROGRAM DEEP\n";
+  for (int i = 1; i <= 101; i++) text += "      STRUCTURE /S" + std::to_string(i) + "/" + (i > 1 ? " F" : "") + "\n";
+  for (int i = 1; i <= 101; i++) text += "      END STRUCTURE\n";
+  text += "      INTERFACE\n      SUBROUTINE IM(X)\n      IMPORT\n      RECORD /U/ X\n      END SUBROUTINE\n"
+          "      END INTERFACE\n      END\n";
+  writefile(dir + "/deep.f", text);
+  runresult r = runquarn({"-u", dir + "/deep.f"});
+  EXPECT_NE(r.out.find("INTERNAL OVERFLOW - exceeded TYPEDEF max of 100"), std::string::npos) << r.out;
+  for (const char *absent : {"#148-", "#267-", "#38-", "#151-", "internal error"})
+    EXPECT_EQ(r.out.find(absent), std::string::npos) << absent << "\n" << r.out;
 }

@@ -1,4 +1,0 @@
-// SAVE without a list until the specification statements keep it: never seen.
-#include "statements.h"
-
-bool saveall;
