@@ -485,15 +485,16 @@ static int valueend()
   return stmtlen;
 }
 
-// The value of a Fortran 90 item through the initial-value analysis; false ends the statement.
-static bool newvalue(locsym *sym, int pos)
+// The value of a Fortran 90 item through the initial-value analysis; a refused name receives
+// nothing from it. false ends the statement.
+static bool newvalue(locsym *sym, bool refused, int pos)
 {
-  int valuelen = sym && sym->type.code == DT_CHAR && PGetQCharsize(&sym->type) == 0 ? lonecharlen() : -1;
+  int valuelen = !refused && sym->type.code == DT_CHAR && PGetQCharsize(&sym->type) == 0 ? lonecharlen() : -1;
   int end = valueend();
-  if (initentity(sym, sym ? 0 : -1, pos)) return false;
+  if (initentity(sym, refused, pos)) return false;
   // The list's ")" is not part of the value.
   if (stmtpos > end) stmtpos = end;
-  if (!sym) return true;
+  if (refused) return true;
   if (valuelen > 0 && PGetQCharsize(&sym->type) == 0) PSetQCharsize(&sym->type, valuelen);
   sym->usage &= ~QB_INIT;
   markuse(sym, QB_SET | QB_DECL, pos);
@@ -516,14 +517,13 @@ static bool paritem(bool parens)
     sym->attrs |= SA_PARAMETER;
     sym->sclass = (uint8_t)parclass(sym);
   }
-  locsym *named = refusal ? nullptr : sym;
   if (!nextis('=')) {
     msgloc(stmtpos);
     errmsg(33, "");
     return false;
   }
-  if (langlevel == 1 || !parens) return oldvalue(named, pos, parens);
-  return newvalue(named, pos);
+  if (langlevel == 1 || !parens) return oldvalue(refusal ? nullptr : sym, pos, parens);
+  return newvalue(sym, refusal != 0, pos);
 }
 
 static void parameters()
@@ -618,7 +618,7 @@ static bool enumvalue(locsym *sym, int pos, bool dcolon)
     msgloc(pos);
     errmsg(180, "");
   }
-  if (initentity(sym, sym ? 0 : -1, pos)) return false;
+  if (sym && initentity(sym, 0, pos)) return false;
   if (!known) return true;
   if (enumused.count(v)) {
     msgloc(pos);

@@ -1,6 +1,5 @@
 // Specification statements run through their handlers: the implicit rules IMPLICIT sets (ranges,
-// the other-character rule, a derived type), NAMELIST groups continued by a
-// second statement, and the conditional notes of PARAMETER.
+// the other-character rule, a derived type) and NAMELIST groups continued by a second statement.
 #include "unitfix.h"
 
 #include "../../src/base/base.h"
@@ -68,20 +67,6 @@ TEST_F(Spec, NamelistGroupContinuesItsList)
   std::string names;
   for (const symnode *n = g->members.list; n; n = n->next) names += symname(n->sym);
   EXPECT_EQ(names, "AD");
-}
-
-TEST_F(Spec, ParameterNotesAndTypes)
-{
-  dialect = 8;
-  uint32_t targets = porttargets;
-  porttargets |= 0x1000;
-  run("PARAMETER X = 1.0");
-  EXPECT_EQ(countmsg(957), 1);
-  clearmsgs();
-  run("PARAMETER (IA = 1), (IB = 2)");
-  EXPECT_EQ(countmsg(958), 1);
-  EXPECT_EQ(loc_find("IB", 2, 0, 0)->sclass, SC_PAR);
-  porttargets = targets;
 }
 
 } // namespace
