@@ -1,4 +1,314 @@
-// Global checking: program units checked against each other after the last file.
+// Global checking: after the last file the records of the whole program are checked against each
+// other: routines called but defined nowhere or defined but never called, the main programs,
+// duplicate definitions, interface bodies against definitions, COMMON member usage and interface
+// bodies never compared with a definition.
 #include "global.h"
 
-void glocheck() {}
+#include "../driver/driver.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+static const char *const kindwords[] = {
+  "UNKNOWN",   "PARAMETER", "VARIABLE",  "EXTERNAL",  "COMMON",           "FUNCTION",  "SUBROUTINE",
+  "PROGRAM",   "BLOCK DATA","NAMELIST",  "STRUCTURE", "RECORD",           "MODULE",    "INTERFACE",
+  "TYPE",      "MODULE PROCEDURE",       "PARAMETER", "PARAMETER",        "RECORD",    "PROCESSORS",
+  "TEMPLATE",
+};
+
+constexpr uint64_t ROUTINEBITS = 0x50008000; // defined, called and the bit that keeps a record out
+
+static const char *glokind(int sclass)
+{
+  return sclass >= 0 && sclass < (int)(sizeof kindwords / sizeof kindwords[0]) ? kindwords[sclass] : "UNKNOWN";
+}
+
+// A file of the store by number, copied to out (the accessor reuses its buffer); "???" for -1
+// and numbers outside the file table.
+static const char *filename(int32_t file, char *out)
+{
+  const char *s = file >= 1 && file <= nfilnam ? getfnameWithDir(file) : nullptr;
+  strcpyn(out, s ? s : "???", FNAMEBUF);
+  return out;
+}
+
+static bool defined(const glosym *g) { return g->usage & QB_SET; }
+
+// Prints a group of names under one message: the full form for the first, the short form after.
+struct group {
+  int number;
+  bool first = true;
+  bool printed = false;
+  explicit group(int n) : number(n) {}
+  void add(const char *text)
+  {
+    msgloc(LOC_NONE);
+    msgargs[0].setstr(text);
+    if (errmsg(number, first ? "s" : "S")) printed = true;
+    first = false;
+  }
+  bool end()
+  {
+    if (printed) outstr("\n\n");
+    return printed;
+  }
+};
+
+// A walk is skipped for a disabled message unless the database takes every message record.
+static bool walked(int number) { return dbwrite || errfilter(number); }
+
+static bool routinegroup(int number, int sclass, bool called)
+{
+  if (!walked(number)) return false;
+  group grp(number);
+  unsigned char hdr[SYMTREC];
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if (p->sclass != sclass || !readsymhdr(p->number, hdr)) continue;
+    const glosym *g = (const glosym *)hdr;
+    if ((g->qual != SQ_EXTERNAL && g->qual != SQ_CONTAINED) || (g->usage & QB_DUM)) continue;
+    uint64_t u = g->usage & ROUTINEBITS;
+    if (called) {
+      // A call of an intrinsic that the call analysis left as an external is not a missing routine.
+      if (u != QB_CALLED || (!(g->attrs & SA_EXTERNAL) && intrsearch(g->namebuf))) continue;
+    } else {
+      const char *n = g->namebuf;
+      if (scopecode(g->attrs) || g->file < 1 || u != QB_SET) continue;
+      if (!strncmp(n, "COMPILER_", 9) || !strncmp(n, "IEEE_", 5) || !strncmp(n, "C_", 2)) continue;
+    }
+    grp.add(g->namebuf);
+  }
+  return grp.end();
+}
+
+// ------------------------------------------------------------------ interface bodies
+
+static bool sametype(const typedesc &a, const typedesc &b)
+{
+  if (a.code != b.code) return false;
+  if (a.code == DT_REC || a.code == DT_REC90) return a.glostruct == b.glostruct;
+  return true;
+}
+
+static bool samelength(const typedesc &a, const typedesc &b)
+{
+  return a.code != DT_CHAR || PGetQCharsize(&a) == PGetQCharsize(&b);
+}
+
+// Interface body I against definition D: 1 when I was newly marked as compared.
+static int gloifcmp(symbuf &ib, symbuf &db, bool *flag)
+{
+  glosym *I = gsym(ib), *D = gsym(db);
+  int marked = 0;
+  if (!(I->checked & 1)) I->checked |= 1, marked = 1;
+  if (!showglo && implisthas(I->namebuf)) {
+    char f[FNAMEBUF];
+    if (debugifi) fprintf(stderr, "gciae suppressing on %s - %s line %d\n", I->namebuf, filename(I->file, f), (int)I->line);
+    return marked;
+  }
+  msgloc(LOC_NONE);
+  char ibuf[FNAMEBUF], dbuf[FNAMEBUF];
+  const char *name = I->namebuf, *ifile = filename(I->file, ibuf), *dfile = filename(D->file, dbuf);
+  auto typed = [&](int n, const char *lead, const typedesc *dt, const typedesc *it) {
+    int k = 0;
+    if (lead) msgargs[k++].setstr(lead);
+    msgargs[k++].setstr(name);
+    msgargs[k++].settype(dt);
+    msgargs[k++].setstr(dfile);
+    msgargs[k++].setint((int32_t)D->line);
+    msgargs[k++].settype(it);
+    msgargs[k++].setstr(ifile);
+    msgargs[k++].setint((int32_t)I->line);
+    if (errmsg(n, lead ? "ssgsdgsd" : "sgsdgsd")) *flag = true;
+  };
+  if (I->sclass == SC_FUNC && D->sclass == SC_FUNC) {
+    if (!sametype(D->type, I->type)) typed(575, nullptr, &D->type, &I->type);
+    else if (!samelength(D->type, I->type)) typed(576, nullptr, &D->type, &I->type);
+  }
+  if (I->nentries != D->nentries) {
+    msgargs[0].setstr(name);
+    msgargs[1].setstr(ifile);
+    msgargs[2].setint((int32_t)I->line);
+    msgargs[3].setstr(dfile);
+    msgargs[4].setint((int32_t)D->line);
+    if (errmsg(I->nentries < D->nentries ? 570 : 571, "ssdsd")) *flag = true;
+    return marked;
+  }
+  for (uint32_t k = 0; k < I->nentries; k++) {
+    const gloarg &d = gargs(db)[k], &i = gargs(ib)[k];
+    if (d.argclass == GA_SPECIFIC || i.argclass == GA_SPECIFIC) continue;
+    if (!sametype(d.type, i.type)) {
+      typed(573, d.name, &d.type, &i.type);
+    } else if (!samelength(d.type, i.type)) {
+      typed(574, d.name, &d.type, &i.type);
+    } else if ((d.attrs & 0x60) != (i.attrs & 0x60)) {
+      msgargs[0].setstr(d.name);
+      msgargs[1].setstr(name);
+      msgargs[2].setstr(dfile);
+      msgargs[3].setint((int32_t)D->line);
+      msgargs[4].setstr(ifile);
+      msgargs[5].setint((int32_t)I->line);
+      if (errmsg(835, "sssdsd")) *flag = true;
+    } else if (strncmp(d.name, i.name, sizeof d.name)) {
+      msgargs[0].setint((int32_t)k + 1);
+      msgargs[1].setstr(name);
+      msgargs[2].setstr(d.name);
+      msgargs[3].setstr(dfile);
+      msgargs[4].setint((int32_t)D->line);
+      msgargs[5].setstr(i.name);
+      msgargs[6].setstr(ifile);
+      msgargs[7].setint((int32_t)I->line);
+      if (errmsg(572, "dsssdssd")) *flag = true;
+    }
+  }
+  return marked;
+}
+
+// ------------------------------------------------------------------ duplicates
+
+static bool dupclass(int c) { return (c >= SC_COM && c <= SC_BLKD) || c == SC_MODULE; }
+
+static bool unitclass(int c) { return c == SC_FUNC || c == SC_SUB || c == SC_MODULE; }
+
+static bool intfbody(const glosym *g) { return langlevel == 2 && (g->attrs & SA_SCOPE2); }
+
+static void duplicate(const glosym *cur, const glosym *prev, bool *flag)
+{
+  char cbuf[FNAMEBUF], pbuf[FNAMEBUF];
+  msgloc(LOC_NONE);
+  msgargs[0].setstr(cur->namebuf);
+  msgargs[1].setstr(glokind(cur->sclass));
+  msgargs[2].setstr(filename(cur->file, cbuf));
+  msgargs[3].setint((int32_t)cur->line);
+  msgargs[4].setstr(glokind(prev->sclass));
+  msgargs[5].setstr(filename(prev->file, pbuf));
+  msgargs[6].setint((int32_t)prev->line);
+  if (errmsg(191, "sssdssd")) *flag = true;
+}
+
+static int glodupchk()
+{
+  bool flag = false;
+  msgloc(LOC_NONE);
+  if (nmainprogs == 0) {
+    if (errmsg(189, "")) flag = true;
+  } else if (nmainprogs > 1) {
+    msgargs[0].setint(nmainprogs);
+    if (errmsg(190, "d")) flag = true;
+  }
+  static symbuf cur, prev;
+  uint32_t prevnum = 0;
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if (!dupclass(p->sclass) || !readsymb(p->number, cur)) continue;
+    glosym *c = gsym(cur);
+    if (unitclass(c->sclass) && !defined(c)) continue;
+    bool cintf = intfbody(c);
+    if (unitclass(c->sclass) && !cintf && c->qual != SQ_EXTERNAL && c->qual != SQ_CONTAINED) continue;
+    bool keepprev = false;
+    if (prevnum && !strncmp(c->namebuf, gsym(prev)->namebuf, sizeof c->namebuf)) {
+      glosym *q = gsym(prev);
+      bool pintf = intfbody(q);
+      if (c->owner == q->owner && c->file >= 0 && q->file >= 0 && !cintf && !pintf) {
+        duplicate(c, q, &flag);
+      } else if (cintf && !pintf && q->qual == SQ_EXTERNAL) {
+        if (gloifcmp(cur, prev, &flag)) writesymh(p->number, cur);
+        keepprev = true;
+      } else if (pintf && !cintf && c->qual == SQ_EXTERNAL) {
+        if (gloifcmp(prev, cur, &flag)) writesymh(prevnum, prev);
+      }
+    }
+    if (!keepprev) {
+      std::swap(cur, prev);
+      prevnum = p->number;
+    }
+  }
+  return flag;
+}
+
+// ------------------------------------------------------------------ COMMON members
+
+static constexpr uint64_t COMBAD = 0x80; // the block's member lists differ between units
+
+static bool comwalk(int walk)
+{
+  static const int numbers[4] = {0, 133, 134, 135};
+  static symbuf blk;
+  unsigned char hdr[SYMTREC];
+  if (walk && !walked(numbers[walk])) return false;
+  group grp(walk ? numbers[walk] : 0);
+  bool any = false;
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if (p->sclass != SC_COM || !readsymb(p->number, blk)) continue;
+    const glosym *g = gsym(blk);
+    if (!walk) {
+      if (!(g->usage & COMBAD)) continue;
+      outstr("\n*** Inconsistent organization of common /");
+      outstr(g->namebuf);
+      outstr("/,\n      ref/set checking suppressed for this common block\n");
+      any = true;
+      continue;
+    }
+    if (g->usage & COMBAD) continue;
+    const glomember *m = (const glomember *)(blk.data() + GLOENTOFF);
+    for (uint32_t i = 0; i < g->nentries; i++) {
+      uint64_t u = m[i].usage;
+      bool hit = walk == 1 ? (u & 0x78300000) == QB_REF : walk == 2 ? (u & 0x78000000) == QB_SET : !(u & 0x78000000);
+      if (!hit) continue;
+      const char *member = readsymhdr(m[i].number, hdr);
+      char text[2 * 64 + 4];
+      snprintf(text, sizeof text, "/%s/%s", g->namebuf, member ? member : "???");
+      grp.add(text);
+    }
+  }
+  return grp.end() || any;
+}
+
+static bool glocomchk()
+{
+  bool flag = false;
+  for (int walk = 0; walk < 4; walk++)
+    if (comwalk(walk)) flag = true;
+  return flag;
+}
+
+// Interface bodies defined and called whose definition was never compared with them.
+static bool glomodproc()
+{
+  bool flag = false;
+  unsigned char hdr[SYMTREC], own[SYMTREC];
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if (!dupclass(p->sclass) || !readsymhdr(p->number, hdr)) continue;
+    const glosym *g = (const glosym *)hdr;
+    if (!(g->usage & QB_SET) || !(g->usage & QB_CALLED) || (g->attrs & 0x3080000) != SA_SCOPE2 || (g->checked & 1))
+      continue;
+    const char *owner = g->owner && g->owner <= (uint32_t)glocount ? readsymhdr(g->owner, own) : nullptr;
+    msgloc(LOC_NONE);
+    msgargs[0].setstr(g->namebuf);
+    msgargs[1].setstr(owner ? owner : "<UNDEF>");
+    if (errmsg(833, "ss")) flag = true;
+  }
+  return flag;
+}
+
+void glocheck()
+{
+  if (pagelen > 0) linesleft = 0;
+  mksecthdr("(global checking)");
+  outstr("\n");
+  outstr("Global checking:\n");
+  outstr("\n");
+  bool any = false;
+  if (glocount > 0) {
+    if (routinegroup(129, SC_FUNC, true)) any = true;
+    if (routinegroup(130, SC_SUB, true)) any = true;
+    if (routinegroup(131, SC_FUNC, false)) any = true;
+    if (routinegroup(132, SC_SUB, false)) any = true;
+  }
+  if (glodupchk()) any = true;
+  if (libcom) qdbinputs(1);
+  if (glocomchk()) any = true;
+  if (langlevel != 1 && glomodproc()) any = true;
+  if (!any) outstr("--- No additional global inconsistencies found ---\n");
+}

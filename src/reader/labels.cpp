@@ -63,7 +63,7 @@ static void endtargetmsg(const labelrec *label)
   case SK_ENDSELECT: n = 558; break;
   case SK_ENDWHERE: n = 559; break;
   case SK_ENDFORALL: n = 560; break;
-  case SK_ENDBLOCK: n = 571; break;
+  case SK_ENDBLOCK: n = 561; break;
   default: break;
   }
   if (n) labelmsg(n, label);

@@ -101,6 +101,15 @@ TEST_F(Labels, BranchesToClosingStatements)
   drive("", "IF (X) THEN");
   drive("30", "END IF");
   EXPECT_EQ(countmsg(604), 0);
+
+  unitreset();
+  clearmsgs();
+  langlevel = 2;
+  drive("", "BLOCK");
+  drive("", "GOTO 40");
+  drive("40", "END BLOCK");
+  EXPECT_EQ(countmsg(561), 1);
+  EXPECT_EQ(countmsg(571), 0);
 }
 
 TEST_F(Labels, DoTermination)

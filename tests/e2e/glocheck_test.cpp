@@ -1,0 +1,61 @@
+// Global checking over several files: routines defined twice, called and not defined or defined
+// and never called, main programs, interface bodies against definitions in another file, and
+// COMMON blocks declared differently in different units.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Case {
+  const char *name;
+  const char *opts;    // options besides -g
+  const char *files;   // fixtures under global/
+  const char *expect;  // fragments that must appear, separated by '|'
+  const char *absent;  // fragments that must not
+};
+
+const Case cases[] = {
+  {"defined twice",     "",      "dup_main.f dup_other.f",
+   "#191-|TWICE is defined twice: as SUBROUTINE in|dup_other.f line 2 and as|SUBROUTINE in|dup_main.f\n                      line 6.",
+   "#189-|No additional"},
+  {"no main program",   "-w -f", "nomain.f",
+   "#189-|Functions defined but never called: UNUSED\n|Subroutines defined but never called: TOP\n",
+   "IEEE_SKIP|#191-"},
+  {"two main programs", "",      "dup_main.f clean_main.f clean_sub.f nomain.f", "#190-|The program has 2 main programs.",
+   "#189-"},
+  {"common layouts",    "-w -f", "com_main.f com_sub.f",
+   "#121-|Common block /C/ has the layout recorded in COMM|com_sub.f:CSUB line 5:\n"
+   "|#122-|member I does not match|com_sub.f:CSUB line 4:\n|#185-|Common block /E/ has another size than in COMM"
+   "|*** Inconsistent organization of common /D/,\n      ref/set checking suppressed"
+   "|*** Inconsistent organization of common /E/,|#135-|/F/W",
+   "common /C/,|/D/Z|/E/A"},
+  {"clean program",     "",      "clean_main.f clean_sub.f",
+   "Global checking:\n|--- No additional global inconsistencies found ---", "#1"},
+};
+
+TEST(GlobalChecking, Cases)
+{
+  for (const Case &c : cases) {
+    std::vector<std::string> args = {"-g"};
+    for (const std::string &o : splitwords(c.opts)) args.push_back(o);
+    for (const std::string &f : splitwords(c.files)) args.push_back(fixture("global/" + f));
+    runresult r = runquarn(args);
+    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
+    std::string exp = c.expect, abs = c.absent;
+    for (size_t p = 0, q; p <= exp.size(); p = q + 1) {
+      q = exp.find('|', p);
+      if (q == std::string::npos) q = exp.size();
+      EXPECT_NE(r.out.find(exp.substr(p, q - p)), std::string::npos) << c.name << ": " << exp.substr(p, q - p) << "\n" << r.out;
+    }
+    for (size_t p = 0, q; p <= abs.size(); p = q + 1) {
+      q = abs.find('|', p);
+      if (q == std::string::npos) q = abs.size();
+      EXPECT_EQ(r.out.find(abs.substr(p, q - p)), std::string::npos) << c.name << ": " << abs.substr(p, q - p) << "\n" << r.out;
+    }
+  }
+}
+
+} // namespace
