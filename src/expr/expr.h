@@ -5,6 +5,8 @@
 #include "../base/base.h"
 #include "../symbols/symbols.h"
 
+struct gloarg; // a dummy entry of a global procedure record
+
 // ======================================================================================
 // Expression analyser (expr.cpp)
 // ======================================================================================
@@ -323,6 +325,13 @@ int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
 
 bool isdeclmod(const locsym *sym); // a module procedure of the host module, already defined
 
+struct sftype;
+
+void chkarg(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int elemental);
+void chkarg_glo(actarg *arg, int isvalue, int isconst, const gloarg *dummy);
+int chkargmap(locsym *sym, const gloarg *dummy, int explicitintf); // 0, -1 or -2
+void chksfarg(const typedesc *type, const sftype *dummy, int isvalue, int isconst, int bodysets);
+
 // ======================================================================================
 // Defined operators and defined assignment (operators.cpp)
 // ======================================================================================
@@ -364,6 +373,89 @@ struct actarg {
   actarg *next;
 };
 
+// The text of one actual argument of a call, for the listings and the database: a CHARACTER
+// literal's characters, else the statement text of the argument (encoded constants included, so
+// it is read by its length).
+struct argtext {
+  char *text;
+  uint32_t len;
+  uint8_t literal;
+  argtext *next;
+};
+
+// One analysed call of a procedure, appended to the callee's list even when its analysis fails.
+struct callrec {
+  uint32_t line;
+  argtext *args;
+  callrec *next;
+};
+
+constexpr int INTRFLAGS = 30; // dummy flags of an intrinsic reference, one per argument position
+
+struct gencand;
+
+// The working state of one argument list; a nested call has its own.
+struct callstate {
+  locsym *sym;           // the called symbol
+  uint32_t opts;         // the caller's option word
+  qlist *pool;           // "actargs"
+  actarg *head;
+  actarg *tail;
+  uint32_t nread;        // arguments read so far
+  uint8_t *flags;        // one byte per dummy: it has an actual argument
+  uint32_t nflags;
+  int known;             // the callee has a global record
+  unsigned char *glorec; // that record (a glosym with its entries)
+  uint32_t ndummies;
+  gencand *cands;        // the candidates of a generic callee
+  gencand *chosen;
+  const intrname *row;   // intrinsic references: the name row, its entry and the form in use
+  const intrdesc *const *entry;
+  const intrdesc *form;
+  intrdesc bessel;       // BESSEL_JN and BESSEL_YN: the form of this reference
+  int32_t ranks[INTRFLAGS];
+  int64_t sizes[INTRFLAGS];
+  int srkpos[3];         // SELECTED_REAL_KIND: positions of P, R and RADIX, -1 not given
+  int checking;          // cleared by the first failed check
+  int kwseen;
+  int reorder;
+  int allconst;
+  int altret;            // an alternate return was reported obsolescent
+  int hpfmap;            // HPF mapping checks are on for this call
+  callrec *call;
+  argtext *texttail;
+  int hasext;            // the call record is on the callee's list
+};
+
+// The steps of arglist by kind of callee (arglist.cpp, argintr.cpp, argplain.cpp); an argument
+// routine answers -1 when the list is abandoned.
+actarg *newarg(callstate *cs, int pos); // a record at the end of the chain, bound to the next position
+int argkeyword(char *keyword);          // a "name=" keyword read into keyword: its position, else 0
+int sfargument(callstate *cs, actarg *a);
+int intrargument(callstate *cs, actarg *a);
+int plainargument(callstate *cs, actarg *a);
+void besselform(callstate *cs);         // the form of this BESSEL_JN or BESSEL_YN reference
+void srkpadding(callstate *cs);         // SELECTED_REAL_KIND's missing arguments supplied
+int intrfinish(callstate *cs);          // result of an intrinsic reference: 1, or 3 for an array
+void intrabandon(callstate *cs);        // an untyped intrinsic still gets its result type
+void plainmissing(callstate *cs);       // the dummies of a known callee left without an argument
+
+int parendepth(const char *text, int n); // "(" minus ")" in the first n characters
+callrec *newcallrec();                                // a record for the current statement line
+void addargtext(callstate *cs, int start, int end);   // the text of the argument at start..end-1
+int keepcallrec(callstate *cs); // the call record on the callee's list; 0 without an extension
+
+// The global result type of a FUNCTION record given to a function symbol.
+void setfntype(locsym *sym, const unsigned char *glorec);
+
+// The index of the dummy named by a keyword; -2 after message 716 or 682.
+int dumkeyidx(const char *keyword, int pos, uint8_t *flags, const unsigned char *glorec);
+int chkmissing(const unsigned char *glorec, const uint8_t *flags); // -1 after message 681
+int candmissing(const gencand *cand);                              // -1 after message 681
+
+// Dummy entry i of a global FUNCTION or SUBROUTINE record, null past the last.
+const gloarg *gloargat(const unsigned char *glorec, uint32_t i);
+
 actarg *argbyidx(actarg *chain, uint32_t index); // the record bound to that index, null none
 actarg *argreorder(actarg *chain, qlist *pool);  // the chain in index order, copied into pool if need be
 
@@ -392,6 +484,22 @@ void intrargtype(const intrdesc *form, const actarg *arg, int required);
 // Whether a reference that was not folded counts as a constant expression.
 int intriscon(const intrdesc *form, const typedesc *result, int allconst);
 
+// One intrinsic argument analysed by the accepted set of its class and position: its class, 0 on
+// failure; *type, *rank and *typeknown describe it.
+uint32_t intrarg(int index, int pos, const intrdesc *form, typedesc *type, int32_t *rank, int *typeknown);
+
+// The semantic checks of one intrinsic argument; 0 when a check that stops checking failed.
+int intrchk(int index, int32_t rank, actarg *chain, actarg *arg, const intrdesc *form);
+
+const char *intrkwat(const intrdesc *form, int index);           // keyword at index, "" past the list
+bool intriskw(const intrdesc *form, int index, const char *word); // the keyword at index is word
+
+// Usage marking of an intrinsic argument's designator by the intent of its position.
+void intrusage(int index, int pos, const intrdesc *form, locsym *sym);
+
+extern locsym *movealloc_from; // MOVE_ALLOC: the FROM argument of the reference, with its rank
+extern int32_t movealloc_rank;
+
 // ======================================================================================
 // Defined operators and defined assignment (operators.cpp)
 // ======================================================================================
@@ -419,3 +527,24 @@ oprec *findopdef(int code, const char *name);
 oprec *findasgdef();
 genintf *findintf(uint32_t kind, int code, const locsym *gensym);
 bool intfempty(const genintf *gen);
+
+// ======================================================================================
+// Generic resolution (generic.cpp)
+// ======================================================================================
+
+// A specific procedure of a generic interface competing for one reference.
+struct gencand {
+  uint32_t alive;
+  int32_t ndummies;
+  uint32_t nmatched;
+  uint32_t score;
+  uint32_t lastidx;
+  uint8_t lastscore;
+  char name[MAXNAME + 1];
+  uint8_t *flags;          // a byte per dummy: it has an actual argument
+  uint32_t globalnum;
+  gloarg *dummies;         // copies of the specific's dummy entries
+  gencand *next;
+};
+
+gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool); // null: no candidates

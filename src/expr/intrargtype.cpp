@@ -42,7 +42,7 @@ void intrargtype(const intrdesc *form, const actarg *arg, int required)
       msgargs[0].settype(type);
       errmsg(292, "q");
     }
-  } else if (code != dfltcode(required) && !bothinteger(code, required)) {
+  } else if (required != DT_UNK && code != dfltcode(required) && !bothinteger(code, required)) {
     wrongtype(type, dfltcode(required), 737);
   }
   if ((cls == 91 && arg->index >= 1) || (cls == 90 && arg->index >= 2)) shiftcheck(arg);

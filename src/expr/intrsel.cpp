@@ -107,9 +107,8 @@ static int latertype(const intrdesc *form, uint32_t index, actarg *chain, const 
     if (index == 2) return inttype;
     if (index >= 3) return last && int(index) >= rank1 + 2 ? logtype : inttype;
     return argcode(form);
-  case 94:
-    if (form->nargs != 3) return dfltcode(DT_REAL);
-    return index == 1 ? inttype : index == 2 ? dfltcode(DT_REAL) : argcode(form);
+  case 94: // X has the real type of the form its own type chose
+    return form->nargs == 3 && index == 1 ? inttype : argcode(form);
   default: return argcode(form);
   }
 }

@@ -849,13 +849,17 @@ void shintrinsic()
       return;
     }
     markuse(sym, QB_DECL, tokpos);
+    const intrdesc *form = intrfirst(intrsearch(sym->name));
     if (sym->usage & QB_DUM) {
       errmsg(22, "");
+    } else if (!form) {
+      errmsg(158, "");
     } else {
-      // Every name is taken as an intrinsic function of its implicit type: the table of the
-      // intrinsic procedures is not consulted here.
-      sym->sclass = SC_FUNC;
-      if (sym->type.code == DT_UNK) implicittype(sym, tokpos);
+      sym->sclass = intrissub(form->cls) ? SC_SUB : SC_FUNC;
+      if (sym->sclass == SC_FUNC && form->restype != DT_UNK) {
+        sym->type = typedesc{};
+        sym->type.code = int8_t(dfltcode(form->restype));
+      }
       sym->attrs |= SA_INTRINSIC;
       sym->qual = SQ_INTRINSIC;
     }

@@ -149,6 +149,8 @@ static void retype(locsym *sym, const typedesc *t, int position)
       msgargs[1].setstr(sym->name);
       errmsg(9, "qs");
     }
+  } else if (same && sym->qual == SQ_INTRINSIC) {
+    // the result type INTRINSIC gave it, stated again
   } else if (same) {
     msgargs[0].settype(&sym->type);
     msgargs[1].setstr(sym->name);

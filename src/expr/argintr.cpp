@@ -1,0 +1,237 @@
+// The arguments of an intrinsic reference: keywords against the form's list, each argument by
+// the accepted set of its position, the selection of the form and the required types, the
+// semantic checks, and at the end the result type, rank and folded value.
+#include "expr.h"
+
+#include "../global/global.h"
+#include "../reader/reader.h"
+
+#include <cstring>
+#include <initializer_list>
+
+static bool hascls(uint32_t cls, std::initializer_list<uint32_t> list)
+{
+  for (uint32_t c : list)
+    if (c == cls) return true;
+  return false;
+}
+
+// Interface messages of intrinsic references pass the filter without global checking.
+static void intrmsg(int number)
+{
+  int saved = argcheckmode;
+  if (argcheckmode != -1) argcheckmode = 1;
+  errmsg(number, "");
+  argcheckmode = saved;
+}
+
+static const intrkw besselnx[] = {{"N", 0}, {"X", 0}, {nullptr, 0}};
+
+// One comma at depth 0 inside the parentheses: the two-argument form BESSEL_JN(N, X).
+void besselform(callstate *cs)
+{
+  int commas = 0, depth = 0, p = stmtpos, start, len, type;
+  while (p < stmtlen) {
+    peektok(&p, &start, &len, &type);
+    if (type != TT_OTHER) continue;
+    uint8_t c = stmtbuf[start];
+    if (c == '(') depth++;
+    else if (c == ')' && depth-- == 0) break;
+    else if (c == ',' && depth == 0) commas++;
+    else if (c == '\n') break;
+  }
+  cs->bessel = *cs->form;
+  if (commas == 1) {
+    cs->bessel.nargs = 2;
+    cs->bessel.keywords = besselnx;
+  }
+  cs->form = &cs->bessel;
+}
+
+// BESSEL_JN and BESSEL_YN take their real kind from X, and so does their result.
+static void besselkind(callstate *cs, const typedesc *type)
+{
+  int code = dfltcode(type->code);
+  const intrdesc *fit = nullptr;
+  for (const intrdesc *const *e = cs->row->forms; *e && !fit; e++)
+    if (intravail(*e) && dfltcode((*e)->argtype) == code) fit = *e;
+  if (!fit) return;
+  cs->bessel.argtype = fit->argtype;
+  cs->bessel.restype = fit->argtype;
+}
+
+// Arguments past the form's count that the class allows.
+static bool extraallowed(const callstate *cs)
+{
+  uint32_t cls = cs->form->cls;
+  if (cls == 1) return true;
+  if (cls != 54 && cls != 56 && cls != 63) return false;
+  actarg *a1 = argbyidx(cs->head, 1);
+  int32_t rank1 = a1 ? a1->op.rank : 0;
+  return int32_t(cs->nread + 1) <= rank1 + (cls == 54 ? 2 : 3);
+}
+
+static void srknote(callstate *cs, uint32_t index, int pos)
+{
+  if (index < 3 && !strcmp(cs->row->name, "SELECTED_REAL_KIND")) cs->srkpos[index] = pos;
+}
+
+// The type rules of one argument: the form selected by the first, the required types of the others.
+static void typerules(callstate *cs, actarg *a)
+{
+  int saved = argcheckmode;
+  if (argcheckmode != -1) argcheckmode = 1;
+  int required = 0;
+  msgloc(int(a->pos));
+  intrsel(1, a->index, cs->head, &a->op.type, &cs->row, &cs->entry, &cs->form, &required);
+  uint32_t cls = cs->form->cls;
+  if (a->index == 0) {
+    firstargtype = a->op.type.code;
+    if (hascls(cls, {20, 37, 43, 61}) && a->op.rank == 0) errmsg(738, "");
+  } else {
+    intrargtype(cs->form, a, required);
+    if (cls == 28 && (a->index == 1 || a->index == 2 || a->index == 4) && a->op.known &&
+        typgeneric(a->op.type.code) == DT_INT && a->op.value.i < 0)
+      errmsg(638, "");
+  }
+  argcheckmode = saved;
+}
+
+// Where the keyword or the position puts the argument; -1 after message 718.
+static int placearg(callstate *cs, actarg *a, uint32_t *index)
+{
+  char kw[MAXNAME + 1];
+  int kwpos = argkeyword(kw);
+  *index = cs->nread;
+  if (kwpos) {
+    int k = intrkeyidx(kw, kwpos, cs->flags, cs->form);
+    if (k < 0) return -1;
+    cs->kwseen = 1;
+    *index = uint32_t(k);
+    if (cs->flags[k]) {
+      msgloc(kwpos);
+      msgargs[0].setstr(kw);
+      errmsg(716, "s");
+    }
+  } else if (cs->kwseen) {
+    msgloc(int(a->pos));
+    errmsg(705, "");
+  }
+  a->pos = uint32_t(stmtpos);
+  return 0;
+}
+
+int intrargument(callstate *cs, actarg *a)
+{
+  uint32_t index;
+  if (placearg(cs, a, &index) < 0) return -1;
+  a->index = index;
+  srknote(cs, index, int(a->pos));
+  typedesc type{};
+  int32_t rank;
+  int typeknown;
+  uint32_t cls = intrarg(int(index), int(a->pos), cs->form, &type, &rank, &typeknown);
+  if (!cls) return -1;
+  a->cls = cls;
+  a->op.type = type;
+  a->op.rank = rank;
+  a->op.known = expres.known;
+  a->op.isconst = expres.isconst;
+  a->op.value = expres.value;
+  a->op.sym = expres.sym;
+  a->kind = rank > 0 ? AC_ARR : AC_SCA;
+  a->count = expres.nelems > 0 && expres.nelems <= UINT32_MAX ? uint32_t(expres.nelems) : 0;
+  if (cls != EX_VALUE && cls != EX_ARRAYEXPR && a->op.sym) intrusage(int(index), int(a->pos), cs->form, a->op.sym);
+  if (index < uint32_t(INTRFLAGS)) {
+    cs->flags[index] = 1;
+    cs->ranks[index] = rank;
+    cs->sizes[index] = expres.nelems;
+    if (cs->form->cls == 33 && index == 1 && expres.nelems >= 1 && expres.nelems <= 19)
+      cs->ranks[1] = int32_t(expres.nelems);
+  }
+  cs->checking = typeknown;
+  bool skip = !typeknown;
+  if (int(index) >= cs->form->nargs && !extraallowed(cs)) {
+    msgloc(int(a->pos));
+    intrmsg(198);
+    skip = true;
+  }
+  if (cs->form == &cs->bessel && index + 1 == uint32_t(cs->bessel.nargs) && typeknown) besselkind(cs, &type);
+  if (!skip) typerules(cs, a);
+  if (index != cs->nread) cs->reorder = 1;
+  cs->checking = intrchk(int(index), rank, cs->head, a, cs->form);
+  if (!a->op.isconst) cs->allconst = 0;
+  return 0;
+}
+
+// P and R default to 0, RADIX to 2, each marked as not written.
+void srkpadding(callstate *cs)
+{
+  for (uint32_t i = 0; i < 3; i++) {
+    if (cs->srkpos[i] >= 0) continue;
+    actarg *a = newarg(cs, int(ARGSUPPLIED));
+    a->index = i;
+    a->cls = EX_SCALAR;
+    a->kind = AC_SCA;
+    a->count = 1;
+    a->op.type.code = int8_t(dfltcode(DT_INT));
+    a->op.known = a->op.isconst = 1;
+    a->op.value.i = i < 2 ? 0 : 2;
+    cs->reorder = 1;
+  }
+}
+
+// The fewest arguments a reference of the form may have.
+static int minargs(const intrdesc *form)
+{
+  uint32_t c = form->cls;
+  int n = form->nargs;
+  if (hascls(c, {2, 13, 17, 21, 22, 29, 34, 37, 40, 43, 44, 57, 74, 93, 96})) return n - 1;
+  if (hascls(c, {18, 20, 25, 26, 33})) return n - 2;
+  if (c == 82) return n - 3;
+  if (hascls(c, {24, 83, 85})) return n - 4;
+  if (hascls(c, {19, 31, 35, 39, 47, 48, 65, 79, 81})) return 0;
+  if (hascls(c, {53, 55, 58, 59, 60, 61, 62})) return 1;
+  return n;
+}
+
+int intrfinish(callstate *cs)
+{
+  const intrdesc *form = cs->form;
+  locsym *sym = cs->sym;
+  if (int(cs->nread) < minargs(form)) {
+    intrmsg(198);
+    cs->allconst = 0;
+  }
+  typedesc result{};
+  intrtype(cs->head, form, &result);
+  if (result.code != DT_UNK) {
+    sym->type = result;
+    sym->flags &= uint8_t(~CP_TYPIMP); // the type is the intrinsic's, not an implicit rule's
+  }
+  callresult = callres{};
+  if (form->fold) {
+    actarg *chain = cs->reorder ? argreorder(cs->head, cs->pool) : cs->head;
+    cvalue v{};
+    int folded = form->fold(chain, &result, &v);
+    callresult.value = v;
+    callresult.known = callresult.isconst = folded ? 1 : 0;
+  } else {
+    callresult.isconst = uint32_t(intriscon(form, &result, cs->allconst));
+  }
+  uint32_t elemental = 0;
+  int32_t rank = intrrank(sym, form, cs->flags, cs->ranks, &elemental);
+  callresult.elemental = elemental;
+  if (rank <= 0) return 1;
+  callresult.rank = rank;
+  if (elemental) callresult.nelems = cs->sizes[0] > 0 && cs->sizes[0] <= UINT32_MAX ? uint32_t(cs->sizes[0]) : 0;
+  return 3;
+}
+
+void intrabandon(callstate *cs)
+{
+  if (cs->sym->type.code != DT_UNK) return;
+  typedesc t{};
+  intrtype(cs->head, cs->form, &t);
+  if (t.code != DT_UNK) cs->sym->type = t;
+}

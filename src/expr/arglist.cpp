@@ -1,0 +1,215 @@
+// Actual argument lists: one record per argument of a procedure reference, analysed by the kind
+// of callee (statement function, intrinsic, or any other procedure), the texts of the arguments
+// kept for the listings, and the result of an intrinsic reference with its folded value.
+#include "expr.h"
+
+#include "../driver/driver.h"
+#include "../global/global.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
+
+#include <cstdio>
+#include <cstring>
+
+callres callresult;
+
+static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
+
+actarg *newarg(callstate *cs, int pos)
+{
+  actarg *a = (actarg *)qcalloc(cs->pool, sizeof(actarg));
+  a->pos = uint32_t(pos);
+  a->kind = AC_NULL;
+  a->index = cs->nread;
+  if (cs->tail) cs->tail->next = a;
+  else cs->head = a;
+  cs->tail = a;
+  return a;
+}
+
+int argkeyword(char *keyword)
+{
+  if (langlevel == 1) return 0;
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_NAME || p >= stmtlen || stmtbuf[p] != '=' || (p + 1 < stmtlen && stmtbuf[p + 1] == '=')) return 0;
+  gettok();
+  int n = len > MAXNAME ? MAXNAME : len;
+  memcpy(keyword, stmtbuf + start, size_t(n));
+  keyword[n] = 0;
+  gettok(); // "="
+  return start;
+}
+
+// The statement function's dummies, counted from its definition.
+static uint32_t sfdummies(const locsym *sym)
+{
+  uint32_t n = 0;
+  for (const sftype *t = sym->members.stmtfn ? sym->members.stmtfn->types : nullptr; t; t = t->next) n++;
+  return n;
+}
+
+// The first available form of an intrinsic callee; a callee the table does not know cannot be one.
+static void intrinsicsetup(callstate *cs)
+{
+  locsym *sym = cs->sym;
+  const intrdesc *form = nullptr;
+  const intrname *row = nullptr;
+  while (!form && (row = intrsearch(symname(sym), row))) form = intrfirst(row);
+  if (!intrsearch(symname(sym))) interr("arglist (phantom intrinsic)");
+  if (!form) interr("arglist (phantom generic)");
+  cs->row = row;
+  for (cs->entry = row->forms; *cs->entry != form; cs->entry++) {}
+  cs->form = form;
+  selreported = 0;
+  if (!intrissub(form->cls) && sym->sclass == SC_SUB) {
+    condmsg(9023, "");
+    errmsg(140, "");
+    sym->sclass = SC_FUNC;
+  } else if (intrissub(form->cls) && (sym->sclass == SC_FUNC || sym->sclass == SC_VAR)) {
+    errmsg(95, "");
+    sym->sclass = SC_SUB;
+  }
+}
+
+static void setup(callstate *cs, symbuf &buf)
+{
+  locsym *sym = cs->sym;
+  uint32_t num = 0;
+  cs->known = merdts(sym, buf, &num);
+  cs->glorec = cs->known ? buf.data() : nullptr;
+  for (uint32_t i = 0; gloargat(cs->glorec, i); i++) cs->ndummies = i + 1;
+  cs->checking = 1;
+  cs->allconst = 1;
+  cs->srkpos[0] = cs->srkpos[1] = cs->srkpos[2] = -1;
+  if (sym->qual == SQ_INTRINSIC) intrinsicsetup(cs);
+  if (sym == cur_unit && sym->sclass == SC_FUNC && sym->ext && sym->ext->unit.resultvar)
+    sym->type = sym->ext->unit.resultvar->type;
+  if (hpflevel && local_checks_on && nesttop(NEST_FORALL) && (sym->hpfbits & HPF_LOCAL)) errmsg(802, "");
+  const glosym *g = cs->known ? gsym(buf) : nullptr;
+  if (g && cs->checking && (g->attrs & SA_SCOPE1)) {
+    cs->cands = gencands(sym, cs->glorec, cs->pool);
+    if (!cs->cands) cs->known = cs->checking = 0;
+    cs->row = intrsearch(symname(sym));
+  } else if (g && g->sclass == SC_FUNC) {
+    setfntype(sym, cs->glorec);
+  }
+  cs->call = newcallrec();
+  cs->hasext = keepcallrec(cs);
+  cs->nflags = sym->qual == SQ_INTRINSIC ? INTRFLAGS : sym->qual == SQ_STATFUN ? sfdummies(sym) : cs->ndummies;
+  cs->flags = (uint8_t *)qcalloc(cs->pool, cs->nflags ? cs->nflags : 1);
+  if (hpflevel && cs->known && cs->checking) cs->hpfmap = 1;
+}
+
+// One argument by the kind of callee; -1 abandons the list.
+static int oneargument(callstate *cs)
+{
+  int start = stmtpos;
+  actarg *a = newarg(cs, start);
+  int r = cs->sym->qual == SQ_STATFUN ? sfargument(cs, a)
+        : cs->form                    ? intrargument(cs, a)
+                                      : plainargument(cs, a);
+  if (r < 0) return -1;
+  cs->nread++;
+  gettok();
+  addargtext(cs, start, tokpos);
+  return 0;
+}
+
+// The list from "(" on, which ends at its ")"; 0 when it was abandoned.
+static int readlist(callstate *cs)
+{
+  if (stmtpos >= stmtlen || stmtbuf[stmtpos] != '(') return 1;
+  gettok();
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == ')') {
+    gettok();
+    return 1;
+  }
+  if (cs->form && cs->form->cls == 94) besselform(cs);
+  do {
+    if (oneargument(cs) < 0) return 0;
+  } while (tokis(','));
+  if (tokis(')')) return 1;
+  if (tokiseos()) errmsg(7, "");
+  else errmsg(cs->sym->sclass == SC_FUNC ? 107 : cs->sym->sclass == SC_SUB ? 108 : 25, "");
+  return 0;
+}
+
+// The routines that start processes, for the data-export file: exact names first, then parts.
+static const struct spawner {
+  const char *name;
+  char letter;
+} spawners[] = {
+  {"EXECL", 'e'}, {"EXECLP", 'f'}, {"EXECV", 'g'}, {"EXECVE", 'h'}, {"EXECVP", 'i'},
+  {"LIB$SPAWN", 'j'}, {"RUNQQ", 'k'}, {"SYSTEMQQ", 'l'}, {"CISSUE", 'm'}, {"SYS$", 'n'},
+};
+constexpr int NEXACTSPAWNERS = 8; // the first eight match by the whole name
+
+static void spawnline(const locsym *sym)
+{
+  if (!veldamode || !reportpass || !zebfp) return;
+  const char *name = symname(sym);
+  int code = 0;
+  for (int i = 0; i < int(sizeof spawners / sizeof spawners[0]) && !code; i++) {
+    bool hit = i < NEXACTSPAWNERS ? strcmp(name, spawners[i].name) == 0 : strstr(name, spawners[i].name) != nullptr;
+    if (hit) code = -(101 + (spawners[i].letter - 'e'));
+  }
+  if (!code) return;
+  char line[1200];
+  int n = snprintf(line, sizeof line, "Z %s %d %d\n", getfnameWithDir(curfile), stmtline, code);
+  iwrite(zebfp, line, n < int(sizeof line) ? n : int(sizeof line) - 1);
+}
+
+// The statement function's dummies without an argument.
+static void sfmissing(callstate *cs)
+{
+  if (cs->checking && cs->nread < cs->nflags) errmsg(56, "");
+}
+
+static int finishlist(callstate *cs)
+{
+  const char *name = symname(cs->sym);
+  if (cs->form) {
+    uint32_t cls = cs->form->cls;
+    if ((cls == 81 && cs->nread == 0) || ((cls == 82 || cls == 83) && cs->nread == 1)) {
+      msgargs[0].setint(cls == 81 ? 1 : 2);
+      errmsg(867, "d");
+      return 0;
+    }
+    if (!strcmp(name, "SELECTED_REAL_KIND")) srkpadding(cs);
+  }
+  return cs->hasext;
+}
+
+static int runlist(callstate *cs)
+{
+  symbuf buf;
+  setup(cs, buf);
+  if (!readlist(cs) || !finishlist(cs)) return 0;
+  if (cs->sym->qual == SQ_STATFUN) {
+    sfmissing(cs);
+    return 1;
+  }
+  if (cs->form) return intrfinish(cs);
+  spawnline(cs->sym);
+  if (cs->known && cs->checking) plainmissing(cs);
+  return 1;
+}
+
+int arglist(locsym *sym, uint32_t opts, locsym **subst)
+{
+  *subst = nullptr;
+  callstate cs{};
+  cs.sym = sym;
+  cs.opts = opts;
+  cs.pool = qcreate(0, "actargs");
+  int r = runlist(&cs);
+  if (cs.sym != sym) *subst = cs.sym;
+  if (r == 0) {
+    if (cs.form) intrabandon(&cs);
+    callresult.known = callresult.isconst = 0;
+    callresult.rank = 0;
+  }
+  qdelete(cs.pool);
+  return r;
+}

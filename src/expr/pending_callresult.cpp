@@ -1,4 +1,0 @@
-// The call result until the argument lists land: nothing folded.
-#include "expr.h"
-
-callres callresult;
