@@ -62,6 +62,7 @@ static void intrinsicsetup(callstate *cs)
   for (cs->entry = row->forms; *cs->entry != form; cs->entry++) {}
   cs->form = form;
   selreported = 0;
+  movealloc_from = nullptr;
   if (!intrissub(form->cls) && sym->sclass == SC_SUB) {
     condmsg(9023, "");
     errmsg(140, "");

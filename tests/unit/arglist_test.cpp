@@ -182,6 +182,32 @@ TEST_F(Args, FoldsAndResultTypes)
   run("MIN('B', 'A')");
   ASSERT_TRUE(expres.known);
   EXPECT_EQ(std::string(expres.value.text, 1), "A");
+  run("CHAR(66)");
+  ASSERT_TRUE(expres.known);
+  EXPECT_EQ(PGetQCharsize(&expres.type), 1);
+  EXPECT_EQ(std::string(expres.value.text, 1), "B");
+}
+
+TEST_F(Args, StatementFunctionArgumentsTakeTheBodysMarks)
+{
+  locsym *a = var("A", DT_REAL);
+  fillstmt("", "F(A)=A+1.0");
+  clrstmt();
+  gettok();
+  locsym *f = loc_lookup("F", 1, LK_INSERT, 0);
+  f->type.code = DT_REAL;
+  gettok();
+  shstmtfunc(f);
+  ASSERT_EQ(f->qual, SQ_STATFUN);
+  EXPECT_EQ(a->usage & QB_REF, 0u);
+  locsym *x = var("X", DT_REAL);
+  run("F(X)");
+  EXPECT_EQ(numbers(), ints{});
+  EXPECT_EQ(x->usage & (QB_REF | QB_ACT), QB_REF | QB_ACT);
+  run("F(X, X)");
+  EXPECT_EQ(numbers(), ints{57});
+  run("F()");
+  EXPECT_EQ(numbers(), ints{56});
 }
 
 TEST_F(Args, SelectedRealKindIsPaddedAsNotWritten)
