@@ -187,6 +187,7 @@ static int runlist(callstate *cs)
   symbuf buf;
   setup(cs, buf);
   if (!readlist(cs) || !finishlist(cs)) return 0;
+  callresult = callres{}; // only an intrinsic reference has a value or a rank
   if (cs->sym->qual == SQ_STATFUN) {
     sfmissing(cs);
     return 1;

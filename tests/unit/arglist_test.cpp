@@ -291,6 +291,9 @@ TEST_F(Args, AlternateReturnsAndArgumentForms)
   EXPECT_EQ(call("SUB()", &s), 1);
   EXPECT_TRUE(texts(s).empty());
   EXPECT_EQ(tokchar, ')');
+  var("FOO", DT_INT);
+  run("MOD(7, 4) + FOO(1)");
+  EXPECT_FALSE(expres.known); // a user function's value is not the last folded one
   EXPECT_EQ(call("SUB(X@)"), 0);
   EXPECT_EQ(numbers(), ints{108});
 }
