@@ -155,7 +155,12 @@ static void spawnline(const locsym *sym)
     bool hit = i < NEXACTSPAWNERS ? strcmp(name, spawners[i].name) == 0 : strstr(name, spawners[i].name) != nullptr;
     if (hit) code = -(101 + (spawners[i].letter - 'e'));
   }
-  if (!code) return;
+  if (code) zebcommand(code);
+}
+
+void zebcommand(int code)
+{
+  if (!veldamode || !reportpass || !zebfp) return;
   char line[1200];
   int n = snprintf(line, sizeof line, "Z %s %d %d\n", getfnameWithDir(curfile), stmtline, code);
   iwrite(zebfp, line, n < int(sizeof line) ? n : int(sizeof line) - 1);

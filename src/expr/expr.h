@@ -439,6 +439,7 @@ void srkpadding(callstate *cs);         // SELECTED_REAL_KIND's missing argument
 int intrfinish(callstate *cs);          // result of an intrinsic reference: 1, or 3 for an array
 void intrabandon(callstate *cs);        // an untyped intrinsic still gets its result type
 void plainmissing(callstate *cs);       // the dummies of a known callee left without an argument
+void zebcommand(int code);              // the data-export line of a call that starts a command
 
 int parendepth(const char *text, int n); // "(" minus ")" in the first n characters
 callrec *newcallrec();                                // a record for the current statement line

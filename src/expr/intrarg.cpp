@@ -4,9 +4,7 @@
 
 #include "../driver/driver.h"
 #include "../global/global.h"
-#include "../reader/reader.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 constexpr uint32_t GENERAL90 = EX_VALUE | EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EX_SECTION |
@@ -75,22 +73,13 @@ static accepted acceptedset(uint32_t cls, int index)
   }
 }
 
-// The data-export line of a reference that starts a command.
-static void commandline(uint32_t cls)
-{
-  if (!veldamode || !reportpass || !zebfp) return;
-  char line[1200];
-  int n = snprintf(line, sizeof line, "Z %s %d %d\n", getfnameWithDir(curfile), stmtline, -int(cls));
-  iwrite(zebfp, line, n < int(sizeof line) ? n : int(sizeof line) - 1);
-}
-
 uint32_t intrarg(int index, int pos, const intrdesc *form, typedesc *type, int32_t *rank, int *typeknown)
 {
   *typeknown = 0;
   *rank = 0;
   if (index < 0 || !form) return 0;
   accepted a = acceptedset(form->cls, index);
-  if ((form->cls == 74 || form->cls == 85) && index == 0) commandline(form->cls);
+  if ((form->cls == 74 || form->cls == 85) && index == 0) zebcommand(-int(form->cls));
   uint32_t cls = expr(a.set);
   if (!cls) return 0;
   if (a.desig && !expres.sym) {
