@@ -112,7 +112,7 @@ static int firstarg(const actarg *arg, int32_t rank, const intrdesc *form)
   }
 }
 
-// MOVE_ALLOC(FROM, TO): TO takes FROM's allocation.
+// MOVE_ALLOC(FROM, TO): TO must be able to take FROM's allocation.
 static void moveto(actarg *arg, int32_t rank)
 {
   locsym *to = arg->op.sym;
@@ -125,7 +125,8 @@ static void moveto(actarg *arg, int32_t rank)
     msgargs[0].setstr("FROM entity");
     errmsg(676, "s");
   }
-  if (movealloc_from && movealloc_from != to) use_copy_over(movealloc_from, to, localpool);
+  // TO takes FROM's allocation through the usage marks of the reference; FROM's state is not
+  // copied over, since the module-table copy would take FROM's own module twin link.
 }
 
 static int laterarg(int index, actarg *arg, int32_t rank, const intrdesc *form)
