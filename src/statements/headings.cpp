@@ -466,6 +466,7 @@ void shfunction(int code, const typedesc *type, int pos)
   if (stmtpos < stmtlen && stmtbuf[stmtpos] == '*' && !namelength(code, &rtype)) return;
   if (!type && code && rtype.code == DT_UNK) settypekw(&rtype, code, SIZE_DEFAULT, -1);
   fn->type = rtype;
+  if (!type) prefixkindbind(fn);
   fn->usage = 0;
   markuse(fn, QB_SET, namepos);
   setprefix(fn);

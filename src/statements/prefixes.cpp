@@ -24,7 +24,11 @@ static fwdtype *fwdtypes;
 static int nfwdtypes;
 static int fwdcap;
 
-void prefixreset() { prefixflags = 0; }
+void prefixreset()
+{
+  prefixflags = 0;
+  prefixkindreset();
+}
 
 void setprefix(locsym *proc)
 {

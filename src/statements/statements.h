@@ -543,6 +543,12 @@ constexpr uint32_t PF_ELEMENTAL = 1, PF_PURE = 2, PF_RECURSIVE = 4, PF_EXTRINSIC
 extern uint32_t prefixflags;
 
 void prefixreset();
+// A typed FUNCTION heading whose kind names a constant before any unit is open: the selector text
+// (stmtbuf from..to), the function it types, and the kind once USE has imported the name.
+void prefixkindreset();
+void prefixkindsave(int code, int from, int to);
+void prefixkindbind(locsym *fn);
+void prefixkindsettle();
 void setprefix(locsym *proc);   // the flags onto a procedure symbol
 void chkpureelem(locsym *proc); // the PURE and ELEMENTAL rules at the end of a procedure
 void chkpuredummy(locsym *dummy, int cls);

@@ -315,8 +315,10 @@ static int offerheading(const stmtkey *row, typestmt *ts, int after)
   if (scopelevel == 0 && namedselector()) {
     if (nextis('*')) gettok();
     if (nextis('(')) {
+      int from = stmtpos;
       gettok();
       skipparen();
+      prefixkindsave(ts->code, from, stmtpos);
     }
   } else {
     bool held = msgsuspend;

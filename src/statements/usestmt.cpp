@@ -287,4 +287,5 @@ void shuse(const stmtkey *row)
     }
   }
   if (first) use_import_generics(entry);
+  prefixkindsettle();
 }
