@@ -358,9 +358,10 @@ void parseunit()
     int fate = onestatement(&firstkind, pend, &labelopen);
     if (fate == SF_PASSED) continue;
     if (fate != SF_UNITEND) {
-      for (int i = 0; i < pend[0]; i++) poplogif();
+      // Innermost first: a logical IF may hold a WHERE or FORALL statement, not the other way.
       for (int i = 0; i < pend[1]; i++) popwhere();
       for (int i = 0; i < pend[2]; i++) popforall();
+      for (int i = 0; i < pend[0]; i++) poplogif();
       if (fate == SF_HANDLED && labelopen && local_checks_on) {
         msgloc(1);
         uselabel(label, LBL_DEFINED);

@@ -618,6 +618,7 @@ void shcraypointer();
 // ======================================================================================
 
 int concurrenthdr(); // the header of DO CONCURRENT: 1 when text follows its ")"
+int forallindex();   // one index triplet: 0, or -2 after an error
 int shforall(); // 1 for a FORALL statement: its action statement follows
 void shendforall();
 void popforall();
@@ -715,6 +716,11 @@ void casereset();
 int pn90exp1(int kind); // WHERE, ELSEWHERE, END WHERE; 1 for a WHERE statement
 void popwhere();
 void maskcheck(int pos); // the type of the mask in expres must be LOGICAL (WHERE and FORALL)
+int matchparen(int open); // the ")" matching the "(" at open, read without tokens; 0 none
+// A construct name written on a branch or closing statement (gpos, glen; glen 0 none) against the
+// top entry's: 707 when it differs, 708 when need and the named construct's name is missing; a
+// match writes the export line with depth when exportline.
+void ctnamecheck(int kind, int gpos, int glen, int depth, bool need, bool exportline);
 void shselectcase();
 void shcase();
 void shendselect();

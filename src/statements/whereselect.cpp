@@ -21,8 +21,7 @@ void casereset() { casedepth = 0; }
 static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 
-// The ")" matching the "(" at open, found without reading tokens; 0 when the statement ends first.
-static int matchparen(int open)
+int matchparen(int open)
 {
   int depth = 0, pos = open;
   while (pos < stmtlen) {
@@ -52,10 +51,8 @@ void maskcheck(int pos)
   }
 }
 
-// A construct name written on a branch or closing statement against the top entry's. need: the
-// statement must repeat the name of a named construct. A wrong name does not stop the construct
-// work, so that the stack stays in step with the source.
-static void namecheck(int kind, int gpos, int glen, int depth, bool need, bool export_)
+// A wrong name does not stop the construct work, so that the stack stays in step with the source.
+void ctnamecheck(int kind, int gpos, int glen, int depth, bool need, bool exportline)
 {
   const char *top = nesttab[nestdepth].ctname;
   if (glen) {
@@ -63,7 +60,7 @@ static void namecheck(int kind, int gpos, int glen, int depth, bool need, bool e
     if (!top || (int)strlen(top) != n || memcmp(top, stmtbuf + gpos, (size_t)n) != 0) {
       msgloc(gpos);
       errmsg(707, "");
-    } else if (export_) {
+    } else if (exportline) {
       zebnameline(kind, top, depth);
     }
   } else if (top && need) {
@@ -104,7 +101,7 @@ static void endwhere(int gpos, int glen)
     errmsg(652, "");
     return;
   }
-  namecheck(SK_ENDWHERE, gpos, glen, nestdepth - 1, true, true);
+  ctnamecheck(SK_ENDWHERE, gpos, glen, nestdepth - 1, true, true);
   bool cont;
   do {
     cont = nesttab[nestdepth].cont;
@@ -119,7 +116,7 @@ static void plainelsewhere(int gpos, int glen)
     errmsg(651, "");
     return;
   }
-  namecheck(SK_ELSEWHERE, gpos, glen, nestdepth, false, true);
+  ctnamecheck(SK_ELSEWHERE, gpos, glen, nestdepth, false, true);
   flow_event(FLOW_EV_ELSEWHERE, nullptr);
   newbranch(NEST_ELSEWHERE, BLK_WHERE);
 }
@@ -130,7 +127,7 @@ static void maskedelsewhere(int gpos, int glen, const char *mask)
     errmsg(651, "");
     return;
   }
-  namecheck(SK_ELSEWHERE, gpos, glen, nestdepth, false, true);
+  ctnamecheck(SK_ELSEWHERE, gpos, glen, nestdepth, false, true);
   const char *name = nesttab[nestdepth].ctname;
   newbranch(NEST_ELSEWHERE, BLK_WHERE);
   pushwhere(NEST_WHERE, name, true, mask);
@@ -402,7 +399,7 @@ void shcase()
     int gpos, glen;
     gettok();
     takename(&gpos, &glen);
-    namecheck(SK_CASE, gpos, glen, nestdepth, false, reportpass);
+    ctnamecheck(SK_CASE, gpos, glen, nestdepth, false, reportpass);
     expeos(0);
   }
   flow_event(FLOW_EV_CASE, nullptr);
@@ -426,7 +423,7 @@ void shendselect()
     errmsg(654, "");
     return;
   }
-  namecheck(SK_ENDSELECT, gpos, glen, nestdepth - 1, true, reportpass);
+  ctnamecheck(SK_ENDSELECT, gpos, glen, nestdepth - 1, true, reportpass);
   flow_event(FLOW_EV_ENDSELECT, nullptr);
   nestpop();
 }

@@ -29,6 +29,12 @@ static const Case cases[] = {
    "line 18:\nSyntax ERROR #708-|line 21:\nSyntax ERROR #707-|line 28:\nSyntax ERROR #651-|"
    "line 29:\nSyntax ERROR #652-",
    "#767-|#714-", 3},
+  {"valid FORALL", "-w -F on", "forall_ok.f90", nullptr, "#|FLOW:", 0},
+  {"FORALL faults", "-w", "forall_bad.f90",
+   "line 11:\nSyntax WARNING #879-|line 12:\nSyntax ERROR #80-|line 13:\nSyntax ERROR #747-|"
+   "line 14:\nSyntax ERROR #87-|line 15:\nSyntax ERROR #646-|line 17:\nSyntax ERROR #768-|"
+   "line 19:\nSyntax ERROR #553-|line 22:\nSyntax ERROR #707-|line 25:\nSyntax ERROR #708-",
+   "line 16:|line 18:|line 28:|#766-|#551-", 3},
 };
 
 TEST(Construct, Cases)
