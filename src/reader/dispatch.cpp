@@ -189,6 +189,8 @@ ON(IMPORT,          shimport())
 ON(ENUM,            shenum())
 ON(ENDENUM,         shendenum())
 ON(ENUMERATOR,      shenumerator())
+ON(ABSTRACTINTERFACE, shabstractintf())
+ON(PROCEDURE,       shprocedure())
 
 #undef ON
 #undef ONLINE
@@ -207,7 +209,7 @@ static constexpr dispent byrow[NSTMTKEYS] = {
 #undef STMTKEY
 };
 
-static constexpr int MAXKIND = 159; // the largest statement kind
+static constexpr int MAXKIND = 161; // the largest statement kind
 
 static const std::array<dispfn, MAXKIND + 1> disptab = [] {
   std::array<dispfn, MAXKIND + 1> t{};

@@ -230,7 +230,7 @@ enum stmtkind {
 #undef STMTKEY
 };
 
-constexpr int NSTMTKEYS = 159; // rows of the keyword table; one blank row follows them
+constexpr int NSTMTKEYS = 161; // rows of the keyword table; one blank row follows them
 constexpr int NKEYINDEX = 27;  // first row per letter A..Z, then the blank row
 constexpr int CTNAMELEN = 63;  // characters kept of a construct name
 

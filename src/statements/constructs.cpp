@@ -714,7 +714,8 @@ void unitendlines()
 void shend(int endstmt)
 {
   if (intf_state != INTF_NONE) {
-    intfbodyend();
+    intfbodyend(endstmt);
+    importbody = 0;
     return;
   }
   if (cur_unit && (cur_unit->attrs & SA_HASCONTAINS)) {

@@ -280,7 +280,7 @@ static bool arglist(locsym *proc)
 // ======================================================================================
 
 // The binding suffix after the word BIND: -2 after an error, else 0.
-static int bindsuffix()
+int bindsuffix()
 {
   if (explpar(1)) return -2;
   gettok();
@@ -357,7 +357,7 @@ static bool wordin(const char *word)
 }
 
 // The suffixes of a FUNCTION heading and the end of the statement.
-static void funcsuffixes(locsym *fn)
+void funcsuffixes(locsym *fn)
 {
   bool result = !wordin("RESULT"), bind = !wordin("BIND");
   gettok();

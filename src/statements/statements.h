@@ -223,15 +223,28 @@ int compdecl(locsym **out, int flags); // 1 declared, 0 failed
 
 enum intfstate { INTF_NONE = 0, INTF_BLOCK = 1, INTF_BODY = 2, INTF_MODPROC = 3 };
 
+struct gennode;
+struct genintf;
+struct oprec;
+
 extern int intf_state;
+extern gennode *unitgenerics; // the unit's generic interfaces in declaration order (pool "local")
 
 void shinterface();
+void shabstractintf();      // ABSTRACT INTERFACE: a block without generic specification
 void shendinterface();
 void shmodproc();
 void intffunction(int code, const typedesc *type, int pos); // FUNCTION heading of an interface body
 void intfsubroutine();      // SUBROUTINE heading of an interface body
-void intfbodyend();         // the END of an interface body
+void intfbodyend(int endstmt); // the END of an interface body: 1 an END statement, 0 end of input
 void intfreset();           // no block open (unit begin, end of input)
+int opspec(char *buf);      // the operator after OPERATOR: its code, 1 after an error
+int asgnspec();             // "(=)" after ASSIGNMENT: 0, or -2 after a message
+int opcodebyname(const char *name); // the code of operators 2..28 by table name, else 1
+const char *opgenname(int code);    // "OPERATOR_" and the table name (one static buffer), or none
+void optypedflt(locsym *sym, int code); // an untyped symbol takes an intrinsic operator's result type
+void intfaddspec(genintf *gen, locsym *sym); // a specific procedure of a generic interface
+int inintfbody(const locsym *sym); // 1 for a symbol of an interface body's procedure
 
 // ======================================================================================
 // HPF data mapping (hpfmap.cpp)
@@ -415,11 +428,9 @@ void shimport();
 
 const char *curintfname(); // name of the open INTERFACE block, or null when it has none
 
-struct intfdesc;
-
 // A generic name, OPERATOR(op) or ASSIGNMENT(=) at the current name token: its generic symbol, or
 // none; with a descriptor, the specification must be that block's.
-locsym *genspec(int *opcode, const intfdesc *match);
+locsym *genspec(int *opcode, const genintf *match);
 // The current level's operator (kind 2) or assignment (kind 3) record, created when missing.
 oprec *getdefop(int kind, int code, locsym *gensym);
 
@@ -509,6 +520,8 @@ void shpure(int code, const typedesc *type, int pos);
 void shelemental(int code, const typedesc *type, int pos);
 int shprefix(const stmtkey *row, int code, const typedesc *type, int pos); // 0 handled, -2 no heading
 int dumargs(locsym *proc);   // dummies read after "(", 0 after an error
+int bindsuffix();            // BIND(C [, NAME = 'text']) after the word BIND: 0, or -2 after an error
+void funcsuffixes(locsym *fn); // RESULT and BIND after a FUNCTION's dummies, and the end of statement
 void shstmtfunc(locsym *fn); // after the "(" that follows the name
 void shcontains();
 bool isprocheading(); // the statement after its type or prefix keyword is a procedure heading
@@ -612,6 +625,12 @@ void shendstructure();
 void shrec();
 void shsequence();
 void shcraypointer();
+
+// ======================================================================================
+// PROCEDURE declarations (procdecl.cpp)
+// ======================================================================================
+
+void shprocedure();
 
 // ======================================================================================
 // FORALL (forall.cpp)

@@ -35,6 +35,15 @@ static const Case cases[] = {
    "line 14:\nSyntax ERROR #87-|line 15:\nSyntax ERROR #646-|line 17:\nSyntax ERROR #768-|"
    "line 19:\nSyntax ERROR #553-|line 22:\nSyntax ERROR #707-|line 25:\nSyntax ERROR #708-",
    "line 16:|line 18:|line 28:|#766-|#551-", 3},
+  {"valid INTERFACE blocks", "-w", "intf_ok.f90", nullptr, "#", 0},
+  {"bodies and MODULE PROCEDURE mixed", "-w", "intf_mix.f90", nullptr, "#", 0},
+  {"mixed only under Fortran 2003 rules", "-w -9", "intf_mix.f90", "line 7:\nSyntax ERROR #66-", nullptr, 3},
+  {"INTERFACE faults", "-w", "intf_bad.f90",
+   "TRI line 9:\nSyntax ERROR #685-|INTFBAD line 15:\nSyntax ERROR #683-|ASS line 21:\nSyntax ERROR #688-|"
+   "OPF line 27:\nSyntax ERROR #687-|OPF line 27:\nSyntax ERROR #686-|line 34:\nSyntax ERROR #677-|"
+   "BODY line 39:\nSyntax ERROR #66-|line 47:\nSyntax ERROR #796-|line 52:\nSyntax ERROR #20-|"
+   "FQ line 57:\nSyntax ERROR #610-|line 62:\nSyntax ERROR #695-|STRAY line 70:\nSyntax ERROR #679-",
+   "#690-|#117-|#28-", 3},
 };
 
 TEST(Construct, Cases)

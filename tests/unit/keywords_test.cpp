@@ -69,7 +69,9 @@ TEST(KeywordTable, IndexAndKinds)
   EXPECT_EQ(kindkey(SK_PURE)->f90note, 9160);
   EXPECT_EQ(kindkey(SK_VIEW)->f77note, -92);
   EXPECT_EQ(kindkey(0), nullptr);
-  EXPECT_EQ(kindkey(160), nullptr);
+  EXPECT_STREQ(kindkey(SK_ABSTRACTINTERFACE)->keyword, "ABSTRACTINTERFACE");
+  EXPECT_STREQ(kindkey(SK_PROCEDURE)->keyword, "PROCEDURE");
+  EXPECT_EQ(kindkey(NSTMTKEYS + 1), nullptr);
 }
 
 TEST_F(Keywords, Classification)

@@ -1,4 +1,0 @@
-// Stand-in until INTERFACE blocks land.
-#include "statements.h"
-
-const char *curintfname() { return nullptr; }
