@@ -36,6 +36,7 @@ static const Case cases[] = {
    "line 19:\nSyntax ERROR #553-|line 22:\nSyntax ERROR #707-|line 25:\nSyntax ERROR #708-",
    "line 16:|line 18:|line 28:|#766-|#551-", 3},
   {"valid INTERFACE blocks", "-w", "intf_ok.f90", nullptr, "#", 0},
+  {"sibling module procedure", "-w", "intf_sibling.f90", nullptr, "#", 0},
   {"bodies and MODULE PROCEDURE mixed", "-w", "intf_mix.f90", nullptr, "#", 0},
   {"mixed only under Fortran 2003 rules", "-w -9", "intf_mix.f90", "line 7:\nSyntax ERROR #66-", nullptr, 3},
   {"INTERFACE faults", "-w", "intf_bad.f90",
