@@ -458,6 +458,8 @@ static int structure(desig *d, uint32_t *cls)
       return STEP_NEXT;
     }
     if (!(tokkind == TT_NAME && finddotword(stmtbuf + tokpos, toklen) != OP_NONE && nextchar(stmtpos) == '.')) {
+      // A type known only by its name (a USE may bring it) has no components to look in.
+      if (def->workflags & WF_FWDTYPE) return STEP_DONE;
       badmsg(s, 147, tokpos);
       return STEP_DONE;
     }

@@ -338,6 +338,9 @@ void chksfarg(const typedesc *type, const sftype *dummy, int isvalue, int iscons
 
 // 0 resolved (right holds the result), -1 defined without signatures, -2 no defined operator.
 int opresolve(expentry *left, expentry *right, const char *name);
+// 1 when a defined assignment takes the two sides (structures local or global, ranks), else 0.
+int asgresolve(int lcode, int rcode, const locsym *lstruct, const locsym *rstruct, uint32_t lglo,
+               uint32_t rglo, int32_t lrank, int32_t rrank, int pos);
 
 // ======================================================================================
 // Actual argument lists (arglist.cpp)

@@ -329,6 +329,9 @@ static int scanline(int li)
       break;
     }
     uint8_t c = (uint8_t)*p;
+    // Characters of a constant continued from the line before are text of this line: a ';'
+    // after them ends the statement.
+    if (state != AS_CODE) first = false;
     if (state == AS_HOLL) {
       if (freeform && c == '&' && ampcont(p + 1, l.end, col + 1 + l.coloff, true)) {
         contmark = 2;

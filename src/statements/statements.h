@@ -757,13 +757,21 @@ void shflush();
 void shasynchronous();
 
 // ======================================================================================
-// Assignment, ASSIGN, CALL and CONTINUE (assignment.cpp)
+// Assignment, ASSIGN, CALL and CONTINUE (assignment.cpp, asgcompat.cpp, purerules.cpp, callstmt.cpp)
 // ======================================================================================
 
-// Assignment compatibility of the left and right types: 1 accepted, 0 rejected.
+// Assignment compatibility of the left and right types (a length 0 is not known; a structure by
+// its local definition or its global number): 1 accepted, 0 rejected. A CHARACTER right side is
+// taken as a constant when the last analysis (expres) was one.
 int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
               uint32_t lglo, uint32_t rglo);
+void dtmismatch(const char *inserts); // two derived types differ: the slots hold right, then left
+// The PURE rules: 0 allowed, -1 reported, -2 no symbol.
 int purelhs(const locsym *sym); // the symbol may be defined
+int purerhs(const locsym *sym); // the symbol may be copied into an object with a pointer inside
+struct expresult;
+// The designator of an analysis result marked, through its component path when it has one.
+void markdesig(const expresult *r, uint64_t bits, int pos);
 void shassignment();
 void shassign();
 void shcall();

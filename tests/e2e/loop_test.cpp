@@ -15,7 +15,8 @@ struct Case {
 };
 
 static const Case cases[] = {
-  {"DO without comma is an assignment", "-w", "loop/do_dot.f",        nullptr,          "#603-|#28-", 0},
+  // The name of the assignment is written with blanks.
+  {"DO without comma is an assignment", "-w", "loop/do_dot.f",        "#19-",           "#603-|#28-", 2},
   {"DO with comma is a DO",          "-w",    "loop/do_comma.f",      "#603-",          nullptr,      -1},
   {"end of input inside a unit",     "",      "loop/eof_in_unit.f",   "#117-",          nullptr,      3},
   {"CONTAINS at FORTRAN 77",         "-7",    "loop/contains77.f",    "#634-",          nullptr,      3},

@@ -1,0 +1,126 @@
+// Type compatibility of intrinsic assignment, shared by assignments, pointer assignments, statement
+// functions and initial values: one rule table over the types' compatibility masks, first match
+// wins, with the derived-type mismatch report.
+#include "statements.h"
+
+#include "../driver/driver.h"
+#include "../expr/expr.h"
+
+constexpr int M_LOGICAL = 1, M_CHAR = 128, M_TYPELESS = 512;
+constexpr int M_NUMERIC = 2 | 4 | 8 | 16 | 32 | 64 | 1024;
+
+static int maskof(int code) { return code > 0 && code < NDTINFO ? dtinfo[code].mask : 0; }
+static bool isstructcode(int code) { return code == DT_REC || code == DT_REC90; }
+
+void dtmismatch(const char *inserts)
+{
+  if (globalchk) {
+    errmsg(538, inserts);
+    return;
+  }
+  untyped_seen = true;
+  errmsg(873, inserts);
+}
+
+// The descriptor shown for one side: a CHARACTER length, a global or a local structure.
+static typedesc sidetype(int code, int len, const locsym *st, uint32_t glo)
+{
+  typedesc t{};
+  t.code = (int8_t)code;
+  if (len >= 1) PSetQCharsize(&t, len);
+  else if (glo) PSetQGlostruct(&t, glo);
+  else if (st) PSetQStructsym(&t, const_cast<locsym *>(st));
+  return t;
+}
+
+static int mismatch(const typedesc *l, const typedesc *r, const char *inserts)
+{
+  msgargs[0].settype(r);
+  msgargs[1].settype(l);
+  dtmismatch(inserts);
+  return 0;
+}
+
+static int twotypes(int number, int first, int second)
+{
+  msgargs[0].setint(first);
+  msgargs[1].setint(second);
+  errmsg(number, "tt");
+  return 1;
+}
+
+// Both types share a mask bit.
+static int intersecting(int lcode, int llen, int rlen, const locsym *lst, const locsym *rst,
+                        uint32_t lglo, uint32_t rglo, const typedesc *l, const typedesc *r)
+{
+  if (maskof(lcode) & M_CHAR) {
+    if (fyion && llen > 0 && rlen > 0 && llen < rlen) {
+      msgargs[0].setint(rlen);
+      msgargs[1].setint(llen);
+      errmsg(105, "dd");
+    }
+    return 1;
+  }
+  if (isstructcode(lcode) && lglo && rglo) return lglo == rglo ? 1 : mismatch(l, r, "gg");
+  if (!isstructcode(lcode) || !lst || !rst || lst == rst) return 1;
+  return mismatch(l, r, "qq");
+}
+
+// A structure on one side of a disjoint pair; the letters name the right side first.
+static int structside(bool left, uint32_t lglo, uint32_t rglo, const locsym *lst, const locsym *rst,
+                      const typedesc *l, const typedesc *r)
+{
+  uint32_t own = left ? lglo : rglo, other = left ? rglo : lglo;
+  const locsym *ownst = left ? lst : rst;
+  if (!own && !ownst) return -1;
+  char ownl = own ? 'g' : 'q', otherl = other ? 'g' : 'q';
+  char letters[3] = {left ? otherl : ownl, left ? ownl : otherl, 0};
+  return mismatch(l, r, letters);
+}
+
+int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
+              uint32_t lglo, uint32_t rglo)
+{
+  int lmask = maskof(lcode), rmask = maskof(rcode);
+  typedesc l = sidetype(lcode, llen, lstruct, lglo), r = sidetype(rcode, rlen, rstruct, rglo);
+  if (lmask & rmask) return intersecting(lcode, llen, rlen, lstruct, rstruct, lglo, rglo, &l, &r);
+  if ((lmask | rmask) & M_TYPELESS) return 1;
+  if ((lmask & M_NUMERIC) && (rmask & M_NUMERIC)) return twotypes(276, lcode, rcode);
+  if (lmask & M_CHAR) {
+    msgargs[0].setint(rcode);
+    errmsg(161, "t");
+    return 0;
+  }
+  if (rmask & M_CHAR) {
+    // The right side is the value just analysed.
+    if (!expres.isconst) {
+      msgargs[0].setint(lcode);
+      errmsg(162, "t");
+      return 0;
+    }
+    condmsg(lmask == M_LOGICAL ? 9107 : 9029, "");
+    errmsg(lmask == M_LOGICAL ? 881 : 882, "");
+    return 1;
+  }
+  if (lmask == M_LOGICAL) {
+    msgargs[0].setint(rcode);
+    msgargs[1].setint(lcode);
+    condmsg(9025, "tt");
+    return twotypes(877, rcode, lcode);
+  }
+  if (rmask & M_LOGICAL) {
+    msgargs[0].setint(rcode);
+    msgargs[1].setint(lcode);
+    condmsg(9026, "tt");
+    return twotypes(878, rcode, lcode);
+  }
+  if (isstructcode(lcode)) {
+    int res = structside(true, lglo, rglo, lstruct, rstruct, &l, &r);
+    if (res >= 0) return res;
+  }
+  if (isstructcode(rcode)) {
+    int res = structside(false, lglo, rglo, lstruct, rstruct, &l, &r);
+    if (res >= 0) return res;
+  }
+  return 1;
+}
