@@ -187,6 +187,11 @@ int structcons(locsym *def, int mode, void **list)
     return -2;
   }
   symnode *comp = def->members.list;
+  if (!comp && (def->workflags & WF_FWDTYPE)) {
+    // A type known only by its name (a USE may bring it): its values cannot be matched.
+    skipparen();
+    return 0;
+  }
   if (!comp) {
     gettok();
     if (tokis(')')) return 0;
