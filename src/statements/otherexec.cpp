@@ -5,6 +5,7 @@
 #include "statements.h"
 
 #include "../driver/driver.h"
+#include "../expr/expr.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -115,11 +116,30 @@ static void skipvalue()
   }
 }
 
+// A procedure named by a clause ('r', or 's' when no label): a name not yet known is taken as a
+// procedure before its analysis. Answers the symbol, none when the analysis failed.
+static locsym *dbprocedure(int newclass)
+{
+  int pos = stmtpos, start, len, type;
+  peektok(&pos, &start, &len, &type);
+  if (type == TT_NAME) {
+    locsym *sym = loc_lookup((const char *)stmtbuf + start, len, LK_INSERT, 0);
+    if (sym && sym->sclass == SC_UNK) sym->sclass = (uint8_t)newclass;
+  }
+  int at = stmtpos;
+  if (!expr(EX_PROC) || !expres.sym) return nullptr;
+  locsym *sym = expres.sym;
+  markusesym(sym, QB_CALLED, at);
+  return sym;
+}
+
 // A label or a subroutine given to an 's' clause; answers -2 when the statement is abandoned.
 static int dbtarget()
 {
-  gettok();
-  if (tokkind == TT_INT) {
+  int pos = stmtpos, start, len, type;
+  peektok(&pos, &start, &len, &type);
+  if (type == TT_INT) {
+    gettok();
     labelrec *label = getlabel();
     if (local_checks_on && label) {
       uselabel(label, LBL_BRANCH);
@@ -128,28 +148,41 @@ static int dbtarget()
     gettok();
     return 0;
   }
-  if (tokkind != TT_NAME) {
-    errmsg(3, "");
-    return -2;
-  }
-  locsym *sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  locsym *sym = dbprocedure(SC_SUB);
   if (!sym) return -2;
-  if (sym->sclass == SC_UNK) sym->sclass = SC_SUB;
-  markuse(sym, QB_CALLED, tokpos);
-  gettok();
-  if (isother('(')) {
-    skipparen();
-    gettok();
+  sym->sclass = SC_SUB;
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == '(') {
+    locsym *subst;
+    if (!arglist(sym, 0, &subst)) return -2;
   }
+  gettok();
   return 0;
 }
 
 // One element of a clause value; the token after it is current.
 static int dbelement(char letter)
 {
-  if (letter == 's') return dbtarget();
-  // The other values are passed over until the expression analyser takes them.
-  skipvalue();
+  int at = stmtpos;
+  switch (letter) {
+  case 's': return dbtarget();
+  case 'r':
+    if (!dbprocedure(SC_EXT)) return -2;
+    break;
+  case 'd':
+    if (!expr(EX_SCALAR) || !expres.sym) return -2;
+    markdesig(&expres, QB_INDET, at);
+    break;
+  case 'e':
+    if (!expr(EX_VALUE | EXO_MATCHOPS)) return -2;
+    break;
+  case 'i':
+    if (!expr(EX_VALUE)) return -2;
+    break;
+  default:
+    skipvalue();
+    return 0;
+  }
+  gettok();
   return 0;
 }
 
@@ -201,6 +234,21 @@ static int dbclauses(int dbno)
   return 0;
 }
 
+// The variables after the clause list of FETCH, GET and MODIFY receive values from the database.
+static void dbreceived()
+{
+  gettok();
+  if (tokiseos()) return;
+  if (!isother(',')) stmtpos = tokpos; // the list may follow the ")" directly
+  do {
+    int at = stmtpos;
+    if (!expr(EX_SCALAR) || !expres.sym) return;
+    markdesig(&expres, QB_INDET, at);
+    gettok();
+  } while (isother(','));
+  expeos(0);
+}
+
 void shdbstmt(const stmtkey *row)
 {
   int dbno = row ? row->dbno : 0;
@@ -216,8 +264,7 @@ void shdbstmt(const stmtkey *row)
   gettok();
   if (dbclauses(dbno)) return;
   if (dbno == DB_FETCH || dbno == DB_GET || dbno == DB_MODIFY) {
-    // The list of variables received is passed over until the designators are analysed.
-    while (stmtpos < stmtlen) gettok();
+    dbreceived();
     return;
   }
   expeos(1);
@@ -226,23 +273,70 @@ void shdbstmt(const stmtkey *row)
 void shoptions() { stmtorderkind(curkind); }
 void shlist() {}
 
+constexpr int64_t STOPCODEMAX = 99999; // the largest STOP or PAUSE code the standard allows
+constexpr int PAUSELEN = 5;            // letters of the PAUSE keyword
+
 void shreturn()
 {
   if (!stmtorderkind(curkind)) return;
+  // The alternate return chosen is an expression like any other.
+  if (stmtpos < stmtlen && expr(EX_VALUE)) expeos(1);
   if (local_checks_on) flow_event(FLOW_EV_RETURN, nullptr);
+}
+
+// The code of a STOP or PAUSE: false when its analysis failed.
+static bool stopcode()
+{
+  int at = stmtpos;
+  if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
+  int code = expres.type.code;
+  if (code == DT_CHAR) {
+    if (!expres.known) errmsg(180, "");
+  } else if (!(code > 0 && code < NDTINFO && dtinfo[code].mask == 2) || !(stmtbuf[at] >= '0' && stmtbuf[at] <= '9')) {
+    errmsg(565, "");
+  } else if (!expres.known) {
+    errmsg(180, "");
+  } else if (expres.value.i > STOPCODEMAX) {
+    condmsg(9148, "");
+  }
+  return true;
 }
 
 void shstop(int kind)
 {
   if (!stmtorderkind(curkind)) return;
-  (void)kind;
+  if (kind == SK_PAUSE && langlevel != 1) {
+    msgloc(stmtpos - PAUSELEN);
+    errmsg(605, "");
+  }
+  if (stmtpos < stmtlen && !stopcode()) return;
+  expeos(1);
   if (local_checks_on) flow_event(FLOW_EV_STOP, nullptr);
+}
+
+// One parenthesised pair of a BUFFER statement: "(", two items, ")"; false after a message.
+static bool bufpair(bool variables, uint64_t startbits)
+{
+  if (explpar(1)) return false;
+  uint32_t classes = variables ? EX_SCALAR | EX_ARRAY : EX_VALUE;
+  int at = stmtpos;
+  if (!expr(classes) || (variables && !expres.sym)) return false;
+  if (startbits) markdesig(&expres, startbits, at);
+  gettok();
+  if (!isother(',')) {
+    errmsg(36, "");
+    return false;
+  }
+  if (!expr(classes)) return false;
+  return exprpar(1) == 0;
 }
 
 void shbuffer(int kind)
 {
-  (void)kind;
-  stmtorderkind(curkind);
+  if (!stmtorderkind(curkind)) return;
+  if (!bufpair(false, 0)) return;
+  if (!bufpair(true, kind == SK_BUFFERIN ? QB_SET : QB_REF)) return;
+  expeos(1);
 }
 
 // Skips blanks and tabs of a directive's text.

@@ -24,3 +24,24 @@ TEST(OtherExec, Os32DirectiveLists)
   EXPECT_EQ(r.out.find("Variable B1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Labels defined but not referenced: 30\n"), std::string::npos) << r.out;
 }
+
+TEST(OtherExec, StopPauseAndReturnCodes)
+{
+  // The conditional note on a long code needs a source dialect and a standard target.
+  runresult r = runquarn({"-u", "-w", "-V", "ultrix", "-P", "ansi77", fixture("otherexec/stops.f90")});
+  for (const char *f : {"line 8:\nSyntax ERROR #565-", "line 10:\nSyntax ERROR #180-", "line 12:\nPort   WARNING #925-",
+                        "line 14:\nPort   WARNING #605-"})
+    EXPECT_NE(r.out.find(f), std::string::npos) << f << "\n" << r.out;
+  EXPECT_EQ(countin(r.out, "#565-") + countin(r.out, "#180-"), 2u) << r.out;
+  EXPECT_EQ(r.out.find("#124-"), std::string::npos) << r.out;
+  runresult f77 = runquarn({"-7", "-w", fixture("otherexec/stops.f90")});
+  EXPECT_EQ(countin(f77.out, "#605-"), 0u) << f77.out;
+}
+
+TEST(OtherExec, BufferMarksItsStartItem)
+{
+  runresult r = runquarn({"-u", "-f", fixture("otherexec/buffer.f")});
+  EXPECT_NE(r.out.find("#128- The variable B is declared but never used."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("variable A "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Variable A "), std::string::npos) << r.out;
+}
