@@ -784,9 +784,12 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
       sym->qual = SQ_DUMRTN;
     } else if (sym->sclass == SC_MODULE) {
       sym->qual = SQ_EXTERNAL;
-    } else {
+    } else if (!sym->origin) {
+      // A procedure imported from a module is never the intrinsic of its name.
       row = availrow(sym->name);
       if (row) remembered = sym->type, hasremembered = true;
+      sym->qual = SQ_EXTERNAL;
+    } else {
       sym->qual = SQ_EXTERNAL;
     }
   }

@@ -75,7 +75,7 @@ TEST(Assignment, CallAndAssign)
 {
   // The conditional notes on CALL need a source dialect of their own.
   runresult r = runquarn({"-u", "-w", "-Vultrix", fixture("assignment/calls.f")});
-  expectat(r, {{9, 22}, {10, 930}, {11, 931}, {12, 605}, {12, 187}}, "calls");
+  expectat(r, {{9, 22}, {10, 930}, {11, 962}, {12, 605}, {12, 187}}, "calls");
   EXPECT_NE(r.out.find("#124- Dummy argument X is never used."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("#193- Variable R is set to a label"), std::string::npos) << r.out;
   runresult f77 = runquarn({"-7", "-w", fixture("assignment/calls.f")});

@@ -22,12 +22,13 @@ struct Case {
   const char *name;
   const char *files;   // fixtures under global/
   long minrecords;     // records of the store at least
+  int status;          // the call of 299 arguments gets its too-few-arguments error
 };
 
 const Case cases[] = {
-  {"300 dummies",       "call299.f big300.f",         1 + 217},
-  {"pass-on chain",     "chain_p.f chain_b.f",        3},
-  {"module types",      "types_mod.f90 types_use.f90", 6},
+  {"300 dummies",       "call299.f big300.f",          1 + 217, 3},
+  {"pass-on chain",     "chain_p.f chain_b.f",         3,       0},
+  {"module types",      "types_mod.f90 types_use.f90", 6,       0},
 };
 
 TEST(Global, Cases)
@@ -36,7 +37,7 @@ TEST(Global, Cases)
     std::vector<std::string> args = {"-g", "-s", "-Z", "tables"};
     for (const std::string &f : splitwords(c.files)) args.push_back(fixture("global/" + f));
     runresult r = runquarn(args);
-    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
     EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
     EXPECT_GE(tablefigure(r.out, "GLOSYMS "), c.minrecords) << c.name << "\n" << r.out;
   }

@@ -36,6 +36,19 @@ const Case cases[] = {
    "Global checking:\n|--- No additional global inconsistencies found ---", "#1"},
 };
 
+// Runs of blanks and line ends as one blank: message texts wrap where the fixture paths, which
+// differ in length from one checkout to another, leave them.
+std::string flat(const std::string &text)
+{
+  std::string out;
+  for (char ch : text) {
+    bool space = ch == ' ' || ch == '\n';
+    if (space && !out.empty() && out.back() == ' ') continue;
+    out += space ? ' ' : ch;
+  }
+  return out;
+}
+
 TEST(GlobalChecking, Cases)
 {
   for (const Case &c : cases) {
@@ -44,16 +57,16 @@ TEST(GlobalChecking, Cases)
     for (const std::string &f : splitwords(c.files)) args.push_back(fixture("global/" + f));
     runresult r = runquarn(args);
     EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
-    std::string exp = c.expect, abs = c.absent;
+    std::string out = flat(r.out), exp = flat(c.expect), abs = flat(c.absent);
     for (size_t p = 0, q; p <= exp.size(); p = q + 1) {
       q = exp.find('|', p);
       if (q == std::string::npos) q = exp.size();
-      EXPECT_NE(r.out.find(exp.substr(p, q - p)), std::string::npos) << c.name << ": " << exp.substr(p, q - p) << "\n" << r.out;
+      EXPECT_NE(out.find(exp.substr(p, q - p)), std::string::npos) << c.name << ": " << exp.substr(p, q - p) << "\n" << r.out;
     }
     for (size_t p = 0, q; p <= abs.size(); p = q + 1) {
       q = abs.find('|', p);
       if (q == std::string::npos) q = abs.size();
-      EXPECT_EQ(r.out.find(abs.substr(p, q - p)), std::string::npos) << c.name << ": " << abs.substr(p, q - p) << "\n" << r.out;
+      EXPECT_EQ(out.find(abs.substr(p, q - p)), std::string::npos) << c.name << ": " << abs.substr(p, q - p) << "\n" << r.out;
     }
   }
 }
