@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 struct DeclCase {
   const char *name;
   const char *args;    // switches before the fixture
@@ -30,13 +28,6 @@ static const DeclCase declcases[] = {
   {"valid declarations", "", "good.f90", "", 0},
 };
 
-static int count(const std::string &text, const std::string &what)
-{
-  int n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
-  return n;
-}
-
 TEST(Decl, Cases)
 {
   for (const DeclCase &c : declcases) {
@@ -45,14 +36,7 @@ TEST(Decl, Cases)
     runresult r = runquarn(words);
     std::string all = r.out + r.err;
     EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    std::istringstream in(c.counts);
-    std::string item;
-    while (in >> item) {
-      size_t colon = item.find(':');
-      std::string msg = "#" + item.substr(0, colon) + "-";
-      int want = std::stoi(item.substr(colon + 1));
-      EXPECT_EQ(count(r.out, msg), want) << c.name << ": " << msg << "\n" << r.out;
-    }
+    expectcounts(r.out, c.counts, c.name);
     if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
     else EXPECT_NE(r.status, 4) << c.name << "\n" << r.out;
   }

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 struct HpfCase {
   const char *name;
   const char *args;    // switches before the fixture
@@ -27,13 +25,6 @@ static const HpfCase hpfcases[] = {
   {"EXTRINSIC outside HPF mode", "-w -V sun", "extr.f90", "800:2 748:1 939:5", 3},
 };
 
-static int count(const std::string &text, const std::string &what)
-{
-  int n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
-  return n;
-}
-
 TEST(Hpf, Cases)
 {
   for (const HpfCase &c : hpfcases) {
@@ -43,14 +34,7 @@ TEST(Hpf, Cases)
     std::string all = r.out + r.err;
     EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
     EXPECT_EQ(all.find("Sanitizer"), std::string::npos) << c.name << "\n" << r.err;
-    std::istringstream in(c.counts);
-    std::string item;
-    while (in >> item) {
-      size_t colon = item.find(':');
-      std::string msg = "#" + item.substr(0, colon) + "-";
-      int want = std::stoi(item.substr(colon + 1));
-      EXPECT_EQ(count(r.out, msg), want) << c.name << ": " << msg << "\n" << r.out;
-    }
+    expectcounts(r.out, c.counts, c.name);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
   }
 }

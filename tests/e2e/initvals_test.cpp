@@ -32,13 +32,7 @@ TEST(InitVals, Cases)
     runresult r = runquarn(words);
     std::string all = r.out + r.err;
     EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    std::istringstream in(c.counts);
-    std::string item;
-    while (in >> item) {
-      size_t colon = item.find(':');
-      std::string msg = "#" + item.substr(0, colon) + "-";
-      EXPECT_EQ(countin(r.out, msg), (size_t)std::stoi(item.substr(colon + 1))) << c.name << ": " << msg << "\n" << r.out;
-    }
+    expectcounts(r.out, c.counts, c.name);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
   }
 }

@@ -1,6 +1,8 @@
 // Starts the built program in a child process with a clean environment and collects its output.
 #include "run.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -128,4 +130,15 @@ std::string withoutoptions(const std::string &out)
     pos = nl + 1;
   }
   return kept;
+}
+
+void expectcounts(const std::string &out, const char *counts, const std::string &what)
+{
+  std::istringstream in(counts);
+  std::string item;
+  while (in >> item) {
+    size_t colon = item.find(':');
+    std::string msg = "#" + item.substr(0, colon) + "-";
+    EXPECT_EQ(countin(out, msg), (size_t)std::stoi(item.substr(colon + 1))) << what << ": " << msg << "\n" << out;
+  }
 }

@@ -27,3 +27,5 @@ std::string readfile(const std::string &path);
 std::string withoutoptions(const std::string &out);
 std::vector<std::string> splitlist(const char *list); // the parts of a '|'-separated list
 size_t countin(const std::string &text, const std::string &what);
+// Checks "N:k ..." (message N raised k times, as "#N-") against a report; what names the case.
+void expectcounts(const std::string &out, const char *counts, const std::string &what);
