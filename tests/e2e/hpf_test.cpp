@@ -21,6 +21,8 @@ static const HpfCase hpfcases[] = {
    "584:1 582:1 746:1 591:1 593:1 586:1 587:1 589:0 592:0", 3},
   {"self and mutual alignment", "-M hpf -w", "cycle.f90", "584:0 586:0", 0},
   {"fixed-form sentinels and WITH, ONTO", "-M hpf", "fixed.f", "6:0 20:0 579:0 590:0 616:0 577:0", 0},
+  {"mapped with unmapped operands", "-M hpf -w", "fixed.f", "755:1", 2},
+  {"mixing through an alignment chain", "-M hpf -w", "mix.f90", "755:2", 2},
   {"EXTRINSIC in HPF mode", "-M hpf -w -V sun", "extr.f90", "800:2 748:1 939:0 595:0", 3},
   {"EXTRINSIC outside HPF mode", "-w -V sun", "extr.f90", "800:2 748:1 939:5", 3},
 };
