@@ -182,6 +182,57 @@ void qdbinputs(int mode); // definitions of the input databases
 // Cross-reference records and sort (xrefsort.cpp)
 // ======================================================================================
 
+// The raw record: the entity it belongs to, its sequence number over the run, and the final record.
+struct rawxref {
+  uint32_t entity;
+  uint32_t seq;
+  uint32_t kind;          // XK_
+  uint32_t reserved;
+  unsigned char payload[40];
+};
+
+enum xrefkind { XK_REF = 1, XK_LINK = 2 };
+
+// A reference to a data entity, 40 bytes in the final file.
+struct normxref {
+  uint8_t kind;           // XK_REF
+  uint8_t reserved1[3];
+  uint32_t incidx;        // include-name list index of the INCLUDE file, 0 in the source file itself
+  uint32_t line;          // 0 when no position is kept
+  uint16_t col;
+  uint16_t reserved14;
+  uint64_t usage;         // QB_ bits of this reference
+  uint64_t comptext;      // address of the qualified text of a component reference, 0 none
+  uint32_t unit;          // referencing unit (for a module variable, its module)
+  uint32_t reserved36;
+};
+
+// A link between two program units, 20 bytes in the final file.
+struct subprogxref {
+  uint8_t kind;           // XK_LINK
+  uint8_t reserved1[3];
+  uint32_t incidx;
+  uint32_t line;
+  uint16_t col;
+  uint16_t code;          // xlinkcode
+  uint32_t other;         // global number of the other unit
+};
+
+static_assert(sizeof(rawxref) == 56 && sizeof(normxref) == 40 && sizeof(subprogxref) == 20,
+              "cross-reference records are a file format");
+
+enum xlinkcode { XL_CALLEDBY = 1, XL_CONTCALLED = 2, XL_CALLS = 4, XL_DEFINED = 8 };
+
+// The final cross-reference file, for its readers: records of an entity start at the byte offset
+// its global record holds, counted from base.
+struct xrefstreamstate {
+  int fp;                 // 0 while there is none
+  long nrecs;
+  int64_t nbytes;
+  int64_t base;           // offset of the file's first byte within the stream
+};
+extern xrefstreamstate xrefstream;
+
 // Counts of the cross-reference sort, for the statistics.
 struct xrefstats {
   long raw;       // raw records written
@@ -192,7 +243,15 @@ struct xrefstats {
 };
 extern xrefstats xrfstats;
 
+void putxref(uint32_t entity, int kind, const void *payload);
+bool xrefwanted(); // whether the raw records are read by anyone
 void sortxref();
+void xrffile(int fp, long count);
+int xrfmrg(long limit);
+void xrfsave(int fp, const rawxref *rec);
+// The record at byte *pos of the final file into rec (40 bytes): its kind, with *pos moved past
+// it; 0 for a byte that starts no record.
+int xrefread(int64_t *pos, unsigned char *rec);
 
 // ======================================================================================
 // Sorted global list (glosort.cpp)
