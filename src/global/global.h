@@ -284,7 +284,75 @@ void glocheck();
 // Call tree (calltree.cpp)
 // ======================================================================================
 
+struct treenode;
+
+struct treeitem {
+  treenode *node;
+  treeitem *next;
+};
+
+// One program unit of the call tree.
+struct treenode {
+  char *name;
+  treeitem *callees;
+  treeitem *callers;
+  treenode *next;      // store order
+  int32_t label;       // shown after " (" and " see "; negative: minus the continuation root's index
+  int32_t state;       // 0 not expanded, 1 expanded in the report, else the measuring walk that did
+  uint32_t number;
+  uint8_t isprog;
+  uint64_t usage;
+  uint32_t flags;      // CP_
+  treenode *owner;     // host, module or the unit of an ENTRY
+  int32_t appearances; // measuring results
+  int32_t size;
+  uint8_t marked;      // chosen by the shrink or chop selection
+  uint8_t prockind;    // 0 ordinary, 1 contained, 2 contained in a module
+  int32_t memowalk;    // the measuring walk whose lines and reach are kept below
+  int32_t memolines;
+  int32_t memoreach;   // columns from the start of its line to the widest line below
+  int32_t onpath;      // frames of the walk now showing it
+};
+
+enum treerootkind { TR_PRIMARY = 0, TR_DETACHED = 1, TR_CONTINUATION = 2 };
+
+struct treeroot {
+  treenode *node;
+  int kind;            // TR_
+  fifo *path;          // nodes on the way to a continuation root
+  treeroot *next;
+};
+
+// One level of a walk: the node and where its children stand.
+struct walkframe {
+  treenode *node;
+  treeitem *first;
+  treeitem *cur;
+  int conncol;         // column of the connectors of its children
+  walkframe *below;    // the frame of the child being walked
+  walkframe *above;
+  int depth;
+  const char *prefix;  // an ENTRY name shown before the unit, null none
+  int kind;            // line kind of the node
+  int startcol;
+  int maxcol;
+  int lines;
+  bool expand;
+  bool skinnylay;      // children one a line below the node
+};
+
+constexpr int TREEMAXLINES = 100000; // printed lines before repeated subtrees are numbered
+
 void calltree();
+treenode *loadtree();
+void treeprint(treenode *nodes);
+int treewalk(int w, treenode *node, walkframe *caller, walkframe *top, fifo *path, bool expand,
+             bool *fits);
+void treeprefix(bool print, bool skinnylay, walkframe *top, walkframe *frame);
+int treenodeline(bool print, int kind, treenode *node, const char *prefix);
+int treepick(treenode *nodes, int threshold, bool shrink);
+void treereset(treenode *nodes);
+void treeroothead(treeroot *root, int index);
 
 // ======================================================================================
 // Symbol-table listings (symtab.cpp)
