@@ -162,15 +162,34 @@ int scopecode(uint32_t attrs);
 // Library files (library.cpp)
 // ======================================================================================
 
+// The hash heads and records of a store as a library or a database holds them.
+struct storeimage {
+  uint32_t count;
+  uint32_t heads[GLOHASH];
+  std::vector<unsigned char> recs; // record n at (n - 1) x SYMTREC
+  std::vector<uint8_t> ishead;     // set by the check: the records read as heads of global records
+  const unsigned char *rec(uint32_t n) const { return recs.data() + (size_t)(n - 1) * SYMTREC; }
+};
+
 void loadlbt();
 void mergelbt(); // definitions of the input libraries, after a collection pass
 void savelbt();  // the library being built
+int64_t streamsize(int fp); // bytes of a regular file on the stream, -1 for anything else
+// Heads at byte at, then count records, read and checked; false when the file cannot hold them or
+// a link, a chain or a count in them is unsound.
+bool readimage(int fp, int64_t at, int64_t count, storeimage &img);
+bool storeimagevalid(storeimage &img); // also marks the heads
+uint32_t imagefind(const storeimage &img, const char *name); // the defined record of a name, 0 none
+// An input's record in buf marked imported from file-table entry file; its derived types, read
+// from the input on fp (records at base, count of them), remapped to this run's.
+void importmark(symbuf &buf, int file, int fp, int64_t base, uint32_t count, qlist *pool);
 
 // ======================================================================================
 // Analysis database (database.cpp)
 // ======================================================================================
 
-extern int64_t qdbrecbase; // byte offset of record 1 of the current input's global records
+extern int64_t qdbrecbase;   // byte offset of record 1 of the current input's global records
+extern uint32_t qdbreccount; // records of the current input
 
 int qdbread(const char *name);
 // Record n of the current input, whole, into buf.

@@ -271,10 +271,27 @@ static void storedhead(unsigned char *piece)
   }
 }
 
+// An argument's type without stray bytes (padding, the unused part of its value), so that equal
+// stores make byte-identical library and database files.
+static void cleanargtype(gloarg *a)
+{
+  typedesc t = a->type;
+  memset((void *)&a->type, 0, sizeof a->type);
+  memset(a->typepad, 0, sizeof a->typepad);
+  a->type.code = t.code;
+  a->type.kind = t.kind;
+  a->type.tag = t.tag;
+  if (t.tag == 'p') a->type.charsize = t.charsize;
+  else if (t.tag == 'r') a->type.glostruct = t.glostruct;
+  else a->type.structsym = t.structsym;
+}
+
 void writesymh(uint32_t n, symbuf &buf)
 {
   int64_t end = glodatalen(gsym(buf));
   if ((int64_t)buf.size() < end + SYMTREC) buf.resize((size_t)(end + SYMTREC));
+  if (gsym(buf)->sclass == SC_FUNC || gsym(buf)->sclass == SC_SUB)
+    for (uint32_t i = 0; i < gsym(buf)->nentries; i++) cleanargtype(gargs(buf) + i);
   bool isnew = (int64_t)n > glocount;
   if (isnew) {
     if ((int64_t)n != (int64_t)glocount + 1) interr("writesymh (number)");

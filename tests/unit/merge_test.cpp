@@ -317,6 +317,7 @@ TEST_F(Merge, StoredTypesAreImportedOnceAndMatchTheStore)
   int fp = iopen(path.c_str(), 0, nullptr, 0);
   ASSERT_NE(fp, 0);
   typememos = nullptr;
+  qdbreccount = 4;
   uint32_t t = mergestoredtype(1, fp, 1, localpool);
   ASSERT_NE(t, 0u);
   EXPECT_EQ(mergestoredtype(1, fp, 1, localpool), t); // memoised

@@ -1,4 +1,0 @@
-// Library saving until the library code lands: nothing is written.
-#include "global.h"
-
-void savelbt() {}
