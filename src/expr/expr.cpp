@@ -641,10 +641,7 @@ static bool apply(analysis *a, expentry *left, expentry *right)
   if ((f90() && op >= OP_ADD) || op == OP_DEFINED) {
     const char *name = op == OP_DEFINED && left->gen ? symname(left->gen) : nullptr;
     int r = opresolve(left, right, name);
-    if (r == 0) {
-      right->val.sym = nullptr;
-      return true;
-    }
+    if (r == 0) return true; // right holds the result; a structure result keeps its definition
     if (op == OP_DEFINED) return false;
     if (r == -1) {
       if (!(a->caller & EX_VALUE)) return false;

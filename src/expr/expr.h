@@ -531,6 +531,7 @@ oprec *findopdef(int code, const char *name);
 oprec *findasgdef();
 genintf *findintf(uint32_t kind, int code, const locsym *gensym);
 bool intfempty(const genintf *gen);
+specnode *intfspecific(const genintf *gen, const locsym *sym); // its entry of that procedure, or null
 
 // ======================================================================================
 // Generic resolution (generic.cpp)

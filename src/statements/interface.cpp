@@ -14,7 +14,7 @@
 
 int intf_state;
 gennode *unitgenerics;
-static genintf *curintf; // the block being read, none outside
+genintf *curintf; // the block being read, none outside
 static int intfnest;     // open blocks; a block may sit in a body of another
 static gennode *unitgenericstail;
 
@@ -115,10 +115,12 @@ void optypedflt(locsym *sym, int code)
   else if (code >= OP_GT && code <= OP_NEQV) settypekw(&sym->type, TK_LOGICAL, SIZE_DEFAULT, 0);
 }
 
-oprec *getdefop(int kind, int code, locsym *gensym)
+oprec *getdefop(int kind, int code, locsym *gensym) { return getdefopat(scopelevel, kind, code, gensym); }
+
+oprec *getdefopat(int level, int kind, int code, locsym *gensym)
 {
-  if (!gensym || scopelevel < 1 || scopelevel > MAXSCOPE) return nullptr;
-  scoping_level &lv = scopes[scopelevel];
+  if (!gensym || level < 1 || level > MAXSCOPE) return nullptr;
+  scoping_level &lv = scopes[level];
   if (kind == GI_ASSIGNMENT) {
     if (!lv.assign) {
       lv.assign = (oprec *)qcalloc(localpool, sizeof(oprec));

@@ -228,6 +228,7 @@ struct genintf;
 struct oprec;
 
 extern int intf_state;
+extern genintf *curintf;      // the descriptor of the block being read, none outside a block
 extern gennode *unitgenerics; // the unit's generic interfaces in declaration order (pool "local")
 
 void shinterface();
@@ -433,6 +434,7 @@ const char *curintfname(); // name of the open INTERFACE block, or null when it 
 locsym *genspec(int *opcode, const genintf *match);
 // The current level's operator (kind 2) or assignment (kind 3) record, created when missing.
 oprec *getdefop(int kind, int code, locsym *gensym);
+oprec *getdefopat(int level, int kind, int code, locsym *gensym); // at that scoping level
 
 // ======================================================================================
 // HPF directives (hpfsentinel.cpp, hpfdirs.cpp)

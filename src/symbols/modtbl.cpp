@@ -556,8 +556,16 @@ void modtbl_add_modproc_sig(genintf *gen, opsig *sig)
   if (!gen || !sig || !top_unit) return;
   modentry *e = hostentry(top_unit);
   if (!e) return;
-  oprec *o = gen->kind == GI_ASSIGNMENT ? e->assign : modtbl_find_op(e, GI_OPERATOR, gen->code, gen->gensym);
-  if (o) modtbl_add_sig(e, o, (int)gen->kind, o->nopnds > 0 ? o->nopnds : (gen->op ? gen->op->nopnds : 0), sig);
+  int code = gen->code;
+  oprec *local = gen->op;
+  // A one-operand signature of OPERATOR(+) or (-) belongs to the unary operator's record.
+  if (gen->kind == GI_OPERATOR && sig->s2.type.code == DT_UNK && (code == OP_ADD || code == OP_SUB)) {
+    code = code == OP_ADD ? OP_POS : OP_NEG;
+    local = getdefopat(1, GI_OPERATOR, code, gen->gensym);
+  }
+  oprec *o = gen->kind == GI_ASSIGNMENT ? e->assign : modtbl_find_op(e, GI_OPERATOR, code, gen->gensym);
+  if (!o && gen->kind == GI_OPERATOR && code != gen->code) o = modtbl_new_op(e, local, GI_OPERATOR);
+  if (o) modtbl_add_sig(e, o, (int)gen->kind, o->nopnds > 0 ? o->nopnds : (local ? local->nopnds : 0), sig);
 }
 
 // ======================================================================================

@@ -310,8 +310,13 @@ static void twindone(locsym *unit)
   for (gennode *n = twin->ext->unit.genhead; n; n = n->next) {
     genintf *g = n->gen;
     if (!g || (g->kind != GI_OPERATOR && g->kind != GI_ASSIGNMENT) || !g->spechead || !g->op) continue;
-    opsig *sig = olopd1(g->op, unit, (int)g->kind);
-    if (sig && g->op->nopnds > 0) modtbl_add_modproc_sig(g, sig);
+    oprec *rec = g->op;
+    // A one-operand procedure of OPERATOR(+) or (-) is the unary operator's, at the module level.
+    bool onearg = unit->members.args && !unit->members.args->next;
+    if (g->kind == GI_OPERATOR && onearg && (g->code == OP_ADD || g->code == OP_SUB))
+      rec = getdefopat(1, GI_OPERATOR, g->code == OP_ADD ? OP_POS : OP_NEG, g->gensym);
+    opsig *sig = rec ? olopd1(rec, unit, (int)g->kind) : nullptr;
+    if (sig && rec->nopnds > 0) modtbl_add_modproc_sig(g, sig);
   }
 }
 

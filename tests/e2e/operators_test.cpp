@@ -1,0 +1,56 @@
+// Defined operators and defined assignment under global checking: each message the fixtures
+// provoke at its own line and no other message of the source analysis, so that a resolution
+// that picks the wrong function (or none) shows as a missing or an extra type mismatch.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+using linemsg = std::pair<int, int>; // source line, message number
+
+// The numbered messages of the source analysis with the line each was raised at.
+std::set<linemsg> linemessages(const std::string &out)
+{
+  std::set<linemsg> found;
+  size_t end = out.find("Global checking:");
+  std::string text = out.substr(0, end);
+  for (size_t at = text.find(" line "); at != std::string::npos; at = text.find(" line ", at + 1)) {
+    size_t colon = text.find(":\n", at);
+    if (colon == std::string::npos) break;
+    std::string digits = text.substr(at + 6, colon - at - 6);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    size_t hash = text.find('#', colon);
+    size_t dash = hash == std::string::npos ? hash : text.find('-', hash);
+    if (dash == std::string::npos) break;
+    found.insert({std::stoi(digits), std::stoi(text.substr(hash + 1, dash - hash - 1))});
+  }
+  return found;
+}
+
+struct Case {
+  const char *name;
+  const char *fixture;
+  std::set<linemsg> expect;
+};
+
+const Case cases[] = {
+  {"operators", "operators/defops.f90", {{76, 538}, {77, 538}, {78, 538}, {79, 538}, {80, 72}, {96, 538}}},
+  {"assignment", "operators/defasg.f90", {{34, 538}}},
+};
+
+TEST(DefinedOperators, MessagesByLine)
+{
+  for (const Case &c : cases) {
+    runresult r = runquarn({"-g", "-w", fixture(c.fixture)});
+    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.status, 3) << c.name << "\n" << r.out;
+    EXPECT_EQ(linemessages(r.out), c.expect) << c.name << "\n" << r.out;
+  }
+}
+
+} // namespace
