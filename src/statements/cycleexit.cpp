@@ -10,6 +10,10 @@
 
 static bool isdo(const nestent &e) { return e.kind == NEST_DO || e.kind == NEST_LABDO; }
 
+// BLOCK constructs are counted, not stacked: a name EXIT may leave by (Fortran 2008) cannot be told
+// from an unknown one inside them, so there a named EXIT with no DO of its name is taken as leaving one.
+static bool blockexit(int kind) { return kind == SK_EXIT && blockunpaired > 0; }
+
 // The named search: true when a DO construct of the name encloses the statement.
 static bool nameddo(int kind)
 {
@@ -21,6 +25,7 @@ static bool nameddo(int kind)
     zebprintf("L %s %d %d %s %d %d\n", getfnameWithDir(curfile), stmtline, kind, name, 1, d);
     if (isdo(nesttab[d])) return true;
   }
+  if (blockexit(kind)) return false;
   char name[CTNAMELEN + 1];
   int n = toklen < CTNAMELEN ? toklen : CTNAMELEN;
   memcpy(name, stmtbuf + tokpos, (size_t)n);
@@ -30,6 +35,13 @@ static bool nameddo(int kind)
   return false;
 }
 
+static bool namefollows()
+{
+  int pos = stmtpos, start, len, type;
+  peektok(&pos, &start, &len, &type);
+  return type == TT_NAME;
+}
+
 static void leaveloop(int kind, int event)
 {
   int at = curstmt ? stmtpos - (int)strlen(curstmt->keyword) : stmtpos;
@@ -37,7 +49,7 @@ static void leaveloop(int kind, int event)
   if (local_checks_on) {
     int d = nestdepth;
     while (d >= 1 && !isdo(nesttab[d])) d--;
-    if (d < 1) {
+    if (d < 1 && !(blockexit(kind) && namefollows())) {
       msgloc(at);
       errmsg(711, "");
       return;

@@ -30,6 +30,7 @@ static const Case cases[] = {
   {"DO step and variables",     "-w",     "doloops.f90",   "#747-=1|#768-=1|#601-=3", 3},
   {"real DO control at FORTRAN 77", "-w -7", "doloops.f90", "#601-=0", -1},
   {"CYCLE and EXIT",            "-w",     "cycle.f90",     "#879-=1|#711-=1|#713-=1|#712-=1|#20-=1", 3},
+  {"EXIT from a named BLOCK",   "-w",     "blockexit.f90", "#711-=0|#712-=0|#713-=0", 0},
   {"type-bound procedures",     "",       "typebound.f90", "#28-=0|#267-=0|#612-=0|#642-=0|#660-=0|#729-=0|#853-=0|MAIN line|#111-=1", 3},
 };
 

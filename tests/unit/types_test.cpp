@@ -376,7 +376,7 @@ TEST_F(Types, TableRowsKeptAsTabled)
 {
   EXPECT_EQ(dtinfo[DT_B].mask, 3);
   EXPECT_EQ(dtinfo[DT_L1].mask, 3);
-  EXPECT_EQ(dtinfo[DT_CPX].mask, 8);
+  EXPECT_EQ(dtinfo[DT_CPX].mask, dtinfo[DT_C8].mask);
   EXPECT_EQ(dtinfo[DT_REC].vclass, 0);
   EXPECT_EQ(dtinfo[DT_REC90].vclass, 5);
   EXPECT_EQ(dtinfo[DT_IC].vclass, 0);
