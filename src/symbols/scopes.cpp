@@ -157,6 +157,19 @@ locsym *loc_find(const char *name, int len, int flags, int space)
   return sym;
 }
 
+bool loc_hostnamed(const char *name)
+{
+  const locsym *unit = loc_current_unit();
+  int len = (int)strnlen(name, MAXNAME);
+  int hash = hashname(name, len);
+  for (int level = scopelevel < MAXSCOPE ? scopelevel : MAXSCOPE; level >= 1; level--)
+    for (const locsym *node = scopes[level].buckets[hash]; node; node = node->chainnext)
+      if (node->owner != unit && !(node->attrs & SA_INTFBODY) && node->sclass != SC_UNK &&
+          loc_namecmp(name, len, node->name) == 0)
+        return true;
+  return false;
+}
+
 locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash, locsym *pos,
                        locsym *pred)
 {

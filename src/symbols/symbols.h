@@ -364,6 +364,7 @@ locsym *loc_chain_search(const char *name, int len, int flags, int space, int ha
 locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash, locsym *pos,
                        locsym *pred);
 int loc_visible(const locsym *sym, int level, int flags); // 0 hidden, 1 visible, 2 outside a unit
+bool loc_hostnamed(const char *name); // a symbol of that name outside the current unit (IMPORT)
 int namespaceof(int sclass);
 int loc_namecmp(const char *name, int len, const char *stored); // <0, 0, >0; a prefix sorts first
 

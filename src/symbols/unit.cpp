@@ -190,6 +190,8 @@ int reportuntyped(const locsym *sym)
   if (curkind == SK_MODULEPROCEDURE || curkind == SK_PUBLIC || curkind == SK_PRIVATE) return 0;
   if (cur_unit && cur_unit->sclass == SC_MODULE && (sym->attrs & (SA_PRIVATE | SA_PUBLIC | SA_SCOPE3))) return 0;
   if (intrsearch(sym->name)) return 0;
+  // Names an interface body imports from its host are declared there.
+  if (importbody && loc_hostnamed(sym->name)) return 0;
   if (sym != cur_unit || !isfuncvar(sym)) return 1;
   const locsym *res = resultof(sym);
   return !res || res->type.code == DT_UNK;

@@ -107,7 +107,8 @@ static bool rowtest(int msg, const locsym *s, const locxref **at)
   switch (msg) {
   case 126:
   case 480:
-    if (!isvar(s) || (u & (QB_SET | QB_REF | QB_INDET | QB_DUM | QB_INIT | QB_INDINIT)) != QB_REF) return false;
+    // A name an interface body refers to without declaring it has had its own message there.
+    if (!isvar(s) || (s->attrs & SA_INTFBODY) || (u & (QB_SET | QB_REF | QB_INDET | QB_DUM | QB_INIT | QB_INDINIT)) != QB_REF) return false;
     *at = finduse(s, QB_REF, false);
     return true;
   case 127:

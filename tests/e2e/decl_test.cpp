@@ -18,6 +18,8 @@ static const DeclCase declcases[] = {
   {"attribute lists and statements", "-w", "attrs.f90",
    "608:1 627:2 616:1 618:1 24:1 729:1 621:1 617:1 158:1 632:1 865:1 680:0", 3},
   {"IMPORT outside an interface body", "", "import.f90", "680:1", 3},
+  {"IMPORT of a host constant", "-u -w -f", "importhost.f90", "872:1 126:0", -1},
+  {"IMPORT of a host constant, global", "-g -u", "importhost.f90", "136:1 126:0", 3},
   {"ALLOCATABLE dummies and results by default", "", "alloc.f90", "633:0 197:0 86:0", 0},
   {"ALLOCATABLE dummies and results under -9", "-9", "alloc.f90", "633:3 197:0", 3},
   {"declarators", "-w", "dims.f90", "537:1 178:1 23:1 623:1 627:1 242:1 11:1 6:0", 3},
