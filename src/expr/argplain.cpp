@@ -157,15 +157,37 @@ static void markunknown(callstate *cs, actarg *a, uint32_t cls, const expresult 
   markdesig(r, (referenced ? QB_REF : QB_INDET) | QB_ACT, int(a->pos));
 }
 
-// Against the known callee's dummy: marking by what the dummy does, then the argument checks.
-static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &r)
+// The known callee's dummy for the argument; null after message 57, which stops the checks.
+static const gloarg *knowndummy(callstate *cs, const actarg *a)
 {
   const gloarg *d = gloargat(cs->glorec, a->index);
   if (!d || cs->nread >= cs->ndummies) {
     errmsg(57, "");
     cs->checking = 0;
-    return;
+    return nullptr;
   }
+  return d;
+}
+
+static void checkpair(callstate *cs, actarg *a, int isvalue, int isconst, const gloarg *d)
+{
+  const glosym *g = (const glosym *)cs->glorec;
+  if (a->otherunit) chkarg_glo(a, isvalue, isconst, d);
+  else chkarg(a, isvalue, isconst, d, (g->attrs & SA_ELEMENTAL) != 0);
+}
+
+// An omitted argument, an alternate return or a %VAL value against the known callee's dummy.
+static void formcheck(callstate *cs, actarg *a, int isvalue, int isconst)
+{
+  if (!cs->known || !cs->checking) return;
+  if (const gloarg *d = knowndummy(cs, a)) checkpair(cs, a, isvalue, isconst, d);
+}
+
+// Against the known callee's dummy: marking by what the dummy does, then the argument checks.
+static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &r)
+{
+  const gloarg *d = knowndummy(cs, a);
+  if (!d) return;
   if (d->argclass != AC_UNUSED && d->argclass != GA_SPECIFIC && r.sym) {
     if (cls == EX_PROC) {
       markdesig(r, (d->usage & (QB_CALLED | QB_INDET)) | QB_ACT, int(a->pos));
@@ -175,9 +197,7 @@ static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &
       if ((bits & QB_SET) && r.sym->qual == SQ_SFDUMARG) condmsg(9121, "");
     }
   }
-  const glosym *g = (const glosym *)cs->glorec;
-  if (a->otherunit) chkarg_glo(a, isvalclass(cls), r.isconst, d);
-  else chkarg(a, isvalclass(cls), r.isconst, d, (g->attrs & SA_ELEMENTAL) != 0);
+  checkpair(cs, a, isvalclass(cls), int(r.isconst), d);
   if (cs->hpfmap && isarrclass(cls) && r.sym) {
     bool explicitintf = (cs->sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || cs->sym->qual == SQ_CONTAINED;
     if (chkargmap(r.sym, d, explicitintf) == -2) cs->hpfmap = 0;
@@ -273,6 +293,7 @@ static int vmsargument(callstate *cs, actarg *a, int vms)
     if (!cls) return -1;
     takeresult(a, cls, expres);
     a->kind = AC_VAL;
+    formcheck(cs, a, 1, int(a->op.isconst));
   } else {
     if (ordinary(cs, a, vms) < 0) return -1;
     if (vms == VMS_DESCR) a->op.type = typedesc{}, a->op.type.code = DT_CHAR;
@@ -290,8 +311,11 @@ static int vmsargument(callstate *cs, actarg *a, int vms)
 int plainargument(callstate *cs, actarg *a)
 {
   uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : uint8_t('\n');
-  if (c == ',' || c == ')') return 0;
-  if (c == '*' || c == '&') return altreturn(cs, a);
+  if (c == ',' || c == ')' || c == '*' || c == '&') {
+    int r = c == ',' || c == ')' ? 0 : altreturn(cs, a);
+    if (r == 0) formcheck(cs, a, 0, 0);
+    return r;
+  }
   if (int vms = vmsformat(stmtpos)) return vmsargument(cs, a, vms);
   return ordinary(cs, a, VMS_NONE);
 }

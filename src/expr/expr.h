@@ -320,17 +320,39 @@ constexpr int LITDEPTH = 6; // literals scanned inside literals (complex parts, 
 int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
 
 // ======================================================================================
-// Argument checks against dummy arguments (declmod.cpp)
+// Argument checks against dummy arguments (declmod.cpp, argmatrix.cpp, argcheck.cpp,
+// argrelaxed.cpp, argmap.cpp, sfargcheck.cpp)
 // ======================================================================================
 
 bool isdeclmod(const locsym *sym); // a module procedure of the host module, already defined
 
 struct sftype;
 
+// The argument kinds that pair a dummy with an actual argument (the AC_ codes 0 to 7), with the
+// name and article message 250 shows; NULL, an omitted argument, is never named.
+constexpr int NARGKINDS = 8;
+
+// Entries of the kind matrix, one row per dummy kind and one column per actual kind.
+enum argpair { AP_NO = 0, AP_YES = 1, AP_CHECK = 2, AP_OMITTED = 3, AP_NEVER = 9 };
+
+int argmatrix(int dummykind, int actualkind); // the entry; -1 for a kind outside 0..7
+const char *argkindname(int kind);            // "SCALAR" ...; "" for NULL and outside
+const char *argkindarticle(int kind);         // "a" or "an"
+
+// Steps shared by both checks: null records, usage bit 0x1000, the OS/32 Hollerith retyping and
+// the kind matrix with messages 250 and 258. True when the type, size and shape checks follow;
+// *dummykind receives the dummy's kind.
+bool argkindcheck(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int *dummykind);
+
 void chkarg(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int elemental);
 void chkarg_glo(actarg *arg, int isvalue, int isconst, const gloarg *dummy);
+void chkargrank(const actarg *arg, int actualkind, int64_t count, const gloarg *dummy, int dummykind);
 int chkargmap(locsym *sym, const gloarg *dummy, int explicitintf); // 0, -1 or -2
 void chksfarg(const typedesc *type, const sftype *dummy, int isvalue, int isconst, int bodysets);
+
+// The current statement's source line names a procedure whose interface body uses IMPORT, so
+// that type findings about it are not made; the line is read once per statement.
+bool relaxedline();
 
 // ======================================================================================
 // Defined operators and defined assignment (operators.cpp)

@@ -4,6 +4,7 @@
 #include "statements.h"
 
 #include "../driver/driver.h"
+#include "../expr/expr.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -163,21 +164,6 @@ static locsym *recstruct()
     return nullptr;
   }
   return st;
-}
-
-// The statement's line mentions a procedure that uses IMPORT: its types are not reported again.
-static bool relaxedline()
-{
-  if (showglo || !implistany()) return false;
-  const char *path = incdepth > 0 && msgfile && *msgfile ? msgfile : srcname;
-  int line = incdepth > 0 ? msgline : stmtline;
-  char text[FILELINE + 1];
-  if (getfileline(path, line, text) != 0) {
-    if (debugifi) fprintf(stderr, "chkarg Unable to get %s:%d", path ? path : "", line);
-    return false;
-  }
-  if (debugifi) fprintf(stderr, "chkarg:%s\n", text);
-  return implistinline(text);
 }
 
 // An item that has a type already: messages 14 and 244.
