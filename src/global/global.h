@@ -298,6 +298,7 @@ uint64_t propargs1(uint32_t g, uint32_t k); // usage of argument k of g after th
 // ======================================================================================
 
 void glocheck();
+void glosetloc(uint32_t unit); // the message location at a unit of the store
 
 // ======================================================================================
 // Call tree (calltree.cpp)
@@ -416,6 +417,20 @@ extern uint32_t nunkarg; // its records
 
 void merge1();     // collection pass
 void mergepass2(); // reporting pass
+
+// The reporting-pass merge of one symbol (sub-pass 0 host and module references, 1 and 4 COMMON
+// blocks, 2 the others) and its parts.
+void merge2(locsym *sym, int subpass, uint32_t unit);
+void mergek(locsym *blk); // the block's member list against its record in globuf
+void MergeEquivBitmap(locsym *a); // joins the rings of a and its EQUIVALENCE partner
+void mergefill(locsym *sym, uint32_t n, bool fresh); // globuf from sym
+int mergeclasscompat(uint32_t n, const glosym *g, const locsym *sym);
+int mergemodmatch(const locsym *sym, const glosym *g);
+int mergeringmatch(const locsym *sym, const glosym *g);
+void mergehostrefs();
+void xrefcalls(uint32_t n, locsym *sym, uint32_t unit);
+void xrefuses(uint32_t n, locsym *sym, uint32_t unit);
+void xrefcomps(uint32_t n, locsym *sym, uint32_t unit);
 void merarg(locsym *sym);
 void mergestruct(locsym *def);
 uint32_t glo_create_new_entry(locsym *sym);

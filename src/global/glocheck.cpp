@@ -43,9 +43,9 @@ struct group {
   bool first = true;
   bool printed = false;
   explicit group(int n) : number(n) {}
+  // The location is set by the caller (none, or the entity's reference record).
   void add(const char *text)
   {
-    msgloc(LOC_NONE);
     msgargs[0].setstr(text);
     if (errmsg(number, first ? "s" : "S")) printed = true;
     first = false;
@@ -59,6 +59,52 @@ struct group {
 
 // A walk is skipped for a disabled message unless the database takes every message record.
 static bool walked(int number) { return dbwrite || errfilter(number); }
+
+// The message location at a unit of the store: its file; a number outside the store or a file
+// outside the table is none.
+void glosetloc(uint32_t unit)
+{
+  unsigned char hdr[SYMTREC];
+  const glosym *g = unit >= 1 && unit <= (uint32_t)glocount && readsymhdr(unit, hdr) ? (const glosym *)hdr : nullptr;
+  bool known = g && g->file >= 1 && g->file <= nfilnam;
+  curfile = known ? g->file : 0;
+  msgfile = known ? nullptr : "???";
+}
+
+// With a database written, a finding points at the first reference record of the entity that
+// passes the test; fatal when that record keeps no line.
+static void refloc(uint32_t n, const char *which, bool (*test)(const unsigned char *rec))
+{
+  msgloc(LOC_NONE);
+  curfile = 0;
+  msgfile = nullptr;
+  if (!dbwrite || !xrefstream.fp) return;
+  unsigned char hdr[SYMTREC], rec[sizeof(normxref)];
+  if (!readsymhdr(n, hdr)) return;
+  const glosym *g = (const glosym *)hdr;
+  int64_t pos = g->xrefoff;
+  for (uint32_t k = 0; k < g->nxref; k++) {
+    if (!xrefread(&pos, rec)) return;
+    if (!test(rec)) continue;
+    const normxref *r = (const normxref *)rec;
+    if (!r->line) interr(which);
+    glosetloc(rec[0] == XK_LINK ? ((const subprogxref *)rec)->other : r->unit);
+    const char *inc = getincnam((int)r->incidx);
+    if (inc) msgfile = inc;
+    msgxline = (int)r->line;
+    msgxcol = r->col > 0 ? r->col - 1 : 0;
+    msgloc(LOC_GLOBAL);
+    return;
+  }
+}
+
+static bool callordef(const unsigned char *rec)
+{
+  return rec[0] == XK_LINK && (((const subprogxref *)rec)->code & (XL_CALLEDBY | XL_DEFINED));
+}
+static bool anyref(const unsigned char *rec) { return rec[0] == XK_REF; }
+static bool refrec(const unsigned char *rec) { return anyref(rec) && (((const normxref *)rec)->usage & QB_REF); }
+static bool setrec(const unsigned char *rec) { return anyref(rec) && (((const normxref *)rec)->usage & QB_SET); }
 
 static bool routinegroup(int number, int sclass, bool called)
 {
@@ -78,6 +124,7 @@ static bool routinegroup(int number, int sclass, bool called)
       if (scopecode(g->attrs) || g->file < 1 || u != QB_SET) continue;
       if (!strncmp(n, "COMPILER_", 9) || !strncmp(n, "IEEE_", 5) || !strncmp(n, "C_", 2)) continue;
     }
+    refloc(p->number, "glocurx3", callordef);
     grp.add(g->namebuf);
   }
   return grp.end();
@@ -259,6 +306,7 @@ static bool comwalk(int walk)
       const char *member = readsymhdr(m[i].number, hdr);
       char text[2 * 64 + 4];
       snprintf(text, sizeof text, "/%s/%s", g->namebuf, member ? member : "???");
+      refloc(m[i].number, "glocurx1", walk == 1 ? refrec : walk == 2 ? setrec : anyref);
       grp.add(text);
     }
   }
@@ -270,6 +318,37 @@ static bool glocomchk()
   bool flag = false;
   for (int walk = 0; walk < 4; walk++)
     if (comwalk(walk)) flag = true;
+  return flag;
+}
+
+// Module variables only referenced, only set, or never used.
+static bool modwalk(int number)
+{
+  if (!walked(number)) return false;
+  group grp(number);
+  unsigned char hdr[SYMTREC], mod[SYMTREC];
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if ((p->sclass != SC_VAR && p->sclass != SC_REC && p->sclass != SC_REC90) || !readsymhdr(p->number, hdr)) continue;
+    const glosym *g = (const glosym *)hdr;
+    if (!g->module || (g->flags & CP_COMBLK)) continue;
+    uint64_t u = g->usage;
+    bool hit = number == 742 ? (u & 0x70300000) == QB_REF : number == 743 ? (u & 0x70000000) == QB_SET
+                                                                         : !(u & 0x72c00007);
+    if (!hit) continue;
+    const char *m = g->module <= (uint32_t)glocount ? readsymhdr(g->module, mod) : nullptr;
+    char text[2 * 64 + 2];
+    snprintf(text, sizeof text, "%s:%s", m ? m : "???", g->namebuf);
+    refloc(p->number, "glocurx2", number == 742 ? refrec : number == 743 ? setrec : anyref);
+    grp.add(text);
+  }
+  return grp.end();
+}
+
+static bool glomodvar()
+{
+  bool flag = false;
+  for (int number : {742, 743, 744})
+    if (modwalk(number)) flag = true;
   return flag;
 }
 
@@ -309,6 +388,7 @@ void glocheck()
   if (glodupchk()) any = true;
   if (libcom) qdbinputs(1);
   if (glocomchk()) any = true;
+  if (langlevel != 1 && glomodvar()) any = true;
   if (langlevel != 1 && glomodproc()) any = true;
   if (!any) outstr("--- No additional global inconsistencies found ---\n");
 }

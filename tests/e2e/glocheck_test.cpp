@@ -32,6 +32,9 @@ const Case cases[] = {
    "|*** Inconsistent organization of common /D/,\n      ref/set checking suppressed"
    "|*** Inconsistent organization of common /E/,|#135-|/F/W",
    "common /C/,|/D/Z|/E/A"},
+  {"module variables",  "-w -f", "modvar.f90",
+   "#742-|STORE:ONLYREF|#743-|STORE:ONLYSET|#744-|STORE:UNUSED", "STORE:BOTH|#133-|#134-|#135-"},
+  {"742 switched off",  "-w -f -O742", "modvar.f90", "#743-|STORE:ONLYSET|#744-|STORE:UNUSED", "#742-|STORE:BOTH"},
   {"clean program",     "",      "clean_main.f clean_sub.f",
    "Global checking:\n|--- No additional global inconsistencies found ---", "#1"},
 };
@@ -69,6 +72,37 @@ TEST(GlobalChecking, Cases)
       EXPECT_EQ(out.find(abs.substr(p, q - p)), std::string::npos) << c.name << ": " << abs.substr(p, q - p) << "\n" << r.out;
     }
   }
+}
+
+
+// One COMMON block of 7,000 members in two units, written here: only the last member differs
+// (INTEGER against REAL), which is reported without any limit on the member list getting in the way.
+std::string bigcommon(const char *unit, const char *lasttype)
+{
+  std::string text = std::string("subroutine ") + unit + "\n  " + lasttype + " last\n";
+  for (int stmt = 0; stmt < 70; stmt++) {
+    text += "  common /big/ ";
+    for (int k = 0; k < 100; k++) {
+      int n = stmt * 100 + k + 1;
+      if (n == 7000) text += "last";
+      else text += "r" + std::to_string(n) + (k % 10 == 9 ? ", &\n    " : ", ");
+    }
+    if (stmt < 69) text.erase(text.find_last_of(','));
+    text += "\n";
+  }
+  return text + "  r1 = last\nend subroutine " + unit + "\n";
+}
+
+TEST(GlobalChecking, CommonOfSevenThousandMembers)
+{
+  std::string dir = tempdir();
+  writefile(dir + "/biga.f90", bigcommon("biga", "integer"));
+  writefile(dir + "/bigb.f90", bigcommon("bigb", "real"));
+  runresult r = runquarn({"-g", dir + "/biga.f90", dir + "/bigb.f90"});
+  EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+  EXPECT_EQ(countin(r.out, "#122-"), 1u) << r.out;
+  EXPECT_NE(flat(r.out).find("member LAST does not match"), std::string::npos) << r.out;
+  EXPECT_EQ(countin(r.out, "#121-"), 0u);
 }
 
 } // namespace
