@@ -35,9 +35,12 @@ static bool preprocessed(const filnam *f)
   return strncmp(ext, ".F", 2) == 0 || strcmp(ext, ".LSH") == 0;
 }
 
+// A module procedure: made while the module was the current unit, or linked to it as its host
+// (a procedure's own symbol, made at its heading, is its own owner).
 static bool ownsmodule(const locsym *unit)
 {
-  return unit->owner && unit->owner != unit && unit->owner->sclass == SC_MODULE;
+  if (unit->owner && unit->owner != unit && unit->owner->sclass == SC_MODULE) return true;
+  return unit->qual == SQ_CONTAINED && unit->link && unit->link->sclass == SC_MODULE;
 }
 
 // The work after a unit that stopped at its CONTAINS or its END.

@@ -248,6 +248,8 @@ void implicitrpt()
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) {
       if (s->sclass != SC_VAR && s->sclass != SC_EXT && s->sclass != SC_FUNC) continue;
       if (s->type.code != code || !(s->flags & CP_TYPIMP)) continue;
+      // An intrinsic's type is its own; a module's names were typed, and reported, in the module.
+      if (s->qual == SQ_INTRINSIC || (s->attrs & SA_USEASSOC)) continue;
       if (s->usehead) {
         msgloc(LOC_REMOTE);
         msgline = msgxline = (int)s->usehead->line;

@@ -18,6 +18,17 @@ TEST(Modules, UseAssociationGivesNoFalseMessage)
   EXPECT_FALSE(has(r.err, "internal error")) << r.err;
 }
 
+// Procedures defined after the module's CONTAINS are imported with their types, in one file or two.
+TEST(Modules, ModuleProceduresReachTheirUsers)
+{
+  for (const char *opts : {"-w", "-g"}) {
+    runresult r = runquarn({"-f", "-u", opts, fixture("use/modprocs.f90")});
+    for (const char *msg : {"#872-", "#136-", "#276-", "#125-", "#129-", "#130-"})
+      EXPECT_EQ(countin(r.out, msg), 0u) << opts << " " << msg << "\n" << r.out;
+    EXPECT_FALSE(has(r.err, "internal error")) << r.err;
+  }
+}
+
 TEST(Modules, UseMessages)
 {
   runresult r = runquarn({"-f", "-u", fixture("use/errors.f90")});
