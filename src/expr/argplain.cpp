@@ -130,7 +130,7 @@ static int argkind(actarg *a, uint32_t cls, const expresult &r)
     if (structured && s->sclass != SC_STRUCT90 && s->sclass != SC_STRUCT && s->qual != SQ_STRUCTFLD &&
         scopelevel > 1 && s->owner && s->owner != cur_unit && s->owner->globalnum)
       a->otherunit = 1;
-    if (substrflag && s->type.code == DT_CHAR && substrlen > 0) PSetQCharsize(&a->op.type, substrlen);
+    if (substrflag && s->type.code == DT_CHAR) PSetQCharsize(&a->op.type, substrlen); // 0: a bound not constant
   }
   a->count = count > 0 && count <= int64_t(UINT32_MAX) ? uint32_t(count) : 0;
   return 0;

@@ -24,11 +24,14 @@ const Case cases[] = {
   {"integer sizes where the dialect tells", "-V sun", "callees.f90 kinds.f90", "900:1 901:1",
    "Argument (I*8) and dummy argument (I*4) of different sizes."},
   {"sizes and lengths", "", "callees.f90 sizes.f90",
-   "287:1 279:1 253:1 753:1 754:1 281:1 280:1 282:1 752:0",
+   "287:1 279:1 253:1 753:1 754:1 281:2 280:1 282:1 752:0",
    "Array (R*4) is smaller than the dummy argument (R*4) by 20 bytes."
    "|Array (R*4) is larger than the dummy argument (R*4) by 40 bytes."
    "|Argument (CHAR*2) is shorter than the dummy argument (CHAR*4)."},
-  {"structures", "", "structures.f90 structs.f90", "256:1 249:1 255:1 274:1 272:1 273:1 279:1 248:1", ""},
+  {"structures", "", "structures.f90 structs.f90", "256:1 249:2 255:1 274:1 272:1 273:1 279:1 248:2",
+   "structs.f90:INNER line 41:|structs.f90:INNER line 43:"},
+  {"line naming a procedure using IMPORT", "", "relaxed.f90", "254:1", "relaxed.f90:RELAXED line 18:"},
+  {"HPF mappings", "-M hpf", "hpfmap.f90", "597:1 596:0", "hpfmap.f90:HPFMAP line 7:"},
 };
 
 TEST(ArgCheck, Cases)
