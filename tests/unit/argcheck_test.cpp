@@ -172,20 +172,29 @@ TEST_F(ArgCheck, ArrayForScalarUnlessElemental)
   EXPECT_EQ(numbers(), list{254});
 }
 
-TEST_F(ArgCheck, IntegerSizesForAScalarDummy)
+// Integers and logicals of other sizes and CHARACTER for other types: the conditional notes.
+TEST_F(ArgCheck, ConditionalNotes)
 {
-  const struct { int acode; int isvalue, isconst; uint64_t usage; int expect; } cases[] = {
-    {DT_I8, 0, 0, 0,          9078},
-    {DT_I8, 0, 0, QB_SET,     9079},
-    {DT_I2, 0, 0, QB_SET,     9076},
-    {DT_I2, 0, 0, 0,          9080},
-    {DT_I2, 1, 1, 0,          9074},
-    {DT_I2, 1, 0, 0,          9075},
+  const struct { int acode, dcls, dcode; int isvalue, isconst; uint64_t usage; int expect; } cases[] = {
+    {DT_I8,   GA_SCALAR, DT_I4, 0, 0, 0,      9078},
+    {DT_I8,   GA_SCALAR, DT_I4, 0, 0, QB_SET, 9079},
+    {DT_I2,   GA_SCALAR, DT_I4, 0, 0, QB_SET, 9076},
+    {DT_I2,   GA_SCALAR, DT_I4, 0, 0, 0,      9080},
+    {DT_I2,   GA_SCALAR, DT_I4, 1, 1, 0,      9074},
+    {DT_I2,   GA_SCALAR, DT_I4, 1, 0, 0,      9075},
+    {DT_L8,   GA_SCALAR, DT_L4, 0, 0, 0,      9087},
+    {DT_L2,   GA_SCALAR, DT_L4, 0, 0, QB_SET, 9084},
+    {DT_L2,   GA_SCALAR, DT_L4, 0, 0, 0,      9083},
+    {DT_L2,   GA_SCALAR, DT_L4, 1, 1, 0,      9081},
+    {DT_L2,   GA_SCALAR, DT_L4, 1, 0, 0,      9082},
+    {DT_CHAR, GA_SCALAR, DT_I4, 0, 0, 0,      9077},
+    {DT_CHAR, GA_ARRAY,  DT_B,  1, 1, 0,      9085},
+    {DT_CHAR, GA_ARRAY,  DT_L1, 0, 0, 0,      9086},
   };
   for (const auto &c : cases) {
     clearmsgs();
     actarg a = actual(AC_SCA, c.acode);
-    gloarg d = dummy(GA_SCALAR, DT_I4);
+    gloarg d = dummy(c.dcls, c.dcode);
     d.usage = c.usage;
     chkarg(&a, c.isvalue, c.isconst, &d, 0);
     std::vector<int> got = numbers();
