@@ -65,7 +65,8 @@ static int64_t knownsize(int64_t v) { return v > 0 && v < INT32_MAX ? v : 0; }
 static void structlayouts(const argpairstate &s, uint32_t actualnum, uint32_t dummynum)
 {
   int64_t dsize = glorecsize(dummynum);
-  int64_t asize = s.glo ? glorecsize(actualnum) : s.atype.structsym ? s.atype.structsym->size : -1;
+  bool localdef = !s.glo && s.atype.tag == 'q' && s.atype.structsym;
+  int64_t asize = localdef ? s.atype.structsym->size : glorecsize(actualnum);
   bool array = s.dk == AC_ARR;
   settypes(s);
   if (dsize != asize) {
