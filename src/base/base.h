@@ -199,6 +199,7 @@ int bitvec(uint8_t *vec, int index, int op, int size); // op <0 test, 0 clear, >
 int safeunlink(const char *name, const char *tag);     // never deletes a file of the table
 int addincnam(const char *name, uint32_t value);       // -> 1-based position, 0 for no name
 const char *getincnam(int index);                      // null for 0 or beyond the list
+uint32_t getincval(int index);                         // the value kept with it, 0 beyond the list
 
 struct fifonode {
   fifonode *next;

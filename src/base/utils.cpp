@@ -79,6 +79,14 @@ const char *getincnam(int index)
   return n->name;
 }
 
+uint32_t getincval(int index)
+{
+  if (index < 1 || index > nincnames) return 0;
+  incname *n = inchead;
+  for (int i = 1; i < index; i++) n = n->next;
+  return n->value;
+}
+
 // ---- patchable defaults ----
 
 // Writable and marked used so that the text stays whole in the program file and a patched value

@@ -180,6 +180,10 @@ int64_t streamsize(int fp); // bytes of a regular file on the stream, -1 for any
 bool readimage(int fp, int64_t at, int64_t count, storeimage &img);
 bool storeimagevalid(storeimage &img); // also marks the heads
 uint32_t imagefind(const storeimage &img, const char *name); // the defined record of a name, 0 none
+int64_t imagerecord(const storeimage &img, uint32_t n, symbuf &buf); // record n whole; its pieces
+// A record of an image in place (unaligned): its chain successor, its name against name.
+uint32_t recchain(const unsigned char *rec);
+int recnamecmp(const unsigned char *rec, const char *name);
 // An input's record in buf marked imported from file-table entry file; its derived types, read
 // from the input on fp (records at base, count of them), remapped to this run's.
 void importmark(symbuf &buf, int file, int fp, int64_t base, uint32_t count, qlist *pool);
@@ -191,11 +195,15 @@ void importmark(symbuf &buf, int file, int fp, int64_t base, uint32_t count, qli
 extern int64_t qdbrecbase;   // byte offset of record 1 of the current input's global records
 extern uint32_t qdbreccount; // records of the current input
 
-int qdbread(const char *name);
+int qdbread(const char *name); // the database restored: 1 (a failure is fatal)
+int qdbreadold(int fp);        // the same for the old format on fp
 // Record n of the current input, whole, into buf.
 void qdbreadsym(int fp, uint32_t n, symbuf &buf);
 void qdbwrite(struct optslot *opts);
-void qdbinputs(int mode); // definitions of the input databases
+void qdbinputs(int mode); // 1 COMMON layouts compared, 2 definitions imported, from the input databases
+void qdbcompare(int fp);  // on the current input's store
+void qdbimport(int fp);
+int qdbcomcmp(int fp, symbuf &dbblock); // the block in globuf against the input's: 1 changed
 
 // ======================================================================================
 // Cross-reference records and sort (xrefsort.cpp)

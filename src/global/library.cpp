@@ -32,7 +32,7 @@ static uint32_t getu32(const unsigned char *p)
 }
 
 // Fields of a record in place: records of an image lie at 204-byte steps, unaligned.
-static uint32_t chainof(const unsigned char *rec) { return getu32(rec + offsetof(glosym, chainnext)); }
+uint32_t recchain(const unsigned char *rec) { return getu32(rec + offsetof(glosym, chainnext)); }
 
 static bool definedrec(const unsigned char *rec)
 {
@@ -42,7 +42,7 @@ static bool definedrec(const unsigned char *rec)
 }
 
 // The record's name against name, the record's cut at MAXNAME characters.
-static int recnamecmp(const unsigned char *rec, const char *name)
+int recnamecmp(const unsigned char *rec, const char *name)
 {
   char recname[MAXNAME + 1];
   memcpy(recname, rec + GLONAMEOFF, MAXNAME);
@@ -61,7 +61,7 @@ int64_t streamsize(int fp)
 // ------------------------------------------------------------------ checking an image
 
 // Record n of an image, whole, into buf; the count of its pieces.
-static int64_t imagerecord(const storeimage &img, uint32_t n, symbuf &buf)
+int64_t imagerecord(const storeimage &img, uint32_t n, symbuf &buf)
 {
   int64_t k = 0;
   for (uint32_t r = n; r; r = getu32(img.rec(r) + SYMTDATA), k++) {
@@ -100,6 +100,10 @@ static bool headvalid(const storeimage &img, uint32_t n, std::vector<uint8_t> &s
   } else if (g->sclass == SC_STRUCT || g->sclass == SC_STRUCT90) {
     for (uint32_t i = 0; i < g->nentries; i++)
       if (!named(gnums(rec)[i])) return false;
+  } else if (g->sclass == SC_COM) {
+    const glomember *m = (const glomember *)(rec.data() + GLOENTOFF);
+    for (uint32_t i = 0; i < g->nentries; i++)
+      if (m[i].number && !named(m[i].number)) return false;
   }
   return true;
 }
@@ -117,7 +121,7 @@ bool storeimagevalid(storeimage &img)
   seen.assign((size_t)count + 1, 0);
   std::vector<uint32_t> todo;
   for (uint32_t h : img.heads) {
-    for (uint32_t r = h; r; r = chainof(img.rec(r))) {
+    for (uint32_t r = h; r; r = recchain(img.rec(r))) {
       if (r > count || seen[r]) return false;
       seen[r] = 1;
       todo.push_back(r);
@@ -226,7 +230,7 @@ void savelbt()
 // The defined record of that name in an image, 0 none. Its chains are in name order.
 uint32_t imagefind(const storeimage &img, const char *name)
 {
-  for (uint32_t r = img.heads[hashname(name, (int)strnlen(name, MAXNAME))]; r; r = chainof(img.rec(r))) {
+  for (uint32_t r = img.heads[hashname(name, (int)strnlen(name, MAXNAME))]; r; r = recchain(img.rec(r))) {
     int c = recnamecmp(img.rec(r), name);
     if (c > 0) return 0;
     if (c == 0) return definedrec(img.rec(r)) ? r : 0;
@@ -374,7 +378,7 @@ static uint32_t streamfind(int fp, const lbtcache &c, const char *name)
     int cmp = recnamecmp(hdr, name);
     if (cmp > 0) return 0;
     if (cmp == 0) return definedrec(hdr) ? r : 0;
-    r = chainof(hdr);
+    r = recchain(hdr);
   }
   return 0;
 }

@@ -193,6 +193,7 @@ TEST(Library, SystemLibraries)
   };
   static const Case cases[] = {
     {"GETARG into text",     "-g -V sun",  "getargchar.f", "55:0 56:0 130:0 250:0"},
+    {"GETARG into a number", "-g -V sun",  "getargint.f",  "130:0"},
     {"LIB$SPAWN",            "-g -V ovms", "spawn.f",      "56:0 91:0 130:0 140:1 250:0 258:0"},
     {"LIB$SPAWN unresolved", "-g -V sun",  "spawn.f",      "130:1"},
   };
