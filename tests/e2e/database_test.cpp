@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +35,11 @@ TEST(Database, WrittenAndRestored)
   ASSERT_GE(bytes.size(), 44u);
   EXPECT_EQ(bytes.compare(0, 16, "Quarn QDB v1.00\n"), 0);
   EXPECT_EQ(writedb(dir), bytes) << "a second write differs";
+  // A database that cannot be written whole stops the run.
+  ASSERT_EQ(symlink("/dev/full", (dir + "/full.qdb").c_str()), 0);
+  runresult full = runquarn({"-g", "-B", "full.qdb", db("dbprog.f")}, {}, dir);
+  EXPECT_NE((full.out + full.err).find("can't write to full.qdb"), std::string::npos) << full.out << full.err;
+  EXPECT_EQ(full.status, 4);
 
   runresult listing = runquarn({"-X", "en", "prog.qdb"}, {}, dir);
   EXPECT_NE(listing.out.find("Processing database prog.qdb"), std::string::npos) << listing.out;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +59,12 @@ TEST(Library, BuiltAndExtended)
   EXPECT_EQ(readfile(dir + "/lib1.lbt"), grown);
   runquarn({"-L", "none.lbt"}, {}, dir);
   EXPECT_EQ(readfile(dir + "/none.lbt"), "");
+
+  // A library that cannot be written whole stops the run.
+  ASSERT_EQ(symlink("/dev/full", (dir + "/full.lbt").c_str()), 0);
+  r = runquarn({"-L", "full.lbt", lib("halve.f")}, {}, dir);
+  EXPECT_NE((r.out + r.err).find("can't write to full.lbt"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.status, 4);
 }
 
 // A library whose routine of a name is a subroutine and one where it is a function: calls are
@@ -193,7 +200,7 @@ TEST(Library, SystemLibraries)
   };
   static const Case cases[] = {
     {"GETARG into text",     "-g -V sun",  "getargchar.f", "55:0 56:0 130:0 250:0"},
-    {"GETARG into a number", "-g -V sun",  "getargint.f",  "130:0"},
+    {"GETARG into a number", "-g -V sun",  "getargint.f",  "55:1 130:0"},
     {"LIB$SPAWN",            "-g -V ovms", "spawn.f",      "56:0 91:0 130:0 140:1 250:0 258:0"},
     {"LIB$SPAWN unresolved", "-g -V sun",  "spawn.f",      "130:1"},
   };
