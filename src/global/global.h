@@ -426,6 +426,12 @@ extern uint32_t nunkarg; // its records
 void merge1();     // collection pass
 void mergepass2(); // reporting pass
 
+// Helpers of both merges (merge.cpp).
+int mergelookupflags();               // lookup flags for routine and COMMON names: 8 characters under OS/32
+int32_t clamp32(int64_t v);           // a 64-bit size, offset or bound in a 32-bit field
+void entryroom(symbuf &b);            // room for the entries its count asks for, zero-filled
+typedesc storedtype(const typedesc &t); // a type as the store holds it: a structure by its number
+
 // The reporting-pass merge of one symbol (sub-pass 0 host and module references, 1 and 4 COMMON
 // blocks, 2 the others) and its parts.
 void merge2(locsym *sym, int subpass, uint32_t unit);

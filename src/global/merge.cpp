@@ -31,23 +31,16 @@ static bool procclass(int c)
 
 static bool structclass(int c) { return c == SC_STRUCT || c == SC_STRUCT90; }
 
-static int lookupflags() { return dialect & DIA_OS32 ? LU_NAME8 : 0; }
+int mergelookupflags() { return dialect & DIA_OS32 ? LU_NAME8 : 0; }
 
-static int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
+int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
 
 // A type as the store holds it: a local structure by its global number.
-static typedesc storedtype(const typedesc &t)
+typedesc storedtype(const typedesc &t)
 {
   typedesc out = t;
   if (t.tag == 'q') PSetQGlostruct(&out, t.structsym ? t.structsym->globalnum : 0);
   return out;
-}
-
-static int dimcount(const locsym *sym)
-{
-  int n = 0;
-  for (const dimnode *d = sym->dims; d; d = d->next) n++;
-  return n;
 }
 
 static const locsym *hostof(const locsym *sym) { return sym->qual == SQ_CONTAINED ? sym->link : nullptr; }
@@ -60,7 +53,7 @@ static argnode *dummies(locsym *sym)
 }
 
 // Room for the entries that the record's count asks for, zero-filled.
-static void entryroom(symbuf &b)
+void entryroom(symbuf &b)
 {
   int64_t len = glodatalen(gsym(b)) + SYMTREC;
   if ((int64_t)b.size() < len) b.resize((size_t)len);
@@ -107,7 +100,7 @@ uint32_t glo_add_field(locsym *comp)
   g->usage = comp->usage;
   g->attrs = comp->attrs;
   if (glentsize(comp->sclass) == (int)sizeof(glodim)) {
-    g->nentries = (uint32_t)dimcount(comp);
+    g->nentries = (uint32_t)symrank(comp);
     entryroom(field);
     glodim *d = (glodim *)(field.data() + GLOENTOFF);
     for (const dimnode *dn = comp->dims; dn; dn = dn->next, d++) {
@@ -163,7 +156,7 @@ static void mergeone(locsym *def)
 {
   static symbuf sb;
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(def->name, sb, &cursor, lookupflags())) {
+  while (uint32_t r = lookup(def->name, sb, &cursor, mergelookupflags())) {
     if (!structclass(gsym(sb)->sclass) || !samelayout(sb, r, def)) continue;
     def->globalnum = r;
     const uint32_t *nums = gnums(sb);
@@ -332,7 +325,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
   int sc = scopecode(sym->attrs);
   bool external = sym->qual == SQ_EXTERNAL || sym->qual == SQ_UNK;
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, lookupflags())) {
+  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
     glosym *g = gsym(globuf);
     bool gdef = g->usage & QB_SET;
     if (!defining || !gdef || libmode) return r;
@@ -377,7 +370,7 @@ void merarg(locsym *sym)
     strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
     linksym(globuf);
     n = (uint32_t)glocount + 1;
-  } else if (lookupflags()) {
+  } else if (mergelookupflags()) {
     strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
   }
   if (fresh || defining) refill(sym, withargs);
@@ -701,7 +694,7 @@ static uint32_t definition(locsym *sym, symbuf &buf)
 {
   uint32_t cursor = 0;
   bool intfbody = sym->attrs & SA_SCOPE2;
-  while (uint32_t r = lookup(sym->name, buf, &cursor, LU_BIGSYM | lookupflags())) {
+  while (uint32_t r = lookup(sym->name, buf, &cursor, LU_BIGSYM | mergelookupflags())) {
     glosym *g = gsym(buf);
     if (!(g->usage & QB_SET) || !defclass(g->sclass)) continue;
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;

@@ -5,6 +5,7 @@
 #include "global.h"
 
 #include "../driver/driver.h"
+#include "../expr/expr.h"
 #include "../reader/reader.h"
 #include "../statements/statements.h"
 
@@ -48,36 +49,10 @@ static bool localdataclass(int c)
          c == SC_STRUCT90 || c == SC_REC90 || c == SC_PAR90REC;
 }
 
-static int lookupflags() { return dialect & DIA_OS32 ? LU_NAME8 : 0; }
-
-static int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
-
 static bool incommon(const locsym *s) { return s->link && s->link->sclass == SC_COM; }
-
-static int dimcount(const locsym *s)
-{
-  int n = 0;
-  for (const dimnode *d = s->dims; d; d = d->next) n++;
-  return n;
-}
 
 static glomember *members(symbuf &b) { return (glomember *)(b.data() + GLOENTOFF); }
 static glodim *dims(symbuf &b) { return (glodim *)(b.data() + GLOENTOFF); }
-
-// Room for the record's entries, zero-filled.
-static void entryroom(symbuf &b)
-{
-  int64_t len = glodatalen(gsym(b)) + SYMTREC;
-  if ((int64_t)b.size() < len) b.resize((size_t)len);
-  memset(b.data() + GLOENTOFF, 0, (size_t)(len - GLOENTOFF));
-}
-
-static typedesc storedtype(const typedesc &t)
-{
-  typedesc out = t;
-  if (t.tag == 'q') PSetQGlostruct(&out, t.structsym ? t.structsym->globalnum : 0);
-  return out;
-}
 
 static const char *recname(uint32_t n)
 {
@@ -220,7 +195,7 @@ int mergeringmatch(const locsym *sym, const glosym *g)
 static bool samedims(const locsym *sym, symbuf &b)
 {
   const glosym *g = gsym(b);
-  int nd = dimcount(sym);
+  int nd = symrank(sym);
   if ((int)g->nentries != nd) return false;
   if (incommon(sym) && (sym->attrs & SA_POINTER)) return true;
   const glodim *d = dims(b);
@@ -341,7 +316,7 @@ void mergefill(locsym *sym, uint32_t n, bool fresh)
       memcpy(globuf.data() + GLOENTOFF, v, sizeof *v);
     }
   } else if (dimclass(sym->sclass)) {
-    g->nentries = (uint32_t)dimcount(sym);
+    g->nentries = (uint32_t)symrank(sym);
     entryroom(globuf);
     glodim *d = dims(globuf);
     for (const dimnode *dn = sym->dims; dn; dn = dn->next, d++) {
@@ -361,7 +336,7 @@ void mergefill(locsym *sym, uint32_t n, bool fresh)
 static void mergeblock(locsym *blk)
 {
   uint32_t cursor = 0, n = 0;
-  while (uint32_t r = lookup(blk->name, globuf, &cursor, lookupflags()))
+  while (uint32_t r = lookup(blk->name, globuf, &cursor, mergelookupflags()))
     if (gsym(globuf)->sclass == SC_COM) {
       n = r;
       break;
@@ -386,7 +361,7 @@ static bool samemember(uint32_t n, const locsym *sym)
   if (g->sclass != sym->sclass || g->type.code != sym->type.code) return false;
   if (sym->type.code == DT_CHAR && PGetQCharsize(&g->type) != PGetQCharsize(&sym->type)) return false;
   if ((g->attrs & SA_POINTER) != (sym->attrs & SA_POINTER)) return false;
-  if ((int)g->nentries != dimcount(sym)) return false;
+  if ((int)g->nentries != symrank(sym)) return false;
   if (sym->attrs & SA_POINTER) return true;
   const glodim *d = dims(membuf);
   for (const dimnode *dn = sym->dims; dn; dn = dn->next, d++)
@@ -477,26 +452,57 @@ static void recordblock(locsym *blk)
 
 // ------------------------------------------------------------------ routines
 
-// The record the collection pass made for a routine symbol: a definition by its file and line,
-// a reference the first routine of its name.
+// The owner a routine's record must have: the host of a contained procedure, the module of one
+// imported by USE; 0 any.
+static uint32_t wantedowner(const locsym *sym)
+{
+  if (sym->qual == SQ_CONTAINED && sym->link) return sym->link->globalnum;
+  if ((sym->attrs & SA_USEASSOC) && sym->origin && sym->origin->sclass == SC_MODULE) return sym->origin->globalnum;
+  return 0;
+}
+
+// The record of a routine symbol: a definition by its file and line, else one not yet defined; a
+// reference the first routine of its name, of its owner when it has one.
 static uint32_t routinerecord(const locsym *sym, bool defining)
 {
-  uint32_t cursor = 0, open = 0;
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, lookupflags())) {
+  uint32_t cursor = 0, open = 0, first = 0, owner = defining ? 0 : wantedowner(sym);
+  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(globuf);
     if (!routineclass(g->sclass) || (g->usage & QB_DUM) != (sym->usage & QB_DUM)) continue;
-    if (!defining) return r;
+    if (!defining) {
+      if (!owner || g->owner == owner) return r;
+      if (!first) first = r;
+      continue;
+    }
     if (g->line == sym->firstline && g->file == curfile) return r;
     if (!(g->usage & QB_SET) && !open) open = r;
   }
+  if (!defining) open = first;
   if (open) readsymb(open, globuf);
   return open;
+}
+
+// A record made by the calls of earlier units becomes the definition of the outermost unit that
+// defines the routine; the usage gathered so far stays.
+static void refillcalled(locsym *sym, locsym *unit, uint32_t n)
+{
+  glosym *g = gsym(globuf);
+  bool routine = sym->sclass == SC_FUNC || sym->sclass == SC_SUB;
+  if (sym != unit || scopelevel != 1 || !routine || (g->usage & QB_SET) || g->sclass == sym->sclass) return;
+  uint64_t usage = g->usage;
+  uint32_t attrs = g->attrs;
+  mergefill(sym, n, false);
+  gsym(globuf)->usage |= usage;
+  gsym(globuf)->attrs |= attrs;
 }
 
 static void mergeroutine(locsym *sym, locsym *unit, int subpass)
 {
   if (sym->qual == SQ_INTRINSIC || sym->qual == SQ_STATFUN || !sym->name) return;
   bool defining = sym->usage & QB_SET;
+  if (sym->sclass == SC_FUNC && IsQStructsym(&sym->type) && PGetQStructsym(&sym->type) &&
+      !PGetQStructsym(&sym->type)->globalnum)
+    mergestruct(PGetQStructsym(&sym->type));
   uint32_t n = routinerecord(sym, defining);
   if (!n) {
     // With a collection pass every routine it kept has its record; without one the routine is
@@ -505,6 +511,7 @@ static void mergeroutine(locsym *sym, locsym *unit, int subpass)
     n = newrecord(sym);
     mergefill(sym, n, true);
   }
+  if (defining) refillcalled(sym, unit, n);
   glosym *g = gsym(globuf);
   if (defining && !(g->usage & QB_SET)) {
     g->line = sym->firstline;
@@ -532,7 +539,14 @@ static bool skipsym(const locsym *s, int subpass)
   if (scopelevel == 1 && recvar(s->sclass) && s->usage == QB_DECL && (s->attrs == SA_PUBLIC || s->attrs == SA_PRIVATE))
     return true;
   if ((s->flags & CP_PTRBASED) && !s->link) return true;
-  if (subpass == 2 && !(mergescope & 2) && localdataclass(s->sclass) && !incommon(s) && !frommodule(s) &&
+  // A procedure an interface body of this unit imports by USE and never uses.
+  bool routine = s->sclass == SC_FUNC || s->sclass == SC_SUB;
+  if (routine && s->qual == SQ_EXTERNAL && (s->attrs & SA_USEASSOC) && (s->attrs & SA_INTFBODY) &&
+      !(s->usage & (QB_SET | QB_CALLED)) && s->owner && (s->owner->attrs & SA_SCOPE2))
+    return true;
+  // Local data feeds only the cross-reference: while nothing reads it, its records change no output.
+  bool locals = (mergescope & 2) && xrefwanted();
+  if (subpass == 2 && !locals && localdataclass(s->sclass) && !incommon(s) && !frommodule(s) &&
       !(s->attrs & SA_PUBLIC)) {
     bool ptrcommon = (s->flags & CP_PTRBASED) && s->link && incommon(s->link);
     if (!ptrcommon) return true;
