@@ -391,4 +391,7 @@ void glocheck()
   if (langlevel != 1 && glomodvar()) any = true;
   if (langlevel != 1 && glomodproc()) any = true;
   if (!any) outstr("--- No additional global inconsistencies found ---\n");
+  curfile = 0;
+  msgfile = nullptr;
+  msgloc(LOC_NONE);
 }
