@@ -256,6 +256,11 @@ static void fillarg(gloarg *e, locsym *d, uint32_t firstuse)
   e->argclass = (uint8_t)cls;
   e->type = storedtype(d->type);
   e->usage = d->usage & GLOARGBITS;
+  // A dummy passed by value reads its actual at the call and never hands anything back to it.
+  if (d->workflags & WF_VALUE) {
+    e->usage = (e->usage & ~(QB_SET | QB_INDET | QB_RBS)) | QB_REF;
+    e->firstuse = 0;
+  }
   e->size = clamp32(d->size);
   e->attrs = (uint8_t)(d->attrs & GLOARGATTRS);
   int nd = 0;
@@ -428,7 +433,7 @@ static void fixchains(locsym *proc)
   uint32_t i = 0;
   bool changed = false;
   for (argnode *a = dummies(proc); a && i < g->nentries; a = a->next, i++) {
-    if (!a->uses) continue;
+    if (!a->uses || (a->sym && (a->sym->workflags & WF_VALUE))) continue;
     for (const dumuse *u = a->uses; u; u = u->nextsame) putunkarg(u);
     gargs(hostbuf)[i].firstuse = firstkept(a->uses);
     changed = true;

@@ -453,7 +453,9 @@ uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask)
         sym->qual = SQ_INTRINSIC;
       }
       break;
-    case AT_VALUE: chkvalue(sym); break;
+    case AT_VALUE:
+      if (!chkvalue(sym)) sym->workflags |= WF_VALUE;
+      break;
     default: break;
     }
   }

@@ -191,6 +191,7 @@ void shvalue()
       return;
     }
     if (chkvalue(sym)) return;
+    sym->workflags |= WF_VALUE;
   } while (nextitem());
 }
 

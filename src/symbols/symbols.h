@@ -190,6 +190,7 @@ constexpr uint32_t SA_ELEMENTAL = 0x20000000;
 constexpr uint8_t WF_DATAINIT = 1;  // a whole structure or a component given values by DATA
 constexpr uint8_t WF_RESULTVAR = 2; // the RESULT variable of a function
 constexpr uint8_t WF_FWDTYPE = 4;   // placeholder of a derived type used before its definition
+constexpr uint8_t WF_VALUE = 64;    // a dummy passed by value (VALUE attribute)
 
 constexpr int MAXNAME = 63; // characters of a symbol name; longer names are cut
 

@@ -43,4 +43,29 @@ TEST(Global, Cases)
   }
 }
 
+// Usage checks at the callers: "N:k" message N raised k times.
+TEST(Global, ArgumentUsageAtTheCallers)
+{
+  runresult r = runquarn({"-g", "-u", "-w", fixture("global/value.f90")});
+  expectcounts(r.out, "59:1 126:1 127:0", "value dummies");
+  EXPECT_NE(r.out.find("#59-"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line 18:"), std::string::npos) << r.out;
+}
+
+// A constant handed down a chain of 5,000 routines to the one that sets it.
+TEST(Global, DeepChainSetsAConstant)
+{
+  constexpr int DEPTH = 5000;
+  std::string src = "      PROGRAM P\n      CALL R0(1)\n      END\n";
+  for (int i = 0; i < DEPTH; i++) {
+    std::string body = i + 1 < DEPTH ? "      CALL R" + std::to_string(i + 1) + "(X)\n" : "      X = 1\n";
+    src += "      SUBROUTINE R" + std::to_string(i) + "(X)\n      INTEGER X\n" + body + "      END\n";
+  }
+  std::string dir = tempdir();
+  writefile(dir + "/deep.f", src);
+  runresult r = runquarn({"-g", dir + "/deep.f"});
+  expectcounts(r.out, "59:1", "deep chain");
+  EXPECT_NE(r.out.find("P line 2:"), std::string::npos) << r.out.substr(0, 2000);
+}
+
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(Globalstore, DeepChainsDeliverToTheTop)
   for (int i = 0; i + 1 < DEPTH; i++) pass(r[i], 0, r[i + 1], 0);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(propargs1(r[0], 0), QB_SET);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)); // sanitizers on a busy machine
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
   // An unkarg number past the file ends a chain.
   pass(r[1], 0, r[2], 0);
   nunkarg--;
