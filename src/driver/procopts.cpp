@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 static const char dialectlist[] =
   "ANSI77  ANSI90  CRAY  CVF  EPC  INTEL  HPUX  LAHEY\n"
@@ -103,13 +104,20 @@ static void settemplate(const optslot *opts)
   strcpyn(msgtmpl, v->text, sizeof msgtmpl);
 }
 
-// The customer mode's data-export file: a fresh temporary name with ".zeb"; it stays after the run.
+// The customer mode's data-export file, created exclusively under a fresh name in the temporary
+// directory (not the run's private one, which goes at exit): it stays after the run.
 static int openzeb()
 {
   char name[1100];
-  snprintf(name, sizeof name, "%s.zeb", vtmpnam(0));
-  zebfp = txtopen(name, IO_UPDATE, nullptr);
-  if (!zebfp) sysmsg("F-VGOPN", "can't create file %s\n", name);
+  const char *dir = getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+  int n = snprintf(name, sizeof name, "%s/quarnXXXXXX.zeb", dir);
+  int fd = n > 0 && n < (int)sizeof name ? mkstemps(name, 4) : -1;
+  if (fd >= 0) {
+    close(fd);
+    zebfp = txtopen(name, IO_UPDATE, nullptr);
+  }
+  if (fd < 0 || !zebfp) sysmsg("F-VGOPN", "can't create file %s\n", name);
   static const char start[] = "#START DATA\n";
   iwrite(zebfp, start, sizeof start - 1);
   return 1;

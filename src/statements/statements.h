@@ -749,10 +749,45 @@ int caseitem(casevalue *out); // 0 filled, -1 no node (not constant or rejected)
 void caseadd(const casevalue *node);
 
 // ======================================================================================
-// I/O statements and FORMAT (iostmts.cpp)
+// I/O statements and FORMAT (iokeywords.cpp, iostmts.cpp, iospecs.cpp, iolist.cpp, format.cpp,
+// waitflush.cpp)
 // ======================================================================================
 
+constexpr int NIOSTMTS = 18; // I/O statements, numbered 1 ACCEPT .. 18 PUNCH in the keyword table
+
+// A control-list keyword: letter i of the code gives its value in I/O statement i (blank: not
+// allowed there).
+struct iokw {
+  const char *code;    // NIOSTMTS letters
+  const char *keyword;
+  uint8_t mask;        // 1 FORTRAN 77, 2 Fortran 90 and later, 3 both
+};
+
+// The keyword tables, in the order the dialect bits are tried.
+enum iotable { IOT_VMS, IOT_CVF, IOT_DEC, IOT_SUN, IOT_AOS, IOT_OS32, IOT_CRAY, IOT_SGI, IOT_HPUX,
+               IOT_NCUBE, IOT_EPC, IOT_LAHEY, IOT_F90, IOT_F77, NIOTABLES };
+
+int iotablefor(int dialectbits, int level);     // the table of a dialect and language level
+int iotablerows(int table, const iokw **rows);  // its rows and their count
+const iokw *iokwfind(int iono, const uint8_t *name, int len); // under the run settings, or none
+
+// Modes of the I/O-list parser.
+constexpr uint32_t IOL_OUTPUT = 0x20000000; // items are referenced
+constexpr uint32_t IOL_INPUT = 0x40000000;  // items are set
+constexpr uint32_t IOL_DATA = 0x200000;     // DATA objects
+
+extern int listdirflag; // the last format specifier was "*"
+
 void shiolt(const stmtkey *row);
+int ioctllist(const stmtkey *row, int positional); // 0 closed, 1 positional item ahead, 2 reported
+int ioctlval(char letter);                        // 1 accepted, 0 failed
+int fmtspec(int mode); // with the first token read: 0 reported, 1 label or expression, 2 "*", 4, 8 namelist
+int iounit(int mode);  // 1 accepted, 0 failed
+int iolist(uint32_t mode, int end);   // end 0: up to a top-level separator; 1 analysed, 0 reported
+int iosublist(uint32_t mode, int end);
+int iolistopt(uint32_t mode);
+void ioreadline(); // the "R" line of a list-directed READ or ACCEPT
+void iomarkdesig(uint32_t cls, uint64_t bits, int pos); // the designator expr left in expres, if any
 void shformat();
 void shwait();
 void shflush();
