@@ -277,116 +277,11 @@ int dataobj()
 // The object list: objects and implied-DO groups up to the "/" before the values
 // ======================================================================================
 
-static int dataitem(int depth);
-
-// The position after "name =" when it follows at p, else 0.
-static int ctlassign(int p)
-{
-  int start, len, type;
-  peektok(&p, &start, &len, &type);
-  if (type != TT_NAME) return 0;
-  peektok(&p, &start, &len, &type);
-  if (type != TT_OTHER || stmtbuf[start] != '=' || (p < stmtlen && stmtbuf[p] == '=')) return 0;
-  return p;
-}
-
-// The control part of an implied DO, "name =" next: the variable is set before the objects that
-// use it are read, and its bounds are analysed; the set cannot be recorded.
-static int impliedctl()
-{
-  gettok();
-  locsym *v = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
-  if (!v) {
-    errmsg(24, "");
-    return 0;
-  }
-  if (v->sclass == SC_UNK) v->sclass = SC_VAR;
-  markuse(v, QB_SET | QB_REF, tokpos);
-  dataok = 0;
-  gettok();
-  for (int k = 0; k < 3; k++) {
-    if (!expr(EX_VALUE)) return 0;
-    gettok();
-    if (tokis(')')) return k >= 1;
-    if (!tokis(',')) {
-      errmsg(36, "");
-      return 0;
-    }
-  }
-  errmsg(7, "");
-  return 0;
-}
-
-// The control variable's "name =" of the group whose "(" is next, found at depth 1 after a comma.
-static int findctl()
-{
-  int p = stmtpos + 1, depth = 1;
-  while (p < stmtlen && depth > 0) {
-    int start, len, type;
-    peektok(&p, &start, &len, &type);
-    if (len <= 0) break;
-    uint8_t c = type == TT_OTHER ? stmtbuf[start] : 0;
-    if (c == '(') depth++;
-    else if (c == ')') depth--;
-    else if (c == ',' && depth == 1 && ctlassign(p)) return p;
-  }
-  return 0;
-}
-
-// A parenthesised group, "(" next: an implied DO with its objects, else a nested list.
-static int datagroup(int depth)
-{
-  int ctl = findctl();
-  if (ctl) {
-    // The control variable stands after the objects: it is set before they are read.
-    int open = stmtpos;
-    stmtpos = ctl;
-    int rc = impliedctl();
-    int end = stmtpos;
-    stmtpos = open;
-    if (!rc) return 0;
-    gettok();
-    do {
-      if (!dataitem(depth + 1)) return 0;
-      if (!tokis(',')) {
-        errmsg(36, "");
-        return 0;
-      }
-    } while (stmtpos < ctl);
-    stmtpos = end;
-    gettok();
-    return 1;
-  }
-  gettok();
-  for (;;) {
-    if (!dataitem(depth + 1)) return 0;
-    if (tokis(')')) break;
-    if (!tokis(',')) {
-      errmsg(36, "");
-      return 0;
-    }
-  }
-  gettok();
-  return 1;
-}
-
-// One item with the token before it current; on return the token after it is current.
-static int dataitem(int depth)
-{
-  if (nextis('(') && depth < DATALISTDEPTH) return datagroup(depth);
-  if (!dataobj()) {
-    dataok = 0;
-    return 0;
-  }
-  return 1;
-}
-
 // The objects up to the "/" before the values; false after a message.
 static bool datalist()
 {
-  do {
-    if (!dataitem(0)) return false;
-  } while (tokis(','));
+  if (!iolist(IOL_DATA, 0)) return false;
+  gettok();
   if (tokis('/')) return true;
   errmsg(99, "");
   return false;

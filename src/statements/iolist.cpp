@@ -51,8 +51,10 @@ static int itemend(uint32_t mode, int stop)
 int iolist(uint32_t mode, int end)
 {
   int stop = end > 0 && end < stmtlen ? end : stmtlen;
+  // A lone leading marker is passed over; a name that begins with one is an item.
   uint8_t c = charat(stmtpos);
-  if (stmtpos < stop && (c == '?' || c == '_' || (c == '$' && !(dialect & DIA_SGI)))) stmtpos++;
+  bool marker = c == '?' || c == '_' || (c == '$' && !(dialect & DIA_SGI));
+  if (stmtpos < stop && marker && !isnamechar(charat(stmtpos + 1))) stmtpos++;
   for (;;) {
     int e = itemend(mode, stop);
     if (e < 0 || !iosublist(mode, e)) return 0;
@@ -122,6 +124,7 @@ static int implieddo(uint32_t mode, int open, int var, int comma, int close, int
   stmtpos = var;
   if (!expr(EX_SCALAR) || !expres.sym) return 0;
   markuse(expres.sym, QB_SET | QB_REF, var);
+  if (mode & IOL_DATA) dataok = 0;
   gettok(); // the "=" found with the variable
   bool done = dobound(close, true) && expr(EX_VALUE);
   if (done) {
@@ -147,14 +150,29 @@ static uint32_t outclasses()
   return cls;
 }
 
+// A DATA object; the parser leaves the token after it read.
+static int dataitem()
+{
+  if (!dataobj()) {
+    dataok = 0;
+    return 0;
+  }
+  stmtpos = tokpos;
+  return 1;
+}
+
 static int plainitem(uint32_t mode, int end)
 {
   int pos = stmtpos;
   bool out = (mode & IOL_OUTPUT) != 0;
-  if (!out && !(mode & IOL_INPUT)) interr("iosublist");
-  uint32_t cls = expr(out ? outclasses() : EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR);
-  if (!cls) return 0;
-  iomarkdesig(cls, out ? QB_REF : QB_SET, pos);
+  if (mode & IOL_DATA) {
+    if (!dataitem()) return 0;
+  } else {
+    if (!out && !(mode & IOL_INPUT)) interr("iosublist");
+    uint32_t cls = expr(out ? outclasses() : EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR);
+    if (!cls) return 0;
+    iomarkdesig(cls, out ? QB_REF : QB_SET, pos);
+  }
   int p = stmtpos, start, len, type;
   peektok(&p, &start, &len, &type);
   if (start < end) {

@@ -366,7 +366,6 @@ constexpr int DATAVALSIZE = 8;   // bytes of one DATA value entry
 extern void *dataobjs;           // the unit's DATA object array (pool "local")
 extern void *datavals;           // the unit's DATA value array (pool "local")
 constexpr int COMPPATHSIZE = 520;  // bytes of a component path on the DATA component list
-constexpr int DATALISTDEPTH = 20;  // nested parentheses of a DATA object list; deeper is an error
 
 // A DATA object entry and a DATA value entry; a scratch record is the object count and the value
 // count (u32 each), the objects, the values and the statement's line (u32).
