@@ -63,7 +63,7 @@ TEST(IoStmts, KeywordTableByDialect)
 TEST(IoStmts, FaultyControlLists)
 {
   runresult r = runquarn({"-w", "-Vovms", fixture("iostmts/errors.f")});
-  EXPECT_EQ(msglines(r.out), "4:26 5:231 6:232 7:25 8:157 9:36 10:58 11:87 12:17 13:7") << r.out;
+  EXPECT_EQ(msglines(r.out), "4:26 5:231 6:232 7:25 8:157 9:36 10:58 11:87 12:17 13:7 14:25") << r.out;
   EXPECT_NE(r.out.find("#231- Keyword IOSTAT needs a value"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("#232- BOGUS is not a keyword"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 3) << r.err;
