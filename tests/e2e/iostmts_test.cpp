@@ -27,6 +27,24 @@ TEST(IoStmts, ListsMarkWhatTheyReadAndWrite)
   EXPECT_EQ(r.status, 2) << r.err;
 }
 
+// Namelist groups mark their members, components mark their objects: the lines of message 126
+// and the names it gives.
+TEST(IoStmts, GroupsAndComponentsMarkWhatTheyName)
+{
+  struct Case { const char *fixture; const char *lines; const char *names; };
+  static const Case cases[] = {
+    {"iostmts/namelist.f",     "9:126 12:126", "A E"},
+    {"iostmts/components.f90", "9:126",        "B"},
+  };
+  for (const Case &c : cases) {
+    runresult r = runquarn({"-u", "-w", "-f", fixture(c.fixture)});
+    EXPECT_EQ(msglines(r.out), c.lines) << c.fixture << "\n" << r.out;
+    for (const std::string &name : splitwords(c.names))
+      EXPECT_NE(r.out.find("The variable " + name + " is used but never set."), std::string::npos)
+          << c.fixture << " " << name << "\n" << r.out;
+  }
+}
+
 TEST(IoStmts, Fortran2003ControlListsAreQuiet)
 {
   runresult r = runquarn({"-u", "-w", "-f", fixture("iostmts/f2003.f90")});
