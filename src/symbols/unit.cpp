@@ -258,7 +258,11 @@ static void symdone(locsym *sym)
     if ((sym->attrs & SA_SCOPE1) && !(sym->usage & QB_SET)) {
       sym->attrs &= ~SA_SCOPE1;
       sym->sclass = SC_SUB;
-    } else if (!(sym->attrs & SA_SCOPE1)) {
+    } else if (sym->attrs & (SA_SCOPE1 | SA_SCOPE3)) {
+      // A generic or a MODULE PROCEDURE name whose procedure comes after CONTAINS: a subroutine
+      // until that procedure's heading gives it, through its twin, the class it has.
+      sym->sclass = SC_SUB;
+    } else {
       sym->sclass = SC_VAR;
     }
   }

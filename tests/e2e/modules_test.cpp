@@ -29,6 +29,19 @@ TEST(Modules, ModuleProceduresReachTheirUsers)
   }
 }
 
+// A generic's specifics defined after CONTAINS give it their class: no false message on a
+// function or subroutine reference, nor "called but never defined" under global checking.
+TEST(Modules, GenericsOfLaterModuleProcedures)
+{
+  for (const char *args : {"", "-g"}) {
+    std::vector<std::string> words = splitwords(args);
+    words.push_back(fixture("use/modgeneric.f90"));
+    runresult r = runquarn(words);
+    EXPECT_FALSE(has(r.out, "#")) << args << "\n" << r.out;
+    EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
+  }
+}
+
 TEST(Modules, UseMessages)
 {
   runresult r = runquarn({"-f", "-u", fixture("use/errors.f90")});
