@@ -56,7 +56,7 @@ uint32_t qdbreccount;
 // A type read from an input is a stored one: a local structure's pointer never comes from a file.
 static void storedtype(typedesc &t)
 {
-  if (t.tag != 'p' && t.tag != 'r') t = typedesc{};
+  if (t.tag != 'p' && t.tag != 'r' && t.tag != 0) t = typedesc{};
 }
 
 void qdbreadsym(int fp, uint32_t n, symbuf &buf)

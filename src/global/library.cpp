@@ -90,7 +90,7 @@ static bool headvalid(const storeimage &img, uint32_t n, std::vector<uint8_t> &s
     return true;
   };
   auto typeok = [&](const typedesc &t) {
-    if (t.tag == 'p') return true;
+    if (t.tag == 'p' || t.tag == 0) return true; // a type never set is all zero
     return t.tag == 'r' && (t.glostruct == 0 || named(t.glostruct));
   };
   if (!typeok(g->type)) return false;

@@ -144,6 +144,17 @@ TEST(Library, UnsoundRefused)
   }
 }
 
+// A dummy of no type (an alternate return) is stored with an empty type: the library is sound.
+TEST(Library, AlternateReturn)
+{
+  std::string dir = tempdir();
+  build(dir, "alt.lbt", {"altret.f"});
+  runresult r = runquarn({"-g", lib("callaltret.f"), "alt.lbt"}, {}, dir);
+  EXPECT_EQ(r.out.find("incorrectly formatted"), std::string::npos) << r.out;
+  expectcounts(r.out, "130:0", "alternate return");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 // The byte offset of the record named name in a library image, 0 when there is none.
 size_t recordnamed(const std::string &bytes, const char *name)
 {
