@@ -387,6 +387,14 @@ void treeroothead(treeroot *root, int index);
 // ======================================================================================
 
 void prsymtab();
+void x_prntbl(int mode);
+int xcurxn1(uint32_t number, symbuf &b, bool newsection);
+int xcurxn2(symbuf &b, bool newsection, int cls, uint32_t cmask, uint32_t kmask);
+const char *xname(const char *name); // one of two static texts, used in turn
+void xqualname(const glosym *g, char *buf, int limit);
+void putunitref(uint32_t n);
+const char *tabheadernames(int group); // the tabular header line of a class group
+int tabcolumn(const char *header, const char *word); // a heading's column, -1 none
 
 // ======================================================================================
 // Cross-reference selection rules (xrules.cpp)
@@ -414,6 +422,31 @@ void addxrule(uint32_t include, uint32_t negusage, uint64_t usage, uint32_t negk
               uint32_t negclass, uint32_t cls, const char *pattern);
 uint32_t matchxrule(uint32_t cls, uint32_t kind, uint64_t usage, const char *name);
 const char *usageletters(uint64_t usage); // static text of listing letters
+
+constexpr int XRLISTROWS = 19; // rows of the usage table that the listings show
+constexpr uint32_t XRK_COMMON = 0x1, XRK_DUMMY = 0x2, XRK_EXTERNAL = 0x4, XRK_INTRINSIC = 0x8,
+                   XRK_STATEMENT = 0x10, XRK_LOCAL = 0x20, XRK_INTERNAL = 0x40; // kinds of the rules
+
+void xrclass(const glosym *g, int cls, uint32_t *cmask, uint32_t *kmask);
+bool comember(const glosym *g); // a COMMON member: flagged, or owned by a COMMON block
+// The kind of an entry refined by what it is, for the listing's second test.
+uint32_t xrkind(const glosym *g, int cls, uint32_t kmask);
+
+// A position among the reference records of one entity in the final file.
+struct xrefcursor {
+  int64_t pos;    // byte position of the current record
+  int64_t at;     // where it was read
+  int64_t next;   // the record after it
+  uint32_t index; // its index among the entity's records; the count when past the last
+  normxref rec;   // the current record
+};
+void xrefstart(const glosym *g, xrefcursor *c);
+void xrefload(const glosym *g, xrefcursor *c);
+void xrefstep(const glosym *g, xrefcursor *c);
+// Moves the cursor to the first group of records of one unit at or after it that the rules admit
+// (index the count when none): 1 when groups were passed over.
+int xrefgroup(const glosym *g, uint32_t cmask, uint32_t kmask, xrefcursor *c);
+void xrefdump();
 
 // ======================================================================================
 // Merging units into the global store (merge.cpp)
