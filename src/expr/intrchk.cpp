@@ -125,8 +125,7 @@ static void moveto(actarg *arg, int32_t rank)
     msgargs[0].setstr("FROM entity");
     errmsg(676, "s");
   }
-  // TO takes FROM's allocation through the usage marks of the reference; FROM's state is not
-  // copied over, since the module-table copy would take FROM's own module twin link.
+  if (movealloc_from) use_copy_over(movealloc_from, to, localpool);
 }
 
 static int laterarg(int index, actarg *arg, int32_t rank, const intrdesc *form)

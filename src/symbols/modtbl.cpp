@@ -618,7 +618,7 @@ static locsym *importref(locsym *m)
   return l;
 }
 
-static void importfill(locsym *m, locsym *l, qlist *pool, bool over)
+static void importfill(locsym *m, locsym *l, qlist *pool)
 {
   l->sclass = m->sclass;
   l->qual = m->qual;
@@ -638,13 +638,11 @@ static void importfill(locsym *m, locsym *l, qlist *pool, bool over)
   l->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;
   locsym *unit = loc_current_unit();
   l->owner = unit ? unit : l;
-  if (!over) {
-    l->members.list = nullptr;
-    l->dims = nullptr;
-    l->ext = nullptr;
-    l->usehead = l->usetail = nullptr;
-    l->globalnum = 0;
-  }
+  l->members.list = nullptr;
+  l->dims = nullptr;
+  l->ext = nullptr;
+  l->usehead = l->usetail = nullptr;
+  l->globalnum = 0;
   l->origin = m->origin;
   l->hpfbits = m->hpfbits;
   setimport(m, l);
@@ -655,7 +653,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool, bool over)
     l->usage |= QB_SET | QB_DECL;
     break;
   case SC_PARARR: case SC_PAR90REC:
-    l->dims = copydims(m->dims, pool, over ? l->dims : nullptr);
+    l->dims = copydims(m->dims, pool, nullptr);
     break;
   case SC_COM: {
     comnode **tail = &l->members.common;
@@ -703,7 +701,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool, bool over)
     l->usage |= QB_DECL;
     break;
   case SC_PROCESSORS: case SC_TEMPLATE: case SC_VAR: case SC_REC: case SC_REC90:
-    l->dims = copydims(m->dims, pool, over ? l->dims : nullptr);
+    l->dims = copydims(m->dims, pool, nullptr);
     l->usage |= QB_DECL;
     if (m->partner && m->sclass != SC_PROCESSORS && m->sclass != SC_TEMPLATE) l->partner = importref(m->partner);
     break;
@@ -724,7 +722,7 @@ static void importdrain()
   while (!importwork.empty()) {
     importitem it = importwork.back();
     importwork.pop_back();
-    importfill(it.m, it.l, localpool, false);
+    importfill(it.m, it.l, localpool);
   }
 }
 
@@ -737,15 +735,19 @@ locsym *use_import_sym(locsym *m)
 
 locsym *use_copy_sym(locsym *m, locsym *l, qlist *pool)
 {
-  importfill(m, l, pool, false);
+  importfill(m, l, pool);
   importdrain();
   return l;
 }
 
-locsym *use_copy_over(locsym *s, locsym *d, qlist *pool)
+// d takes over what s holds (MOVE_ALLOC): its definition and allocation state. d stays itself:
+// name, class, attributes, dimensions, owner, links and global number are its own, and s keeps
+// its link to its module-table twin.
+locsym *use_copy_over(locsym *s, locsym *d, qlist *)
 {
-  importfill(s, d, pool, true);
-  importdrain();
+  constexpr uint64_t STATEBITS = QB_SET | QB_INDET | QB_INIT | QB_INDINIT | QB_ALLOC;
+  if (!s || !d || s == d) return d;
+  d->usage |= s->usage & STATEBITS;
   return d;
 }
 

@@ -272,6 +272,24 @@ TEST_F(Args, IntrinsicSemanticChecks)
   EXPECT_EQ(numbers(), ints{704});
 }
 
+TEST_F(Args, MoveAllocHandsOverTheStateOnly)
+{
+  locsym *f = var("F", DT_REAL, {1, 4});
+  locsym *t = var("T", DT_REAL, {1, 4});
+  locsym twin{};
+  f->attrs = t->attrs = SA_ALLOCATABLE;
+  f->copy = &twin; // FROM's module-table twin
+  f->usage |= QB_INIT;
+  call("MOVE_ALLOC(F, T)");
+  EXPECT_EQ(numbers(), ints{});
+  EXPECT_EQ(f->copy, &twin);
+  EXPECT_EQ(t->usage & (QB_INIT | QB_SET | QB_ALLOC), QB_INIT | QB_SET | QB_ALLOC);
+  EXPECT_EQ(t->attrs, SA_ALLOCATABLE);
+  ASSERT_NE(t->dims, nullptr);
+  EXPECT_EQ(t->dims->next, nullptr); // TO keeps its own single dimension
+  EXPECT_STREQ(t->name, "T");
+}
+
 TEST_F(Args, AlternateReturnsAndArgumentForms)
 {
   porttargets = 0x1000 | 0x800;
