@@ -115,6 +115,7 @@ struct unkarg {         // a dummy argument passed on as an actual argument, in 
 
 constexpr uint64_t GLOMEMBERBITS = 0x79300000; // member usage kept in a COMMON entry
 constexpr uint64_t GLOARGBITS = 0x7002be00;    // dummy usage kept in an argument entry
+constexpr uint64_t GLOPROPBITS = 0x70020000;   // the part of it that travels along call chains
 constexpr uint32_t GLOARGATTRS = 0x73;         // dummy attributes kept in an argument entry
 
 // An assembled global record; it grows to hold any record of the store.

@@ -12,7 +12,6 @@ uint32_t symlimit;
 int glosortmax;
 
 constexpr int NSORTBUCKETS = 27; // "A" to "Z" by their letter, every other first character first
-constexpr uint64_t PROPBITS = QB_SET | QB_REF | QB_INDET | QB_RBS; // the usage that propagates
 constexpr int MAXVISITS = 2; // expansions of one argument's chain in nested calls
 
 struct sortitem {
@@ -153,11 +152,11 @@ static bool propenter(uint32_t g, uint32_t k, propframe *f, uint64_t *result)
   if (e->visits < UINT8_MAX) e->visits++;
   // A library routine answers with the usage it was saved with; its chains lead nowhere here.
   if (!h || v >= MAXVISITS || s->qual == SQ_LIBRTN) {
-    *result = e->usage & PROPBITS;
+    *result = e->usage & GLOPROPBITS;
     return false;
   }
   // A recursive visit of the same argument sees no usage and a raised visit count.
-  *f = propframe{g, k, e->usage, e->usage & ~PROPBITS, h, {}};
+  *f = propframe{g, k, e->usage, e->usage & ~GLOPROPBITS, h, {}};
   e->usage = 0;
   writesymh(g, propbuf);
   return true;
@@ -174,7 +173,7 @@ static uint64_t propleave(propframe &f)
   e->firstuse = 0;
   e->usage = f.acc;
   writesymh(f.g, propbuf);
-  return f.acc & PROPBITS;
+  return f.acc & GLOPROPBITS;
 }
 
 uint64_t propargs1(uint32_t g, uint32_t k)

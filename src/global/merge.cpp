@@ -215,6 +215,7 @@ void mergestruct(locsym *def)
 // The interface bodies met on the way to a definition's record, for their rings.
 struct intfnote {
   uint32_t number;
+  bool ring; // its ring was empty: it names this definition
   intfnote *next;
 };
 
@@ -243,7 +244,7 @@ static int dummyclass(locsym *d)
 }
 
 // One argument entry; a dummy of a class no dummy can have (invalid source) is class 0 untyped.
-static void fillarg(gloarg *e, locsym *d, uint32_t firstuse)
+static void fillarg(gloarg *e, locsym *d, uint32_t firstuse, bool intfbody)
 {
   e->firstuse = firstuse;
   if (!d) {
@@ -256,6 +257,9 @@ static void fillarg(gloarg *e, locsym *d, uint32_t firstuse)
   e->argclass = (uint8_t)cls;
   e->type = storedtype(d->type);
   e->usage = d->usage & GLOARGBITS;
+  // An interface body says nothing of what the routine does with its dummies: indeterminate
+  // until a definition's usage replaces it.
+  if (intfbody) e->usage = (e->usage & ~GLOPROPBITS) | QB_INDET;
   // A dummy passed by value reads its actual at the call and never hands anything back to it.
   if (d->workflags & WF_VALUE) {
     e->usage = (e->usage & ~(QB_SET | QB_INDET | QB_RBS)) | QB_REF;
@@ -298,15 +302,17 @@ static void refill(locsym *sym, bool withargs)
   g->nentries = n;
   entryroom(globuf);
   gloarg *e = gargs(globuf);
-  for (argnode *a = dummies(sym); a; a = a->next, e++) fillarg(e, a->sym, a->firstuse);
+  bool intfbody = scopecode(sym->attrs) == 2;
+  for (argnode *a = dummies(sym); a; a = a->next, e++) fillarg(e, a->sym, a->firstuse, intfbody);
 }
 
-// The argument usage of a definition flows into an interface body's record, or back.
+// The argument usage of a definition flows into an interface body's record, in place of the
+// indeterminate usage the body was recorded with.
 static void orargs(symbuf &to, symbuf &from)
 {
   uint32_t n = gsym(to)->nentries < gsym(from)->nentries ? gsym(to)->nentries : gsym(from)->nentries;
   for (uint32_t i = 0; i < n; i++) {
-    gargs(to)[i].usage |= gargs(from)[i].usage;
+    gargs(to)[i].usage = (gargs(to)[i].usage & ~GLOPROPBITS) | gargs(from)[i].usage;
     if (hpflevel)
       for (int k = 0; k < MAXARGDIMS; k++)
         if (!gargs(to)[i].hpfdims[k]) gargs(to)[i].hpfdims[k] = gargs(from)[i].hpfdims[k];
@@ -319,6 +325,47 @@ static bool usevisible(uint32_t owner)
   if (!readsymhdr(owner, hdr) || ((glosym *)hdr)->sclass != SC_MODULE) return false;
   locsym *m = loc_find(((glosym *)hdr)->namebuf, (int)strnlen(((glosym *)hdr)->namebuf, MAXNAME), LK_HOST, 0);
   return m && m->sclass == SC_MODULE && (m->attrs & SA_USEASSOC);
+}
+
+// QB_CALLED made equal on an interface body's record (a) and its definition's (b); both written.
+static void samecalled(uint32_t na, symbuf &a, uint32_t nb, symbuf &b)
+{
+  uint64_t called = (gsym(a)->usage | gsym(b)->usage) & QB_CALLED;
+  bool gains = called && !(gsym(b)->usage & QB_CALLED);
+  gsym(a)->usage |= called;
+  gsym(b)->usage |= called;
+  writesymh(na, a);
+  if (gains) writesymh(nb, b);
+}
+
+// The external definition an interface body declares, merged before it: its argument usage
+// flows into the body's record (number n, in globuf), which names it when its ring is empty.
+static void takedefinition(const locsym *sym, uint32_t n)
+{
+  uint32_t cursor = 0;
+  while (uint32_t r = lookup(sym->name, hostbuf, &cursor, mergelookupflags())) {
+    const glosym *d = gsym(hostbuf);
+    if (r == n || !(d->usage & QB_SET) || (d->attrs & SA_SCOPE2) || d->owner || d->qual != SQ_EXTERNAL ||
+        d->sclass != gsym(globuf)->sclass)
+      continue;
+    orargs(globuf, hostbuf);
+    if (!gsym(globuf)->ring) gsym(globuf)->ring = r;
+    samecalled(n, globuf, r, hostbuf);
+    return;
+  }
+}
+
+static void genericstake(const locsym *twin, int cls, const typedesc *type, bool locals);
+
+// A FUNCTION whose twin is named in MODULE PROCEDURE with record r: the generics listing it take
+// the function's class and type (the record itself is refilled from the function).
+static bool modprocfunction(const locsym *sym, uint32_t r)
+{
+  const locsym *twin = sym->partner;
+  if (sym->sclass != SC_FUNC || !twin || !(twin->attrs & SA_SCOPE3) || twin->globalnum != r) return false;
+  typedesc t = storedtype(sym->type);
+  genericstake(twin, SC_FUNC, &t, false);
+  return true;
 }
 
 // The record a symbol merges into (0: a new one); interface bodies met are noted.
@@ -337,7 +384,8 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     if (!contained && !sc) {
       if (external && !host && (g->attrs & SA_SCOPE2)) {
         intfnote *nt = (intfnote *)qcalloc(localpool, sizeof(intfnote));
-        nt->number = g->ring ? 0 : r;
+        nt->number = r;
+        nt->ring = !g->ring;
         nt->next = *notes;
         *notes = nt;
       }
@@ -349,6 +397,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     if (sc == 2 && !(g->attrs & SA_SCOPE2)) continue;
     if ((g->attrs & SA_SCOPE2) && sc != 2 && sym == loc_current_unit()) continue;
     if ((g->attrs & SA_SCOPE2) && (sym->attrs & SA_USEASSOC) && !usevisible(g->owner)) continue;
+    if ((g->attrs & SA_SCOPE3) && modprocfunction(sym, r)) return r;
     if (contained && g->qual == SQ_CONTAINED) continue;
     return r;
   }
@@ -389,14 +438,17 @@ void merarg(locsym *sym)
   sym->globalnum = n;
   if (!(g->usage & QB_SET) || defining || fresh) g->attrs |= sym->attrs;
   writesymh(n, globuf);
-  // A definition without host names itself in the ring of the interface bodies met.
-  if (defining && !hostof(sym) && (c == SC_FUNC || c == SC_SUB))
+  if (!defining || (c != SC_FUNC && c != SC_SUB)) return;
+  // A definition without host hands its argument usage to the interface bodies met and names
+  // itself in their rings; a called interface body makes the definition called, and back.
+  if (!hostof(sym))
     for (intfnote *nt = notes; nt; nt = nt->next) {
-      if (!nt->number || !readsymb(nt->number, hostbuf)) continue;
+      if (!readsymb(nt->number, hostbuf)) continue;
       orargs(hostbuf, globuf);
-      gsym(hostbuf)->ring = n;
-      writesymh(nt->number, hostbuf);
+      if (nt->ring) gsym(hostbuf)->ring = n;
+      samecalled(nt->number, hostbuf, n, globuf);
     }
+  if (sym->qual != SQ_CONTAINED && scopecode(sym->attrs) == 2) takedefinition(sym, n);
 }
 
 // ------------------------------------------------------------------ the unit
@@ -525,6 +577,22 @@ void merge1()
 
 // ------------------------------------------------------------------ services of the analysis
 
+// The generics listing a module procedure's twin take the procedure's class, and its type when
+// one is given; their local symbols too when asked.
+static void genericstake(const locsym *twin, int cls, const typedesc *type, bool locals)
+{
+  for (gennode *gn = twin->ext ? twin->ext->unit.genhead : nullptr; gn; gn = gn->next) {
+    locsym *gs = gn->gen ? gn->gen->gensym : nullptr;
+    if (!gs || !(gs->attrs & SA_SCOPE1)) continue;
+    if (locals) gs->sclass = (uint8_t)cls;
+    if (gs->globalnum && readsymb(gs->globalnum, hostbuf)) {
+      gsym(hostbuf)->sclass = (uint8_t)cls;
+      if (type) gsym(hostbuf)->type = *type;
+      writesymh(gs->globalnum, hostbuf);
+    }
+  }
+}
+
 void fixmodproc(locsym *proc)
 {
   locsym *twin = proc ? proc->partner : nullptr;
@@ -535,15 +603,7 @@ void fixmodproc(locsym *proc)
     writesymh(twin->globalnum, hostbuf);
   }
   twin->sclass = proc->sclass;
-  for (gennode *gn = twin->ext ? twin->ext->unit.genhead : nullptr; gn; gn = gn->next) {
-    locsym *gs = gn->gen ? gn->gen->gensym : nullptr;
-    if (!gs || !(gs->attrs & SA_SCOPE1)) continue;
-    gs->sclass = proc->sclass;
-    if (gs->globalnum && readsymb(gs->globalnum, hostbuf)) {
-      gsym(hostbuf)->sclass = proc->sclass;
-      writesymh(gs->globalnum, hostbuf);
-    }
-  }
+  genericstake(twin, proc->sclass, nullptr, true);
 }
 
 int glotypelocal(const typedesc *gt, typedesc *lt)
@@ -770,10 +830,23 @@ static const intrname *availrow(const char *name)
   return nullptr;
 }
 
+// A reference of a statement function uses what its body uses besides its own dummies: the
+// marks and pass-ons the body queued are applied now, at the reference.
+static void replaybody(const locsym *sym)
+{
+  const sfdef *def = sym->members.stmtfn;
+  for (const defermark *m = def ? def->body : nullptr; m; m = m->next) {
+    if (m->sfdummy) continue;
+    if (m->kind == DM_USAGE) markuse(m->sym, m->bits, tokpos);
+    else loc_dumarg_use(m->callee, m->sym, m->argpos);
+  }
+}
+
 int merdts(locsym *sym, symbuf &buf, uint32_t *out)
 {
   *out = 0;
   if (!sym || !sym->name) return 0;
+  if (sym->qual == SQ_STATFUN) replaybody(sym);
   const intrname *row = nullptr;
   typedesc remembered;
   bool hasremembered = false;

@@ -43,13 +43,28 @@ TEST(Global, Cases)
   }
 }
 
-// Usage checks at the callers: "N:k" message N raised k times.
+// Usage at the callers from what the callees do with their dummies.
+struct UsageCase {
+  const char *name;
+  const char *file;   // fixture under global/
+  const char *counts; // "N:k": message N raised k times
+  const char *where;  // a fragment that must appear
+};
+
+const UsageCase usagecases[] = {
+  {"value dummies",                 "value.f90",    "59:1 126:1 127:0", "CALLERS line 18:"},
+  {"interface bodies",              "intfbody.f90", "59:1 127:0",       "DECLARED line 19:"},
+  {"statement function body",       "stmtfun.f",    "127:0 126:0",      "S"},
+  {"module procedure function",     "modproc.f90",  "743:0 744:0",      "Global checking"},
+};
+
 TEST(Global, ArgumentUsageAtTheCallers)
 {
-  runresult r = runquarn({"-g", "-u", "-w", fixture("global/value.f90")});
-  expectcounts(r.out, "59:1 126:1 127:0", "value dummies");
-  EXPECT_NE(r.out.find("#59-"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("line 18:"), std::string::npos) << r.out;
+  for (const UsageCase &c : usagecases) {
+    runresult r = runquarn({"-g", "-u", "-w", fixture(std::string("global/") + c.file)});
+    expectcounts(r.out, c.counts, c.name);
+    EXPECT_NE(r.out.find(c.where), std::string::npos) << c.name << "\n" << r.out;
+  }
 }
 
 // A constant handed down a chain of 5,000 routines to the one that sets it.
