@@ -284,6 +284,9 @@ struct LocReader : Loc {
     srcclose();
     if (srcstream > 0) iclose(srcstream);
     srcstream = 0;
+    // Both name the fixture's own path, which goes with it.
+    srcname = nullptr;
+    msgfile = nullptr;
     Loc::TearDown();
   }
   void read(const char *text)
