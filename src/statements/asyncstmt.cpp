@@ -21,27 +21,6 @@ static void skipitem()
   }
 }
 
-static bool comblockitem()
-{
-  gettok();
-  if (tokkind != TT_NAME) {
-    errmsg(24, "");
-    return false;
-  }
-  locsym *blk = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, SC_COM);
-  if (!blk) {
-    errmsg(24, "");
-    return false;
-  }
-  if (blk->sclass == SC_UNK) blk->sclass = SC_COM;
-  gettok();
-  if (!tokis('/')) {
-    errmsg(5, "");
-    return false;
-  }
-  return true;
-}
-
 void shasynchronous()
 {
   if (!stmtorderkind(curkind) || passno == 0) return;
@@ -52,7 +31,7 @@ void shasynchronous()
   }
   for (;;) {
     if (tokis('/')) {
-      if (!comblockitem()) return;
+      if (!slashcommon()) return;
     } else {
       locsym *sym;
       if (entdecl(&sym, 0) == -2) return;

@@ -98,6 +98,7 @@ void entattrs(locsym *sym, const attrlist *list, uint32_t mask, arrspec *spec, i
 void shtypedecl(const stmtkey *row);
 void shvardec_type(const stmtkey *row);
 void shvolatile();
+locsym *slashcommon(); // a "/name/" COMMON block of a list, the closing "/" current; null after a message
 void shtypedef(const stmtkey *row);
 void shendtype();
 

@@ -711,23 +711,29 @@ void shendtype()
 
 // ------------------------------------------------------------------ VOLATILE
 
-// A "/name/" COMMON block of the list; false to stop.
-static bool volatilecommon()
+locsym *slashcommon()
 {
   gettok();
   locsym *blk = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, SC_COM) : nullptr;
   if (!blk) {
     errmsg(24, "");
-    return false;
+    return nullptr;
   }
   if (blk->sclass == SC_UNK) blk->sclass = SC_COM;
   gettok();
   if (!tokis('/')) {
     errmsg(5, "");
-    return false;
+    return nullptr;
   }
-  blk->attrs |= SA_VOLATILE;
-  return true;
+  return blk;
+}
+
+// A "/name/" COMMON block of the list; false to stop.
+static bool volatilecommon()
+{
+  locsym *blk = slashcommon();
+  if (blk) blk->attrs |= SA_VOLATILE;
+  return blk != nullptr;
 }
 
 void shvolatile()
