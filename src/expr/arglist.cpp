@@ -89,9 +89,11 @@ static void setup(callstate *cs, symbuf &buf)
   if (hpflevel && local_checks_on && nesttop(NEST_FORALL) && (sym->hpfbits & HPF_LOCAL)) errmsg(802, "");
   const glosym *g = cs->known ? gsym(buf) : nullptr;
   if (g && cs->checking && (g->attrs & SA_SCOPE1)) {
-    cs->cands = gencands(sym, cs->glorec, cs->pool);
-    if (!cs->cands) cs->known = cs->checking = 0;
-    cs->row = intrsearch(symname(sym));
+    genericsetup(cs);
+  } else if (!g && reportpass && globalchk && (sym->attrs & SA_SCOPE1) && sym->qual != SQ_INTRINSIC) {
+    // A module's generic of MODULE PROCEDURE lists is merged before its specifics have a class,
+    // so the store may lack its record: its interface still names the specifics.
+    genericsetup(cs);
   } else if (g && g->sclass == SC_FUNC) {
     setfntype(sym, cs->glorec);
   }
@@ -199,7 +201,7 @@ static int runlist(callstate *cs)
   }
   if (cs->form) return intrfinish(cs);
   spawnline(cs->sym);
-  if (cs->known && cs->checking) plainmissing(cs);
+  if (cs->known && cs->checking) cs->cands ? genericfinish(cs) : plainmissing(cs);
   return 1;
 }
 

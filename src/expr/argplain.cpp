@@ -204,22 +204,23 @@ static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &
   }
 }
 
-// A keyword names its dummy, a positional argument the next one; 705 after a keyword.
-static void placeplain(callstate *cs, actarg *a)
+// A keyword names its dummy, a positional argument the next one; 705 after a keyword. The keyword
+// read into kw, or null.
+static const char *placeplain(callstate *cs, actarg *a, char *kw)
 {
-  char kw[MAXNAME + 1];
   int kwpos = argkeyword(kw);
   bool dummies = cs->known && !cs->cands;
   if (kwpos) {
     cs->kwseen = 1;
-    if (!dummies) return;
+    if (!dummies) return kw;
     int k = dumkeyidx(kw, kwpos, cs->flags, cs->glorec);
     if (k < 0) {
       cs->checking = 0;
-      return;
+      return kw;
     }
     a->index = uint32_t(k);
     cs->flags[k] = 1;
+    return kw;
   } else if (cs->kwseen) {
     msgloc(int(a->pos));
     errmsg(705, "");
@@ -227,11 +228,14 @@ static void placeplain(callstate *cs, actarg *a)
   } else if (dummies && a->index < cs->nflags) {
     cs->flags[a->index] = 1;
   }
+  return nullptr;
 }
 
 static int ordinary(callstate *cs, actarg *a, int vms)
 {
-  if (vms == VMS_NONE) placeplain(cs, a);
+  char kw[MAXNAME + 1];
+  int kwbefore = cs->kwseen;
+  const char *keyword = vms == VMS_NONE ? placeplain(cs, a, kw) : nullptr;
   uint32_t set = EX_VALUE | EX_SCALAR | EX_ARRAY | EX_PROC | EX_STRUCT | EX_STRUCTARR;
   if (f90()) set |= EX_SECTION | EX_STRUCTSECT | EX_ARRAYEXPR | EX_STRUCTCONS | EX_DTVALUE | EX_DTARRAY;
   int start = stmtpos;
@@ -241,6 +245,10 @@ static int ordinary(callstate *cs, actarg *a, int vms)
   takeresult(a, cls, r);
   a->pos = uint32_t(start);
   if (argkind(a, cls, r) < 0) return -1;
+  if (cs->cands && cs->known) {
+    int g = genericargument(cs, a, keyword, kwbefore, r.nelems);
+    if (g) return g < 0 ? -1 : 0;
+  }
   if (cs->known && cs->checking) knowncheck(cs, a, cls, r);
   else markunknown(cs, a, cls, r, vms);
   return 0;

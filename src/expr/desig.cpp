@@ -487,7 +487,9 @@ static uint32_t parenthesised(desig *d, bool *taken)
     int number = s->qual == SQ_STRUCTFLD ? 152 : s->qual == SQ_SFDUMARG ? 44 : 27;
     // Only the object itself can be a function; a component with parentheses is refused.
     bool unused = !(s->usage & (QB_SET | QB_REF));
-    if (number == 27 && s == d->obj && (s->qual == SQ_FUNCVAR || (!stored && unused))) return funcref(d);
+    // A generic name whose specifics had no class yet when its unit was merged is still one.
+    bool generic = s->attrs & SA_SCOPE1;
+    if (number == 27 && s == d->obj && (s->qual == SQ_FUNCVAR || generic || (!stored && unused))) return funcref(d);
     msgloc(tokpos);
     errmsg(number, "");
     *taken = false;

@@ -5,6 +5,8 @@
 #include "../base/base.h"
 #include "../symbols/symbols.h"
 
+#include <vector>
+
 struct gloarg; // a dummy entry of a global procedure record
 
 // ======================================================================================
@@ -434,6 +436,8 @@ struct callstate {
   uint32_t ndummies;
   gencand *cands;        // the candidates of a generic callee
   gencand *chosen;
+  const unsigned char *genrec;           // a generic callee's own record
+  std::vector<unsigned char> chosenbuf;  // the chosen specific's record, glorec once chosen
   const intrname *row;   // intrinsic references: the name row, its entry and the form in use
   const intrdesc *const *entry;
   const intrdesc *form;
@@ -464,6 +468,11 @@ void srkpadding(callstate *cs);         // SELECTED_REAL_KIND's missing argument
 int intrfinish(callstate *cs);          // result of an intrinsic reference: 1, or 3 for an array
 void intrabandon(callstate *cs);        // an untyped intrinsic still gets its result type
 void plainmissing(callstate *cs);       // the dummies of a known callee left without an argument
+void genericsetup(callstate *cs);       // the candidates of a generic callee
+// A generic's argument after its analysis: -1 abandons the list, 1 when an intrinsic of the
+// generic's name took it over (the rest of the list is an intrinsic reference), else 0.
+int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore, int64_t nelems);
+void genericfinish(callstate *cs);      // the final choice and its missing arguments
 void zebcommand(int code);              // the data-export line of a call that starts a command
 
 int parendepth(const char *text, int n); // "(" minus ")" in the first n characters
@@ -575,3 +584,18 @@ struct gencand {
 };
 
 gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool); // null: no candidates
+uint32_t genmaxargs(const gencand *list, const unsigned char *glorec); // the most dummies of a candidate
+uint8_t argscore(const actarg *a, const gloarg *d); // score bits of an actual argument against a dummy
+// Scores the argument against the live candidates (binding it by keyword or by its position
+// nbefore); the best candidate, or null.
+gencand *genscore(gencand *list, uint32_t nbefore, const char *keyword, const actarg *arg);
+// -1 after message 834 when no candidate is left (silent for an elemental generic's record), else 0.
+int gennomatch(const gencand *list, const locsym *gen, const unsigned char *glorec);
+// The entry of an intrinsic form of the generic's name that fits the argument better than the best
+// candidate, with the argument's index in *index; null when none does (*row is cleared when no
+// form even scored equal).
+const intrdesc *const *genintrin(const gencand *best, const char *keyword, actarg *first, const actarg *arg,
+                                 uint32_t position, const intrname **row, uint32_t *index);
+gencand *genbest(gencand *list, gencand *best, uint32_t nargs); // the final choice
+gencand *gennoargs(gencand *list); // the live candidate without dummies, or null
+void genambig(const gencand *list, const gencand *choice, const locsym *gen); // message 696

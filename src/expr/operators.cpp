@@ -162,7 +162,7 @@ static int slotscore(const sigslot *slot, const typedesc *t, int32_t rank)
   int sc = slot->type.code, oc = t->code;
   if (sc == DT_UNK || valclass(sc) != valclass(oc)) return -1;
   int score;
-  if (sc == oc) {
+  if (dfltcode(sc) == dfltcode(oc)) { // a generic code stands for its family's default kind
     if (structcode(sc) && !samedef(&slot->type, t)) return -1;
     score = SC_SAMETYPE;
   } else {

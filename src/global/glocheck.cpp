@@ -119,6 +119,8 @@ static bool routinegroup(int number, int sclass, bool called)
     if (called) {
       // A call of an intrinsic that the call analysis left as an external is not a missing routine.
       if (u != QB_CALLED || (!(g->attrs & SA_EXTERNAL) && intrsearch(g->namebuf))) continue;
+      // A generic name is called through its specifics, which carry the calls.
+      if (g->attrs & SA_SCOPE1) continue;
     } else {
       const char *n = g->namebuf;
       if (scopecode(g->attrs) || g->file < 1 || u != QB_SET) continue;

@@ -324,7 +324,8 @@ static bool usevisible(uint32_t owner)
   unsigned char hdr[SYMTREC];
   if (!readsymhdr(owner, hdr) || ((glosym *)hdr)->sclass != SC_MODULE) return false;
   locsym *m = loc_find(((glosym *)hdr)->namebuf, (int)strnlen(((glosym *)hdr)->namebuf, MAXNAME), LK_HOST, 0);
-  return m && m->sclass == SC_MODULE && (m->attrs & SA_USEASSOC);
+  // The USE statement itself enters the module's name in the unit, marked called.
+  return m && m->sclass == SC_MODULE && ((m->attrs & SA_USEASSOC) || (m->usage & QB_CALLED));
 }
 
 // QB_CALLED made equal on an interface body's record (a) and its definition's (b); both written.

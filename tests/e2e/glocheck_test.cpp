@@ -39,19 +39,6 @@ const Case cases[] = {
    "Global checking:\n|--- No additional global inconsistencies found ---", "#1"},
 };
 
-// Runs of blanks and line ends as one blank: message texts wrap where the fixture paths, which
-// differ in length from one checkout to another, leave them.
-std::string flat(const std::string &text)
-{
-  std::string out;
-  for (char ch : text) {
-    bool space = ch == ' ' || ch == '\n';
-    if (space && !out.empty() && out.back() == ' ') continue;
-    out += space ? ' ' : ch;
-  }
-  return out;
-}
-
 TEST(GlobalChecking, Cases)
 {
   for (const Case &c : cases) {

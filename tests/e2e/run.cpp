@@ -60,6 +60,19 @@ size_t countin(const std::string &text, const std::string &what)
   return n;
 }
 
+// Runs of blanks and line ends as one blank: message texts wrap where the fixture paths, which
+// differ in length from one checkout to another, leave them.
+std::string flat(const std::string &text)
+{
+  std::string out;
+  for (char ch : text) {
+    bool space = ch == ' ' || ch == '\n';
+    if (space && !out.empty() && out.back() == ' ') continue;
+    out += space ? ' ' : ch;
+  }
+  return out;
+}
+
 std::string readfile(const std::string &path)
 {
   std::ifstream in(path, std::ios::binary);

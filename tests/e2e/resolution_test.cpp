@@ -1,6 +1,7 @@
-// Defined operators and defined assignment under global checking: each message the fixtures
-// provoke at its own line and no other message of the source analysis, so that a resolution
-// that picks the wrong function (or none) shows as a missing or an extra type mismatch.
+// Generic references, defined operators and defined assignment under global checking: each
+// message the fixtures provoke at its own line and no other message of the source analysis, so
+// that a resolution that picks the wrong procedure (or none) shows as a missing or an extra type
+// mismatch or argument message.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,10 @@ struct Case {
 const Case cases[] = {
   {"operators", "operators/defops.f90", {{76, 538}, {77, 538}, {78, 538}, {79, 538}, {80, 72}, {96, 538}}},
   {"assignment", "operators/defasg.f90", {{34, 538}}},
+  {"generics", "generics/resolve.f90", {{86, 834}, {87, 696}, {88, 834}}},
 };
 
-TEST(DefinedOperators, MessagesByLine)
+TEST(Resolution, MessagesByLine)
 {
   for (const Case &c : cases) {
     runresult r = runquarn({"-g", "-w", fixture(c.fixture)});
@@ -51,6 +53,24 @@ TEST(DefinedOperators, MessagesByLine)
     EXPECT_EQ(r.status, 3) << c.name << "\n" << r.out;
     EXPECT_EQ(linemessages(r.out), c.expect) << c.name << "\n" << r.out;
   }
+}
+
+TEST(Resolution, GenericMessagesNameTheirProcedures)
+{
+  runresult r = runquarn({"-g", "-w", "-f", fixture("generics/resolve.f90")});
+  std::string out = flat(r.out);
+  for (const char *text : {"generic SCALE takes these arguments: no matching routines.",
+                           "Generic TWIN is ambiguous here: its specifics TWINA and TWINB",
+                           "generic PAIR takes these arguments: no matching routines (insufficient arguments for PAIRI)"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << r.out;
+  // The generic names are called through their specifics, never as routines of their own.
+  EXPECT_EQ(out.find("#129-"), std::string::npos) << r.out;
+  EXPECT_EQ(out.find("#130-"), std::string::npos) << r.out;
+  size_t uncalled = out.find("#131-");
+  ASSERT_NE(uncalled, std::string::npos) << r.out; // AREAT: the output list is not analysed yet
+  std::string list = out.substr(uncalled, out.find('#', uncalled + 1) - uncalled);
+  EXPECT_EQ(list.find("SCALER"), std::string::npos) << list; // called by SCALE(1.5)
+  EXPECT_EQ(list.find("NEAR"), std::string::npos) << list;
 }
 
 } // namespace
