@@ -382,6 +382,11 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     glosym *g = gsym(globuf);
     bool gdef = g->usage & QB_SET;
     if (!defining || !gdef || libmode) return r;
+    // The record its MODULE PROCEDURE name got at the module's CONTAINS: the definition fills it.
+    if (contained && (g->attrs & SA_SCOPE3) && sym->partner && sym->partner->globalnum == r) {
+      modprocfunction(sym, r);
+      return r;
+    }
     if (!contained && !sc) {
       if (external && !host && (g->attrs & SA_SCOPE2)) {
         intfnote *nt = (intfnote *)qcalloc(localpool, sizeof(intfnote));
@@ -781,7 +786,9 @@ static void refmessages(locsym *sym, symbuf &buf)
 {
   glosym *g = gsym(buf);
   int def = g->sclass;
-  if (sym->sclass == SC_SUB) {
+  // A generic or a MODULE PROCEDURE name is a subroutine only provisionally, until the headings of
+  // the module procedures give their class.
+  if (sym->sclass == SC_SUB && !(sym->attrs & (SA_SCOPE1 | SA_SCOPE3))) {
     static const struct { int cls; int msg; } subrefs[] = {
       {SC_COM,  90},
       {SC_PROG, 92},
