@@ -26,14 +26,7 @@ struct Args : ::testing::Test {
     ansimaxloc = true;
     porttargets = 0x800;
     unitquiet = msgsuspend = false;
-    clearlevels();
-    scopelevel = 0;
-    increase_scoping_level();
-    locsym *u = loc_lookup("U", 1, LK_INSERT | LK_NOLENCHK, 0);
-    u->sclass = SC_SUB;
-    setlevelunit(u);
-    cur_unit = u;
-    stmt_section = SECT_EXEC;
+    cur_unit = opensubroutine();
     expsp = 0;
     clearmsgs();
   }

@@ -23,13 +23,7 @@ struct Expr : ::testing::Test {
     reportpass = 1;
     passno = 1;
     unitquiet = msgsuspend = false;
-    clearlevels();
-    scopelevel = 0;
-    increase_scoping_level();
-    locsym *u = loc_lookup("U", 1, LK_INSERT | LK_NOLENCHK, 0);
-    u->sclass = SC_SUB;
-    setlevelunit(u);
-    stmt_section = SECT_EXEC;
+    opensubroutine();
     expsp = 0;
     clearmsgs();
   }

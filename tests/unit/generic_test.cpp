@@ -23,14 +23,7 @@ struct Generic : ::testing::Test {
     globalchk = true;
     passno = 1;
     unitquiet = msgsuspend = false;
-    clearlevels();
-    scopelevel = 0;
-    increase_scoping_level();
-    locsym *u = loc_lookup("U", 1, LK_INSERT | LK_NOLENCHK, 0);
-    u->sclass = SC_SUB;
-    setlevelunit(u);
-    cur_unit = u;
-    stmt_section = SECT_EXEC;
+    cur_unit = opensubroutine();
     pool = qcreate(0, "actargs");
     gen = loc_lookup("G", 1, LK_INSERT | LK_NOLENCHK, 0);
     gen->sclass = SC_SUB;

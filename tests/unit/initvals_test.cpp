@@ -16,11 +16,7 @@ struct InitVals : SpecPart {
     loadcatalogue();
     reportpass = 1;
     unitquiet = msgsuspend = false;
-    increase_scoping_level();
-    locsym *u = loc_lookup("U", 1, LK_INSERT | LK_NOLENCHK, 0);
-    u->sclass = SC_SUB;
-    setlevelunit(u);
-    stmt_section = SECT_EXEC;
+    opensubroutine();
     expsp = 0;
     acdepth = 0;
   }

@@ -26,6 +26,19 @@ inline void unitreset()
   driveline = 0;
 }
 
+// A SUBROUTINE U open on a fresh first level, its statements in the executable section.
+inline locsym *opensubroutine()
+{
+  clearlevels();
+  scopelevel = 0;
+  increase_scoping_level();
+  locsym *u = loc_lookup("U", 1, LK_INSERT | LK_NOLENCHK, 0);
+  u->sclass = SC_SUB;
+  setlevelunit(u);
+  stmt_section = SECT_EXEC;
+  return u;
+}
+
 inline void pushblock(int kind, int cls, labelrec *dolabel = nullptr)
 {
   nestdepth++;
