@@ -2,6 +2,7 @@
 // worst severity, conditional messages, insert expansion, wrapping, customer mode and the
 // magic-comment suppression records.
 #include "base/base.h"
+#include "msgtrace.h"
 #include "driver/driver.h"
 
 #include <cstdlib>
@@ -60,6 +61,8 @@ protected:
     for (auto &row : portcnt) row[0] = row[1] = row[2] = 0;
     for (msgarg &a : msgargs) a = msgarg{};
   }
+  // The tests run after these get the real catalogue back.
+  void TearDown() override { loadcatalogue(); }
   // Raises a message and returns what it printed.
   std::string raise(int n, const char *types = "", int *printed = nullptr)
   {

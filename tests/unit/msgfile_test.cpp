@@ -1,6 +1,7 @@
 // The message-file reader: numbered lines, conditional-message lines with their dialect words,
 // the fatal faults of a bad file, the -O switch states and the dialect names of -V and -P.
 #include "base/base.h"
+#include "msgtrace.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,13 +18,18 @@ static void usecatalogue(const std::string &text)
   setenv("QUARNCFG", dir.c_str(), 1);
 }
 
+// Each test loads a catalogue of its own: the tests run after it get the real one back.
+struct MsgFile : testing::Test {
+  void TearDown() override { loadcatalogue(); }
+};
+
 static void loadtext(const std::string &text)
 {
   usecatalogue(text);
   loadmsgfile();
 }
 
-TEST(MsgFile, NumberedLines)
+TEST_F(MsgFile, NumberedLines)
 {
   loadtext("  7 UW seven\n"
            "!! a comment: no digit in the first three columns\n"
@@ -44,7 +50,7 @@ TEST(MsgFile, NumberedLines)
   EXPECT_STREQ(msgtext[15], "overflow %1");
 }
 
-TEST(MsgFile, LongLineKeeps299Characters)
+TEST_F(MsgFile, LongLineKeeps299Characters)
 {
   std::string text(400, 'x');
   loadtext(" 21 UW " + text + "\n 22 UW next\n");
@@ -52,7 +58,7 @@ TEST(MsgFile, LongLineKeeps299Characters)
   EXPECT_STREQ(msgtext[22], "next");
 }
 
-TEST(MsgFile, SwitchStatesSurviveTheLoadExceptOverflowAndIO)
+TEST_F(MsgFile, SwitchStatesSurviveTheLoadExceptOverflowAndIO)
 {
   seterrstate(0, 0);
   seterrstate(0, 2); // +all
@@ -68,7 +74,7 @@ TEST(MsgFile, SwitchStatesSurviveTheLoadExceptOverflowAndIO)
   seterrstate(0, 0);
 }
 
-TEST(MsgFile, ConditionalItems)
+TEST_F(MsgFile, ConditionalItems)
 {
   loadtext("101 PW a\n102 PW b\n"
            "I9001 *CRAY:101 +SUN:102\n"
@@ -114,7 +120,7 @@ static const FaultCase faults[] = {
   {"bad operator",       "I9004 &CRAY:5\n",         "error file message I9004  is formatted incorrectly"},
 };
 
-TEST(MsgFile, FaultsAreFatal)
+TEST_F(MsgFile, FaultsAreFatal)
 {
   for (const FaultCase &f : faults) {
     usecatalogue(f.catalogue);
@@ -122,13 +128,13 @@ TEST(MsgFile, FaultsAreFatal)
   }
 }
 
-TEST(MsgFile, TenItemsAreAccepted)
+TEST_F(MsgFile, TenItemsAreAccepted)
 {
   loadtext("I9002 :1:2:3:4:5:6:7:8:9:10\n");
   EXPECT_EQ(condmsgs[2].count, 10);
 }
 
-TEST(MsgFile, MissingFileIsFatal)
+TEST_F(MsgFile, MissingFileIsFatal)
 {
   setenv("QUARNCFG", "/nonexistent-dir", 1);
   setenv("DAVAZARED", "/nonexistent-dir", 1);
