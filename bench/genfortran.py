@@ -123,13 +123,14 @@ def main():
     ap.add_argument("--files", type=int, default=200)
     ap.add_argument("--out", default="bench/out/src")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--fixed", action="store_true", help="fixed form only (default: half free form)")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     os.makedirs(args.out, exist_ok=True)
     per_file = max(1, args.lines // args.files)
     total = 0
     for f in range(args.files):
-        free = f % 2 == 1
+        free = f % 2 == 1 and not args.fixed
         lines = []
         u = 0
         while len(lines) < per_file:

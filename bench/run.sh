@@ -1,32 +1,34 @@
 #!/usr/bin/env bash
-# Builds quarn in release mode, writes a synthetic program of about a million lines and reports
-# the lines per second and peak memory of one run over it (and over a tenth of it, to show that
-# memory does not grow with the number of files).
+# Times quarn against the peer checker ftnchek on what users run: the BLAS copied under distinct
+# names into a program of about BENCH_LINES lines (and a tenth of it, to show that memory does not
+# grow with the number of files), and the fixed-form synthetic program of bench/genfortran.py (and
+# a tenth of it). Builds its own release binary; the inputs go to bench/out.
+# Overrides: BLAS_DIR (the BLAS sources), BENCH_LINES, BENCH_RUNS, FTNCHEK (the peer's binary).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-lines=${1:-1000000}
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=OFF >/dev/null
-cmake --build build-release -j"$(nproc)" >/dev/null
-measure() { # files lines
-  local out=bench/out/src-$1
-  rm -rf "$out"
-  python3 bench/genfortran.py --lines "$2" --files "$1" --out "$out" >/dev/null
-  local n
-  n=$(cat "$out"/* | wc -l)
-  local t0 t1 rss
-  t0=$(date +%s.%N)
-  if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f '%M' -o bench/out/rss env DAVAZARED=build-release/home NODEFQXRCFG=1 \
-      build-release/quarn "$out"/* >/dev/null 2>&1 || true
-    rss=$(tail -n 1 bench/out/rss)
-  else
-    env DAVAZARED=build-release/home NODEFQXRCFG=1 build-release/quarn "$out"/* >/dev/null 2>&1 || true
-    rss="?"
-  fi
-  t1=$(date +%s.%N)
-  awk -v n="$n" -v f="$1" -v a="$t0" -v b="$t1" -v r="$rss" \
-    'BEGIN { s = b - a; printf "%8d lines in %4d files: %6.2f s, %9.0f lines/s, peak %s KiB\n", n, f, s, n / s, r }'
-}
-mkdir -p bench/out
-measure 20 $((lines / 10))
-measure 200 "$lines"
+blas=${BLAS_DIR:-../shared/corpus/blas}
+lines=${BENCH_LINES:-500000}
+build=build-release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=OFF >/dev/null
+cmake --build "$build" -j4 >/dev/null
+out=bench/out
+rm -rf "$out"
+mkdir -p "$out"
+copies=$(python3 bench/copyblas.py --src "$blas" --lines "$lines" --out "$out/blas")
+tenth=$(( (copies + 5) / 10 ))
+python3 bench/copyblas.py --src "$blas" --copies "$tenth" --out "$out/blas-tenth" >/dev/null
+python3 bench/genfortran.py --fixed --lines "$lines" --files 100 --out "$out/synth" >/dev/null
+python3 bench/genfortran.py --fixed --lines $((lines / 10)) --files 10 --out "$out/synth-tenth" >/dev/null
+peer=()
+ftnchek=${FTNCHEK:-$(command -v ftnchek || true)}
+if [ -n "$ftnchek" ] && [ -x "$ftnchek" ]; then
+  peer=(--ftnchek "$ftnchek")
+  echo "peer: $ftnchek ($("$ftnchek" -version 2>&1 | head -n 1))"
+else
+  echo "peer: ftnchek is not installed (or set FTNCHEK): timing quarn alone"
+fi
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC')"
+python3 bench/measure.py --quarn "$build/quarn" --home "$build/home" --runs "${BENCH_RUNS:-3}" \
+  --out "$out" "${peer[@]}" \
+  "blas x$copies=$out/blas,blas x$tenth=$out/blas-tenth" \
+  "synthetic=$out/synth,synthetic tenth=$out/synth-tenth"
