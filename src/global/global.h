@@ -465,6 +465,10 @@ int mergelookupflags();               // lookup flags for routine and COMMON nam
 int32_t clamp32(int64_t v);           // a 64-bit size, offset or bound in a 32-bit field
 void entryroom(symbuf &b);            // room for the entries its count asks for, zero-filled
 typedesc storedtype(const typedesc &t); // a type as the store holds it: a structure by its number
+bool mergeusevisible(uint32_t owner); // the record is a module that the current scope uses
+// A FUNCTION whose twin is named in MODULE PROCEDURE with record r: the generics listing it take
+// its class and type (rewritten beside globuf); false for any other symbol.
+bool modprocgenerics(const locsym *sym, uint32_t r);
 
 // The reporting-pass merge of one symbol (sub-pass 0 host and module references, 1 and 4 COMMON
 // blocks, 2 the others) and its parts.
@@ -473,6 +477,7 @@ void mergek(locsym *blk); // the block's member list against its record in globu
 void MergeEquivBitmap(locsym *a); // joins the rings of a and its EQUIVALENCE partner
 void mergefill(locsym *sym, uint32_t n, bool fresh); // globuf from sym
 int mergeclasscompat(uint32_t n, const glosym *g, const locsym *sym);
+void mergecontained(glosym *g, const locsym *sym); // the record refilled from a contained definition
 int mergemodmatch(const locsym *sym, const glosym *g);
 int mergeringmatch(const locsym *sym, const glosym *g);
 void mergehostrefs();

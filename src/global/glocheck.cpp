@@ -354,6 +354,20 @@ static bool glomodvar()
   return flag;
 }
 
+// Whether the name is a dummy procedure of the routine record n.
+static bool dummyof(uint32_t n, const char *name)
+{
+  static symbuf own;
+  if (!n || n > (uint32_t)glocount || !readsymb(n, own)) return false;
+  const glosym *o = gsym(own);
+  if (o->sclass != SC_FUNC && o->sclass != SC_SUB) return false;
+  for (uint32_t k = 0; k < o->nentries; k++) {
+    const gloarg &a = gargs(own)[k];
+    if (a.argclass != GA_SPECIFIC && !strncmp(a.name, name, sizeof a.name)) return true;
+  }
+  return false;
+}
+
 // Interface bodies defined and called whose definition was never compared with them.
 static bool glomodproc()
 {
@@ -364,6 +378,8 @@ static bool glomodproc()
     const glosym *g = (const glosym *)hdr;
     if (!(g->usage & QB_SET) || !(g->usage & QB_CALLED) || (g->attrs & 0x3080000) != SA_SCOPE2 || (g->checked & 1))
       continue;
+    // A dummy procedure has no definition to be compared with.
+    if ((g->usage & QB_DUM) || dummyof(g->owner, g->namebuf)) continue;
     const char *owner = g->owner && g->owner <= (uint32_t)glocount ? readsymhdr(g->owner, own) : nullptr;
     msgloc(LOC_NONE);
     msgargs[0].setstr(g->namebuf);
@@ -371,6 +387,29 @@ static bool glomodproc()
     if (errmsg(833, "ss")) flag = true;
   }
   return flag;
+}
+
+// A called defined operator or assignment calls its specifics: the call analysis marks only the
+// generic, whose record lists them.
+static void operatorcalls()
+{
+  static symbuf gen, spec;
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if ((p->sclass != SC_FUNC && p->sclass != SC_SUB) || !readsymb(p->number, gen)) continue;
+    const glosym *g = gsym(gen);
+    bool op = !strncmp(g->namebuf, "OPERATOR_", 9) || !strcmp(g->namebuf, "ASSIGNMENT");
+    if (!op || !(g->attrs & SA_SCOPE1) || !(g->usage & QB_CALLED)) continue;
+    for (uint32_t k = 0; k < g->nentries; k++) {
+      const gloarg &e = gargs(gen)[k];
+      for (uint32_t n = e.argclass == GA_SPECIFIC ? e.firstuse : 0, hops = 0; n && hops < 2; hops++) {
+        if (n > (uint32_t)glocount || !readsymb(n, spec)) break;
+        gsym(spec)->usage |= QB_CALLED;
+        writesymh(n, spec);
+        // An interface body's definition is called with it.
+        n = (gsym(spec)->attrs & SA_SCOPE2) ? gsym(spec)->ring : 0;
+      }
+    }
+  }
 }
 
 void glocheck()
@@ -382,6 +421,7 @@ void glocheck()
   outstr("\n");
   bool any = false;
   if (glocount > 0) {
+    operatorcalls();
     if (routinegroup(129, SC_FUNC, true)) any = true;
     if (routinegroup(130, SC_SUB, true)) any = true;
     if (routinegroup(131, SC_FUNC, false)) any = true;

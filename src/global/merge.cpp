@@ -295,6 +295,7 @@ static void refill(locsym *sym, bool withargs)
   g->hpfbits = sym->hpfbits;
   if (!withargs) return;
   const locsym *host = hostof(sym);
+  if (!host && scopecode(sym->attrs) == 2) host = sym->link; // the unit holding an interface body
   g->owner = host ? host->globalnum : 0;
   g->flags = sym->flags & 0x1;
   uint32_t n = 0;
@@ -319,7 +320,7 @@ static void orargs(symbuf &to, symbuf &from)
   }
 }
 
-static bool usevisible(uint32_t owner)
+bool mergeusevisible(uint32_t owner)
 {
   unsigned char hdr[SYMTREC];
   if (!readsymhdr(owner, hdr) || ((glosym *)hdr)->sclass != SC_MODULE) return false;
@@ -358,9 +359,7 @@ static void takedefinition(const locsym *sym, uint32_t n)
 
 static void genericstake(const locsym *twin, int cls, const typedesc *type, bool locals);
 
-// A FUNCTION whose twin is named in MODULE PROCEDURE with record r: the generics listing it take
-// the function's class and type (the record itself is refilled from the function).
-static bool modprocfunction(const locsym *sym, uint32_t r)
+bool modprocgenerics(const locsym *sym, uint32_t r)
 {
   const locsym *twin = sym->partner;
   if (sym->sclass != SC_FUNC || !twin || !(twin->attrs & SA_SCOPE3) || twin->globalnum != r) return false;
@@ -384,7 +383,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     if (!defining || !gdef || libmode) return r;
     // The record its MODULE PROCEDURE name got at the module's CONTAINS: the definition fills it.
     if (contained && (g->attrs & SA_SCOPE3) && sym->partner && sym->partner->globalnum == r) {
-      modprocfunction(sym, r);
+      modprocgenerics(sym, r);
       return r;
     }
     if (!contained && !sc) {
@@ -402,8 +401,8 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     }
     if (sc == 2 && !(g->attrs & SA_SCOPE2)) continue;
     if ((g->attrs & SA_SCOPE2) && sc != 2 && sym == loc_current_unit()) continue;
-    if ((g->attrs & SA_SCOPE2) && (sym->attrs & SA_USEASSOC) && !usevisible(g->owner)) continue;
-    if ((g->attrs & SA_SCOPE3) && modprocfunction(sym, r)) return r;
+    if ((g->attrs & SA_SCOPE2) && (sym->attrs & SA_USEASSOC) && !mergeusevisible(g->owner)) continue;
+    if ((g->attrs & SA_SCOPE3) && modprocgenerics(sym, r)) return r;
     if (contained && g->qual == SQ_CONTAINED) continue;
     return r;
   }
@@ -757,7 +756,7 @@ static bool ownervisible(uint32_t owner)
   locsym *top = loc_level1_unit();
   if ((unit && owner == unit->globalnum) || (host && owner == host->globalnum) || (top && owner == top->globalnum))
     return true;
-  return usevisible(owner);
+  return mergeusevisible(owner);
 }
 
 // The store's definition of a referenced name, read into buf; its number or 0.

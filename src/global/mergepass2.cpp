@@ -177,9 +177,22 @@ static void ownercalled(uint32_t owner, const locxref *first)
 
 int mergeclasscompat(uint32_t n, const glosym *g, const locsym *sym)
 {
-  (void)n;
   auto routinelike = [](int c) { return c == SC_EXT || c == SC_FUNC || c == SC_SUB || c == SC_MODULE || c == SC_INTERFACE; };
-  return routinelike(g->sclass) && routinelike(sym->sclass) ? 1 : 0;
+  if (routinelike(g->sclass) && routinelike(sym->sclass)) return 1;
+  if (langlevel == 1) return 0;
+  const locsym *unit = loc_current_unit();
+  const locsym *unithost = unit && unit->qual == SQ_CONTAINED ? unit->link : nullptr;
+  bool procrec = (g->sclass == SC_FUNC || g->sclass == SC_SUB) && g->qual == SQ_CONTAINED;
+  // A host's name taken for a variable before its contained procedure was defined.
+  if (recvar(sym->sclass) && procrec && !(g->usage & QB_SET) && g->owner &&
+      ((scopelevel == 1 && unit && g->owner == unit->globalnum) || (unithost && g->owner == unithost->globalnum)))
+    return 2;
+  // The variable record such a name got, met by the procedure it is.
+  if (routinelike(sym->sclass) && recvar(g->sclass) && scopelevel > 1) {
+    if (sym == unit && (sym->usage & QB_SET) && sym->partner && sym->partner->globalnum == n) return 2;
+    if ((sym->usage & QB_CALLED || (sym->attrs & (SA_PUBLIC | SA_PRIVATE))) && sym->globalnum == n) return 2;
+  }
+  return 0;
 }
 
 int mergemodmatch(const locsym *sym, const glosym *g) { return g->module == modulenum(sym); }
@@ -452,34 +465,130 @@ static void recordblock(locsym *blk)
 
 // ------------------------------------------------------------------ routines
 
-// The owner a routine's record must have: the host of a contained procedure, the module of one
-// imported by USE; 0 any.
-static uint32_t wantedowner(const locsym *sym)
+// How a routine symbol may take a candidate of another qualifier.
+enum routinetake { RT_SKIP, RT_TAKE, RT_ASIS, RT_REFILL };
+
+static const locsym *hostof(const locsym *s) { return s && s->qual == SQ_CONTAINED ? s->link : nullptr; }
+
+static uint8_t storedqual(const locsym *s)
 {
-  if (sym->qual == SQ_CONTAINED && sym->link) return sym->link->globalnum;
-  if ((sym->attrs & SA_USEASSOC) && sym->origin && sym->origin->sclass == SC_MODULE) return sym->origin->globalnum;
+  if (s->qual == SQ_CONTAINED || s->qual == SQ_DUMRTN) return s->qual;
+  return s->sclass == SC_PROG || s->sclass == SC_BLKD ? 0 : SQ_EXTERNAL;
+}
+
+static bool defined(const glosym *g) { return g->usage & QB_SET; }
+
+// The same definition met again: the record keeps the line and file it was defined at.
+static bool samedefinition(const locsym *sym, const glosym *g)
+{
+  return g->line == sym->firstline && g->file == curfile;
+}
+
+// The record takes the procedure a contained definition is: contained in this host, with the
+// definition's type when the codes differ.
+static void becomecontained(const locsym *sym, const locsym *host)
+{
+  glosym *g = gsym(globuf);
+  g->qual = SQ_CONTAINED;
+  g->owner = host->globalnum;
+  typedesc t = storedtype(sym->type);
+  if (g->type.code != t.code) g->type = t;
+}
+
+void mergecontained(glosym *g, const locsym *sym)
+{
+  const locsym *host = hostof(sym);
+  g->sclass = sym->sclass;
+  g->line = sym->firstline;
+  g->endline = sym->lastline;
+  g->usage |= sym->usage;
+  g->qual = SQ_CONTAINED;
+  g->file = curfile;
+  g->owner = host ? host->globalnum : 0;
+  typedesc t = storedtype(sym->type);
+  if (g->type.code != t.code) g->type = t;
+  g->hpfbits = sym->hpfbits;
+}
+
+// The cases in which a symbol takes a candidate whose qualifier differs from its own.
+static routinetake otherqual(locsym *sym, uint32_t r, const glosym *g, bool defining, int compat)
+{
+  const locsym *unit = loc_current_unit();
+  const locsym *unithost = hostof(unit);
+  const locsym *host = hostof(sym);
+  uint8_t q = storedqual(sym);
+  if (!defining && q == SQ_EXTERNAL && g->qual == SQ_CONTAINED && g->owner) {
+    uint32_t o = g->owner;
+    bool visible = (unit && o == unit->globalnum) || (unithost && o == unithost->globalnum) || mergeusevisible(o);
+    return visible ? RT_TAKE : RT_SKIP;
+  }
+  if (defining && q == SQ_CONTAINED && host && g->qual == SQ_EXTERNAL) {
+    if (sym == unit && host->globalnum == g->owner && (g->attrs & SA_SCOPE3)) return RT_REFILL;
+    // Another definition keeps its own record.
+    if (defined(g) && !samedefinition(sym, g)) return RT_SKIP;
+    becomecontained(sym, host);
+    return RT_TAKE;
+  }
+  const locsym *top = scopes[1].unit;
+  if (defining && (sym->attrs & SA_SCOPE3) && top && top->sclass == SC_MODULE && g->qual == SQ_CONTAINED &&
+      g->owner && g->owner == top->globalnum)
+    return RT_ASIS;
+  if (sym == unit && q == SQ_CONTAINED)
+    return unithost && g->owner == unithost->globalnum && (g->attrs & SA_SCOPE3) ? RT_REFILL : RT_SKIP;
+  if (compat == 2 && defining && sym == unit && q == SQ_CONTAINED && sym->partner && sym->partner->globalnum == r) {
+    mergecontained(gsym(globuf), sym);
+    return RT_TAKE;
+  }
+  return RT_SKIP;
+}
+
+// Whether the contained current unit is the procedure a record of its host's MODULE PROCEDURE
+// name stands for.
+static bool modprocrecord(const locsym *sym, uint32_t r, const glosym *g)
+{
+  const locsym *unit = loc_current_unit();
+  const locsym *host = hostof(sym);
+  if (sym != unit || !host || !(g->attrs & SA_SCOPE3)) return false;
+  return (g->owner && g->owner == host->globalnum) || (sym->partner && sym->partner->globalnum == r);
+}
+
+// The record of a routine symbol, read into globuf, or 0; *how tells how it was taken.
+static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
+{
+  uint32_t cursor = 0;
+  uint8_t q = storedqual(sym);
+  bool plainref = !defining && q == SQ_EXTERNAL &&
+                  !(sym->attrs & (SA_USEASSOC | SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3));
+  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
+    const glosym *g = gsym(globuf);
+    int compat = g->sclass == sym->sclass ? 1 : mergeclasscompat(r, g, sym);
+    if (!compat) continue;
+    *how = RT_TAKE;
+    if (sym->sclass != SC_PROG) {
+      if (modprocrecord(sym, r, g)) *how = RT_REFILL;
+      else if (g->qual != q) *how = otherqual(sym, r, g, defining, compat);
+      if (*how == RT_SKIP) continue;
+      if (*how == RT_ASIS || *how == RT_REFILL) return r;
+      if ((g->usage & QB_DUM) != (sym->usage & QB_DUM)) continue;
+      if (plainref && scopecode(g->attrs)) continue;
+    }
+    if (!defining || !defined(g) || samedefinition(sym, g)) return r;
+  }
   return 0;
 }
 
-// The record of a routine symbol: a definition by its file and line, else one not yet defined; a
-// reference the first routine of its name, of its owner when it has one.
-static uint32_t routinerecord(const locsym *sym, bool defining)
+// The record of a MODULE PROCEDURE name becomes its procedure: class, type, qualifier and the
+// attributes with the module-procedure mark; the generics listing a function take its type.
+static void modprocrefill(locsym *sym, uint32_t n)
 {
-  uint32_t cursor = 0, open = 0, first = 0, owner = defining ? 0 : wantedowner(sym);
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
-    const glosym *g = gsym(globuf);
-    if (!routineclass(g->sclass) || (g->usage & QB_DUM) != (sym->usage & QB_DUM)) continue;
-    if (!defining) {
-      if (!owner || g->owner == owner) return r;
-      if (!first) first = r;
-      continue;
-    }
-    if (g->line == sym->firstline && g->file == curfile) return r;
-    if (!(g->usage & QB_SET) && !open) open = r;
-  }
-  if (!defining) open = first;
-  if (open) readsymb(open, globuf);
-  return open;
+  glosym *g = gsym(globuf);
+  g->sclass = sym->sclass;
+  g->type = storedtype(sym->type);
+  g->qual = storedqual(sym);
+  g->attrs = sym->attrs | SA_SCOPE3;
+  const locsym *host = hostof(sym);
+  if (host && host->globalnum) g->owner = host->globalnum;
+  modprocgenerics(sym, n);
 }
 
 // A record made by the calls of earlier units becomes the definition of the outermost unit that
@@ -488,7 +597,8 @@ static void refillcalled(locsym *sym, locsym *unit, uint32_t n)
 {
   glosym *g = gsym(globuf);
   bool routine = sym->sclass == SC_FUNC || sym->sclass == SC_SUB;
-  if (sym != unit || scopelevel != 1 || !routine || (g->usage & QB_SET) || g->sclass == sym->sclass) return;
+  bool external = g->sclass == SC_EXT || (g->qual == SQ_EXTERNAL && g->sclass != sym->sclass);
+  if (sym != unit || scopelevel != 1 || !routine || defined(g) || !external) return;
   uint64_t usage = g->usage;
   uint32_t attrs = g->attrs;
   mergefill(sym, n, false);
@@ -503,7 +613,8 @@ static void mergeroutine(locsym *sym, locsym *unit, int subpass)
   if (sym->sclass == SC_FUNC && IsQStructsym(&sym->type) && PGetQStructsym(&sym->type) &&
       !PGetQStructsym(&sym->type)->globalnum)
     mergestruct(PGetQStructsym(&sym->type));
-  uint32_t n = routinerecord(sym, defining);
+  routinetake how = RT_TAKE;
+  uint32_t n = routinerecord(sym, defining, &how);
   if (!n) {
     // With a collection pass every routine it kept has its record; without one the routine is
     // first met here and gets no argument entries.
@@ -511,14 +622,15 @@ static void mergeroutine(locsym *sym, locsym *unit, int subpass)
     n = newrecord(sym);
     mergefill(sym, n, true);
   }
-  if (defining) refillcalled(sym, unit, n);
+  if (how == RT_REFILL) modprocrefill(sym, n);
+  else if (defining) refillcalled(sym, unit, n);
   glosym *g = gsym(globuf);
-  if (defining && !(g->usage & QB_SET)) {
+  if (defining && how != RT_ASIS && (!globalchk || !defined(g) || how == RT_REFILL)) {
     g->line = sym->firstline;
     g->endline = sym->lastline;
     g->file = curfile;
   }
-  if (!(g->usage & QB_SET) || defining) g->attrs |= sym->attrs;
+  if (!defined(g) || defining) g->attrs |= sym->attrs;
   sym->globalnum = n;
   if (sym == unit) unitnum = n;
   if (subpass == 2) {
@@ -735,6 +847,9 @@ void mergepass2()
   if (unit && unit->globalnum && readsymh(unit->globalnum, globuf)) {
     xrefcalls(unit->globalnum, unit, unitnum);
     writesymh(unit->globalnum, globuf);
+    // A routine calling itself links to itself.
+    int c = unit->sclass;
+    if (c == SC_FUNC || c == SC_SUB) addcalls(unit->globalnum, unit);
   }
   subpass2(head);
   for (locsym *s = head; s; s = s->levelnext)

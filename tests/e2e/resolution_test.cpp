@@ -66,11 +66,12 @@ TEST(Resolution, GenericMessagesNameTheirProcedures)
   // The generic names are called through their specifics, never as routines of their own.
   EXPECT_EQ(out.find("#129-"), std::string::npos) << r.out;
   EXPECT_EQ(out.find("#130-"), std::string::npos) << r.out;
+  // Specifics named in MODULE PROCEDURE are module procedures, never listed as uncalled routines.
   size_t uncalled = out.find("#131-");
-  ASSERT_NE(uncalled, std::string::npos) << r.out; // AREAT: the output list is not analysed yet
-  std::string list = out.substr(uncalled, out.find('#', uncalled + 1) - uncalled);
+  std::string list = uncalled == std::string::npos ? "" : out.substr(uncalled, out.find('#', uncalled + 1) - uncalled);
   EXPECT_EQ(list.find("SCALER"), std::string::npos) << list; // called by SCALE(1.5)
   EXPECT_EQ(list.find("NEAR"), std::string::npos) << list;
+  EXPECT_EQ(list.find("PAIRI"), std::string::npos) << list;
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// The reporting-pass merge seen through whole runs: contained and module procedures joined to
+// their hosts in the listings and the call tree, with and without a collection pass; a routine
+// calling itself; interface bodies owned by their unit; procedures reached through operators.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Case {
+  const char *name;
+  const char *opts;   // options before the fixtures
+  const char *files;  // fixtures under global/
+  const char *expect; // fragments that must appear, separated by '|'
+  const char *absent; // fragments that must not
+};
+
+const Case cases[] = {
+  {"listing, one pass", "-X en", "contained.f90",
+   "INNER : HOST internal : defined at line 26|FACT : integer*4 : HOST internal|:HOST::INNER|:HOST::FACT"
+   "|ADDIT : integer*4 : OPS module proc : defined at line 9 to 13",
+   "ADDIT : defined at|INNER : defined at|FACT : integer*4 : defined at"},
+  {"listing, two passes", "-g -X en", "contained.f90",
+   "INNER : HOST internal : defined at line 26|FACT : integer*4 : HOST internal|:HOST::FACT", "INNER : defined at"},
+  {"call tree, one pass", "-T en", "contained.f90", "+-[INNER]\n|+-[FACT]--*[FACT]* \n", "+-INNER\n|+-FACT\n"},
+  {"call tree, two passes", "-g -T en", "contained.f90", "+-[INNER]\n|+-[FACT]--*[FACT]* \n", "+-INNER\n"},
+  {"operator module procedure", "-g -f -w", "contained.f90", "--- No additional global inconsistencies found ---",
+   "#131-|#833-"},
+  {"operator interface body", "-g -f -w", "opintf.f90 opdefs.f90",
+   "Functions defined but never called: SPARE\n", "JOINIT\n|#129-|#833-"},
+  {"interface body owner", "-g -w", "nobody.f90", "#833-|Interface body NOWHERE of USER is called", "<UNDEF>"},
+};
+
+TEST(GlobalMerge, Cases)
+{
+  for (const Case &c : cases) {
+    std::vector<std::string> args = splitwords(c.opts);
+    for (const std::string &f : splitwords(c.files)) args.push_back(fixture("global/" + f));
+    runresult r = runquarn(args);
+    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
+    for (const std::string &e : splitlist(c.expect))
+      EXPECT_NE(r.out.find(e), std::string::npos) << c.name << ": " << e << "\n" << r.out;
+    for (const std::string &a : splitlist(c.absent))
+      EXPECT_EQ(r.out.find(a), std::string::npos) << c.name << ": " << a << "\n" << r.out;
+  }
+}
+
+// Each procedure of the store once: a MODULE PROCEDURE name and the procedure it names are one
+// record, and so are a call of a contained procedure and its definition.
+TEST(GlobalMerge, OneRecordPerProcedure)
+{
+  for (const char *opts : {"-X en", "-g -X en"}) {
+    std::vector<std::string> args = splitwords(opts);
+    args.push_back(fixture("global/contained.f90"));
+    runresult r = runquarn(args);
+    for (const char *name : {"\nADDIT : ", "\nINNER : ", "\nFACT : "})
+      EXPECT_EQ(countin(r.out, name), 1u) << opts << ": " << name << "\n" << r.out;
+  }
+}
+
+} // namespace
