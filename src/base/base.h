@@ -119,6 +119,8 @@ int txtopen(const char *name, int flags, const char *ext);
 int openstdout();
 void txtrew(int slot);
 int iread(int slot, void *buf, int n);  // text: kept characters + 1, 0 at end of file
+bool txtateof(int slot);   // a text file has no byte left to read
+uint32_t txtmtime(int slot); // modification time of a text file read, 0 when unknown
 int iwrite(int slot, const void *data, int n);
 void iseek(int slot, int64_t offset);
 int64_t itell(int slot);

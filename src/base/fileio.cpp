@@ -1,7 +1,8 @@
 // The numbered stream slots: text files read line by line, binary files read and written in exact
 // byte counts, fixed-record files addressed by record number, and anonymous temporaries that have
-// no directory entry. Failures become system messages naming the file; a file the run writes is
-// never lost silently: a failed write, flush or close of it ends the run.
+// no directory entry. A text file opened for reading is read straight from its descriptor in large
+// blocks, its lines found with memchr. Failures become system messages naming the file; a file the
+// run writes is never lost silently: a failed write, flush or close of it ends the run.
 #include "base.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@ constexpr int IOBUFSIZE = 8192;  // stream buffer of every file slot
 constexpr int WRITETRIES = 12;   // attempts to complete one write
 constexpr int DROPPIECE = 300;   // the rest of an overlong text line is skipped in pieces
 constexpr int NAMEMAX = 1024;    // file names kept for messages and lastfn
+constexpr int TEXTBLOCK = 65536; // read-ahead of a text file read: most sources in one read
 
 enum slotstate : uint8_t { FS_FREE = 0, FS_TEXT = 1, FS_BIN = 2, FS_FIXED = 4 };
 
@@ -25,6 +27,19 @@ static char *slotbuf[MAXFPNO + 1];   // in "qnio"; none for standard output
 static bool slottemp[MAXFPNO + 1];   // anonymous: vanishes when closed
 static bool slotout[MAXFPNO + 1];    // written output whose loss must stop the run
 static int32_t slotreclen[MAXFPNO + 1];
+
+// A text file opened for reading has no stdio stream (one is made only if asked for): its lines
+// come from the read-ahead block, which stays with the slot for its next use.
+struct textin {
+  bool on;        // the slot is such a file
+  int fd;
+  bool done;      // the end of the file was reached by the last read
+  int32_t pos;    // first byte of the block not yet taken
+  int32_t end;    // end of the bytes in the block
+  uint32_t mtime; // modification time from the open
+  char *block;    // TEXTBLOCK bytes, malloc'd once per slot
+};
+static textin slotin[MAXFPNO + 1];
 static int stdoutslot;
 int64_t tempdiskmax;
 static qlist *qnio;
@@ -72,6 +87,7 @@ static void freeslot(int slot)
   slotfp[slot] = nullptr;
   slotstate[slot] = FS_FREE;
   slottemp[slot] = slotout[slot] = false;
+  slotin[slot].on = false;
   if (slot == stdoutslot) stdoutslot = 0;
 }
 
@@ -120,30 +136,59 @@ static FILE *anonfile(char *path, size_t size, const char *ext, bool text)
 
 // A file read as text must end: a device, FIFO or socket may never do so, and a FIFO without a
 // writer would not even open. The kind is checked on the descriptor opened (without waiting for
-// a writer), so that a name swapped after a check cannot slip through.
-FILE *openregular(const char *path)
+// a writer), so that a name swapped after a check cannot slip through. A regular file reads the
+// same with or without O_NONBLOCK, so the flag is left as it is.
+static int openregularfd(const char *path, struct stat *st)
 {
   if (!path) {
     errno = ENOENT;
-    return nullptr;
+    return -1;
   }
   int fd;
   do fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  struct stat st;
+  if (fd < 0) return -1;
   int why = 0;
-  if (fstat(fd, &st) != 0) why = errno;
-  else if (S_ISDIR(st.st_mode)) why = EISDIR;
-  else if (!S_ISREG(st.st_mode)) why = ERRNO_NOTREG;
-  else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) why = errno;
-  FILE *fp = why ? nullptr : fdopen(fd, "r");
+  if (fstat(fd, st) != 0) why = errno;
+  else if (S_ISDIR(st->st_mode)) why = EISDIR;
+  else if (!S_ISREG(st->st_mode)) why = ERRNO_NOTREG;
+  if (why) {
+    close(fd);
+    errno = why;
+    return -1;
+  }
+  return fd;
+}
+
+FILE *openregular(const char *path)
+{
+  struct stat st;
+  int fd = openregularfd(path, &st);
+  if (fd < 0) return nullptr;
+  FILE *fp = fdopen(fd, "r");
   if (!fp) {
-    if (!why) why = errno;
+    int why = errno;
     close(fd);
     errno = why;
   }
   return fp;
+}
+
+// A text file for reading: the slot keeps the descriptor and its read-ahead block.
+static bool opentextin(int slot, const char *path)
+{
+  struct stat st;
+  int fd = openregularfd(path, &st);
+  if (fd < 0) return false;
+  textin &t = slotin[slot];
+  if (!t.block) t.block = (char *)malloc(TEXTBLOCK);
+  if (!t.block) interr("opentextin");
+  t.on = true;
+  t.fd = fd;
+  t.done = false;
+  t.pos = t.end = 0;
+  t.mtime = (uint32_t)st.st_mtime;
+  return true;
 }
 
 int iopen(const char *name, int flags, const char *ext, long hint)
@@ -159,8 +204,15 @@ int iopen(const char *name, int flags, const char *ext, long hint)
     fp = anonfile(path, sizeof path, useext ? ext : nullptr, text);
   } else {
     strcpyn(path, useext ? defext(name, ext) : name, NAMEMAX);
-    if (flags & IO_UPDATE) fp = fopen(path, text ? "w+" : "w+b");
-    else fp = text ? openregular(path) : fopen(path, "rb");
+    if (text && !(flags & IO_UPDATE)) {
+      if (!opentextin(slot, path)) {
+        strcpyn(lastfailed, path, NAMEMAX);
+        return 0;
+      }
+      fillslot(slot, nullptr, path, FS_TEXT, false);
+      return slot;
+    }
+    fp = flags & IO_UPDATE ? fopen(path, text ? "w+" : "w+b") : fopen(path, "rb");
     if (!fp) {
       strcpyn(lastfailed, path, NAMEMAX);
       return 0;
@@ -178,6 +230,12 @@ void txtrew(int slot)
 {
   badslot(slot, "txtrew");
   if (slotstate[slot] != FS_TEXT) interr("txtrew");
+  if (textin &t = slotin[slot]; t.on && !slotfp[slot]) {
+    if (lseek(t.fd, 0, SEEK_SET) != 0) slotfatal(slot, "@F-STMSK", "\ncan't seek in %s");
+    t.pos = t.end = 0;
+    t.done = false;
+    return;
+  }
   if (fseeko(slotfp[slot], 0, SEEK_SET) != 0) slotfatal(slot, "@F-STMSK", "\ncan't seek in %s");
   clearerr(slotfp[slot]);
 }
@@ -197,8 +255,56 @@ int fgetline(char *buf, int n, FILE *fp)
   return len;
 }
 
+// Reads the next block of a text file; answers the bytes read, 0 at its end, -1 on a failure.
+// A regular file gives less than asked only at its end, which spares the read that answers 0.
+static int textblock(textin &t)
+{
+  t.pos = t.end = 0;
+  if (t.done) return 0;
+  ssize_t got;
+  do got = read(t.fd, t.block, TEXTBLOCK);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return -1;
+  t.done = got < TEXTBLOCK;
+  t.end = (int32_t)got;
+  return (int)got;
+}
+
+// One line from the read-ahead: n - 1 characters kept at most, the rest of the line skipped.
+// Answers the characters kept + 1, 0 at the end of the file, -1 on a failure.
+static int textinline(textin &t, char *buf, int n)
+{
+  int kept = 0;
+  bool any = false;
+  for (;;) {
+    if (t.pos == t.end) {
+      int got = textblock(t);
+      if (got < 0) return -1;
+      if (got == 0) break;
+    }
+    const char *p = t.block + t.pos;
+    int avail = t.end - t.pos;
+    const char *nl = (const char *)memchr(p, '\n', (size_t)avail);
+    int len = nl ? (int)(nl - p) : avail;
+    int take = len < n - 1 - kept ? len : n - 1 - kept;
+    memcpy(buf + kept, p, (size_t)take);
+    kept += take;
+    any = true;
+    t.pos += nl ? len + 1 : len;
+    if (nl) break;
+  }
+  buf[kept] = 0;
+  return any ? kept + 1 : 0;
+}
+
 static int readtextline(int slot, char *buf, int n)
 {
+  if (slotin[slot].on && !slotfp[slot]) {
+    int got = textinline(slotin[slot], buf, n);
+    if (got >= 0) return got;
+    sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
+    return 0;
+  }
   FILE *fp = slotfp[slot];
   int got = fgetline(buf, n, fp);
   if (got > 0 && buf[got - 1] == '\n') {
@@ -221,6 +327,28 @@ static int readtextline(int slot, char *buf, int n)
     return 0;
   }
   return got == 0 && feof(fp) ? 0 : got + 1;
+}
+
+bool txtateof(int slot)
+{
+  badslot(slot, "txtateof");
+  if (slotstate[slot] != FS_TEXT) interr("txtateof");
+  textin &t = slotin[slot];
+  if (t.on && !slotfp[slot]) return t.pos == t.end && textblock(t) <= 0;
+  FILE *fp = slotfp[slot];
+  int c = getc_unlocked(fp);
+  if (c == EOF) return true;
+  ungetc(c, fp);
+  return false;
+}
+
+uint32_t txtmtime(int slot)
+{
+  badslot(slot, "txtmtime");
+  if (slotin[slot].on) return slotin[slot].mtime;
+  struct stat st;
+  FILE *fp = slotfp[slot];
+  return fp && fstat(fileno(fp), &st) == 0 ? (uint32_t)st.st_mtime : 0;
 }
 
 int iread(int slot, void *buf, int n)
@@ -253,6 +381,7 @@ int iwrite(int slot, const void *data, int n)
   if (slotstate[slot] != FS_TEXT && slotstate[slot] != FS_BIN) interr("iwrite");
   const char *p = (const char *)data;
   int done = 0;
+  if (!myfpno(slot)) interr("iwrite");
   for (int attempt = 0; attempt < WRITETRIES && done < n; attempt++) {
     done += (int)fwrite(p + done, 1, (size_t)(n - done), slotfp[slot]);
     if (done < n) clearerr(slotfp[slot]);
@@ -294,7 +423,7 @@ void iclose(int slot)
   FILE *fp = slotfp[slot];
   bool out = slotout[slot];
   bool lost = out && !flushout(slot);
-  int closed = fp == stdout ? 0 : fclose(fp);
+  int closed = !fp ? close(slotin[slot].fd) : fp == stdout ? 0 : fclose(fp);
   if (out && (lost || closed != 0)) slotfatal(slot, "@F-STMWRT", "\ncan't write to %s");
   if (closed != 0 && state == FS_BIN) sysmsg("@I-STMCLS", "\ncan't close %s", slotname[slot]);
   freeslot(slot);
@@ -366,7 +495,19 @@ void bincls(int slot)
 
 // ---- names and small services ----
 
-FILE *myfpno(int slot) { return slot >= 1 && slot <= MAXFPNO ? slotfp[slot] : nullptr; }
+// A text file read from its descriptor gets a stream only here, for callers that want one: the
+// descriptor goes back to the first byte not yet taken, and the stream reads on from there.
+FILE *myfpno(int slot)
+{
+  if (slot < 1 || slot > MAXFPNO) return nullptr;
+  textin &t = slotin[slot];
+  if (!slotfp[slot] && t.on) {
+    if (t.pos < t.end) lseek(t.fd, (off_t)t.pos - t.end, SEEK_CUR);
+    t.pos = t.end = 0;
+    slotfp[slot] = fdopen(t.fd, "r");
+  }
+  return slotfp[slot];
+}
 
 const char *getfn(int slot, int shortname)
 {

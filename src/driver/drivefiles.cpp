@@ -129,11 +129,14 @@ static void onefile(int i)
   if (skipfilnam(cursrc)) return;
   setsrcdir(cursrc);
   srcinit();
+  bool cpp = preprocessed(cursrc);
+  int fp = cpp ? cppopn(cursrc->path) : txtopen(cursrc->path, 0, nullptr);
   if (passno == 1) {
+    // The date of a file read directly comes from its open; the preprocessor's output is not it.
     struct stat st;
-    setfiledate(fno, stat(cursrc->path, &st) == 0 ? (uint32_t)st.st_mtime : 0);
+    if (fp && !cpp) setfiledate(fno, txtmtime(fp));
+    else setfiledate(fno, stat(cursrc->path, &st) == 0 ? (uint32_t)st.st_mtime : 0);
   }
-  int fp = preprocessed(cursrc) ? cppopn(cursrc->path) : txtopen(cursrc->path, 0, nullptr);
   if (!fp) {
     if (passno == 1) {
       sysmsg("@W-TXTOPN", "can't open %s as input", lastfn());

@@ -56,13 +56,21 @@ static int usesmodule(int m, char *line)
   return rxmatch(p.used, line) && !rxmatch(p.comment, line) && !rxmatch(p.nonintr, line);
 }
 
+// Whether a line (up to its first NUL, as the patterns see it) holds "USE" in any case.
+static bool hasuse(const char *line)
+{
+  for (const char *p = line; *p; p++)
+    if ((*p | 0x20) == 'u' && (p[1] | 0x20) == 's' && (p[2] | 0x20) == 'e') return true;
+  return false;
+}
+
 void scanuses(const char *path, int flags[NHELPERS])
 {
   int asked = 0;
   for (int m = 0; m < NHELPERS; m++) asked |= flags[m];
   if (!asked) return;
-  FILE *fp = openregular(path);
-  if (!fp) {
+  int slot = txtopen(path, 0, nullptr);
+  if (!slot) {
     fprintf(stdout, "can't open %s\n", path);
     exitrun(4);
   }
@@ -71,10 +79,9 @@ void scanuses(const char *path, int flags[NHELPERS])
   for (int m = 0; m < NHELPERS; m++) open += flags[m] != 0;
   // One pass over the file answers every module: a module is used when any one line shows it.
   static char line[SCANLINE];
-  while (open > 0 && fgets(line, sizeof line, fp)) {
-    line[strcspn(line, "\n")] = '\0';
+  while (open > 0 && iread(slot, line, sizeof line) > 0) {
+    if (!hasuse(line)) continue; // every pattern needs it
     ucase(line);
-    if (!strstr(line, "USE")) continue; // every pattern needs it
     for (int m = 0; m < NHELPERS; m++) {
       if (flags[m] && !found[m] && usesmodule(m, line)) {
         found[m] = 1;
@@ -82,7 +89,7 @@ void scanuses(const char *path, int flags[NHELPERS])
       }
     }
   }
-  fclose(fp);
+  iclose(slot);
   for (int m = 0; m < NHELPERS; m++)
     if (flags[m]) flags[m] = found[m];
   // IEEE_ARITHMETIC brings in everything public in IEEE_EXCEPTIONS.

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static char lowerc(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
@@ -190,8 +189,7 @@ int incopenin(const char *dir, const char *name, incfound *found)
   if (!append(path, sizeof path, &len, name, (int)strlen(name))) return 0;
   int fp = txtopen(path, 0, nullptr);
   if (!fp) return 0;
-  struct stat st;
-  found->mtime = fstat(fileno(myfpno(fp)), &st) == 0 ? (uint32_t)st.st_mtime : 0;
+  found->mtime = txtmtime(fp);
   absolutedir(dir, found->where, sizeof found->where);
   return fp;
 }

@@ -86,6 +86,8 @@ const char *stmtlinep(int i)
 
 // ---- reading ------------------------------------------------------------------------------
 
+constexpr char DOSEOF = 0x1a; // Ctrl-Z
+
 static bool readphysical()
 {
   if (srcstream <= 0 || segstop) return false;
@@ -94,6 +96,8 @@ static bool readphysical()
   if (n <= 0) return false;
   int len = n - 1 > SRCLINEMAX ? SRCLINEMAX : n - 1;
   if (len > 0 && dst[len - 1] == '\r') len--;
+  // A last line holding only Ctrl-Z is a DOS end-of-file mark, no part of the source.
+  if (len == 1 && dst[0] == DOSEOF && txtateof(srcstream)) return false;
   // A UTF-8 byte-order mark before a file's first line is no part of the source.
   if (srclineno == 0 && len >= 3 && (unsigned char)dst[0] == 0xEF && (unsigned char)dst[1] == 0xBB &&
       (unsigned char)dst[2] == 0xBF) {

@@ -81,6 +81,37 @@ TEST(FileIO, OverlongLineDroppedInPiecesAndNulKept)
   unlink(path.c_str());
 }
 
+TEST(FileIO, TextEndTimeAndStreamHandOver)
+{
+  // Lines longer than one read-ahead block, and a stream asked for in the middle of a file.
+  std::string big(70000, 'b');
+  std::string path = scratchfile("handover", "a\n" + big + "\nc\nd\n");
+  int slot = txtopen(path.c_str(), 0, nullptr);
+  ASSERT_GT(slot, 0);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(txtmtime(slot), (uint32_t)st.st_mtime);
+  char buf[8];
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 2);
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 8);
+  EXPECT_STREQ(buf, "bbbbbbb");
+  EXPECT_FALSE(txtateof(slot));
+  FILE *fp = myfpno(slot);
+  ASSERT_NE(fp, nullptr);
+  char line[8];
+  ASSERT_NE(fgets(line, sizeof line, fp), nullptr); // the stream reads on where the lines stopped
+  EXPECT_STREQ(line, "c\n");
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "d");
+  EXPECT_TRUE(txtateof(slot));
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 0);
+  txtrew(slot);
+  EXPECT_EQ(iread(slot, buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "a");
+  iclose(slot);
+  unlink(path.c_str());
+}
+
 TEST(FileIO, BinaryAnonymousRoundTrip)
 {
   int slot = iopen(nullptr, 35, nullptr, 0);

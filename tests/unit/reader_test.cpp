@@ -97,6 +97,8 @@ static const LineCase linecases[] = {
   {"Lahey tab text", "t.f", "\tX = 1\n", false, 0x10000, "X=1"},
   {"no final newline", "t.f", "      X = 1\n      Y = 2", false, 2, "X=1|Y=2"},
   {"carriage returns", "t.f", "      X = 1\r\n      Y = 2\r\n", false, 2, "X=1|Y=2"},
+  {"DOS end-of-file mark", "t.f", "      X = 1\r\n\x1a\r\n", false, 2, "X=1"},
+  {"DOS end-of-file mark without line end", "t.f90", "X = 1\n\x1a", false, 2, "X=1"},
   {"known fixed: CHARACTER is a comment", "t.f", "Character handling routines\n      X = 1\n", false, 2,
    "X=1"},
   {"automatic: CHARACTER is code", "t.src", "CHARACTER*8 S\nS = 'A'\n", false, 2, "CHARACTER*8S|S=a"},
