@@ -74,6 +74,7 @@ static bool nokeyword()
   if (lvl0comma || (eqcount <= 0 && arrowcount <= 0) || dcoloncount || hpfstmt) return false;
   int p = stmtpos;
   if (textat(p, "IF(") || textat(p, "WHERE(") || textat(p, "ENUMERATOR") || textat(p, "FORALL(")) return false;
+  if (laterhead(p)) return false;
   if (textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
   if ((dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") && p + 9 < stmtlen &&
       stmtbuf[p + 9] != '_')
@@ -287,7 +288,7 @@ static int onestatement(int *firstkind, int pend[3], bool *labelopen)
     const stmtkey *row = nullptr;
     if (!nokeyword()) {
       row = findkey();
-      if (!row || refused(row)) {
+      if (laterstmt(row, start) || !row || refused(row)) {
         unrecognised(row, start);
         return SF_DROPPED;
       }
@@ -316,7 +317,7 @@ static int onestatement(int *firstkind, int pend[3], bool *labelopen)
       snprintf(label, sizeof label, "main 2 [%d]", row->kind);
       checkmem(label);
     }
-    int r = dispatch(row);
+    int r = seltypeend(row) ? DR_DONE : dispatch(row);
     if (r == DR_UNRECOGNISED) {
       unrecognised(row, start);
       return SF_DROPPED;
@@ -333,6 +334,7 @@ void parseunit()
 {
   int firstkind = 0;
   hostcontains = false;
+  laterreset();
   while (stmt_section < SECT_CONTAINS) {
     allocguard = false;
     acdepth = 0; // a constructor abandoned in the last statement leaves nothing open

@@ -386,6 +386,12 @@ enum dispresult {
   DR_UNRECOGNISED = 5  // the kind has no handler: reported as an unrecognised statement
 };
 
+// Construct statements of later standards that the keyword table lacks (laterstmts.cpp).
+void laterreset();                           // a unit's statements begin: no SELECT TYPE open
+bool laterhead(int p);                       // ASSOCIATE(...) or SELECT TYPE(...) at p: no assignment
+bool laterstmt(const stmtkey *row, int start); // the classified statement is one of them (unrecognised)
+bool seltypeend(const stmtkey *row);         // an END SELECT that closes a SELECT TYPE
+
 int dispatch(const stmtkey *row); // the handler of the row's kind (dispatch.cpp)
 int endstmt(bool fwdtypes);       // END statements; fwdtypes: forward types resolved first
 int containsstmt();

@@ -842,8 +842,12 @@ void shexternal()
 void shintrinsic()
 {
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
+  // The list may follow a double colon, as in every Fortran 90 attribute statement.
+  bool first = true;
   for (;;) {
     gettok();
+    if (first && optdcolon() == -2) return;
+    first = false;
     locsym *sym = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
     if (!sym) {
       errmsg(24, "");

@@ -28,6 +28,8 @@ static const DeclCase declcases[] = {
   {"kind selectors on the Cray target", "-V cray", "kinds.f90", "732:2 638:1 284:1 637:1", 3},
   {"a type statement after a heading declares", "-w", "funcs.f", "66:0 28:0 14:1 242:1", -1},
   {"valid declarations", "", "good.f90", "", 0},
+  {"INTRINSIC lists with and without a double colon", "-u -w -f", "intrlist.f90", "24:0", 0},
+  {"INTRINSIC lists after a double colon checked name by name", "", "intrlist_bad.f90", "158:1 24:1", 3},
 };
 
 TEST(Decl, Cases)
