@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Robustness sweep: runs quarn with the full check (-g -u -w -f) and with the listings (-Xen -Ten -s -l)
-# over the shared third-party corpus (the BLAS file by file and all together, MINPACK) and over the
-# project's own fixtures, under the default and every -V dialect, each file in its own source form
-# and the project's fixtures also in the other form (under the default dialect). A run is a finding when it is killed by a
-# signal, hangs, reports a sanitizer fault or an internal error, or ends with status 4; on the
-# BLAS any ERROR message is one, on MINPACK any ERROR but an unrecognised statement (28, 616).
+# Robustness sweep: runs quarn with the full check (-g -u -w -f) and with the listings
+# (-Xen -Ten -s -l) over the shared third-party corpus (the BLAS file by file and all together,
+# MINPACK) and over the project's own fixtures, under the default and every -V dialect: under the
+# default each file alone, the fixtures also in the other source form; under a -V dialect the
+# files of one fixture folder together. A run is a finding when it is killed by a signal, hangs,
+# reports a sanitizer fault or an internal error, or ends with status 4; on the BLAS any ERROR
+# message is one, on MINPACK any ERROR but an unrecognised statement (28, 616).
 #
 #   tests/sweep.sh [--quick] [-j N] [-v] [BUILD_DIR]
 #
-# --quick: the corpus and sweep fixtures under every dialect with the full check, and each switch
-# set over them, the whole BLAS and MINPACK under the default dialect (a few hundred short runs).
+# --quick: only the corpus and sweep fixtures, no BLAS file alone, no other source form, and under
+# a -V dialect only the full check (about 150 runs).
 # -v lists every run. BUILD_DIR defaults to build (its quarn and home); CORPUS names the shared
 # corpus folder (default ../shared/corpus beside the repository), SWEEP_TIMEOUT the seconds a run
 # may take (default 60). Prints one line a finding and a summary; the status is 1 with findings.
@@ -91,20 +92,27 @@ blasfiles=()
 minpack="$corpus/minpack/src/minpack.f90"
 [ -f "$minpack" ] || minpack=""
 
+# Under the default dialect every file runs alone, the fixtures in both forms; under each -V
+# dialect the files of one fixture folder run together. The whole BLAS and MINPACK run under all.
+mapfile -t folders < <(printf '%s\n' "${fixfiles[@]}" | xargs -r -n1 dirname | sort -u)
 for d in "${dialects[@]}"; do
   v=${d:+-V $d}
   for s in "${switchsets[@]}"; do
     [ "$quick" = 1 ] && [ "$s" != "${switchsets[0]}" ] && [ -n "$d" ] && continue
-    for f in "${fixfiles[@]}"; do
-      add fixture "$s $v" "$f"
-      # The other source form reads the file as garbage: once a switch set is enough.
-      [ "$quick" = 1 ] || [ -n "$d" ] || add fixture "$s $(otherform "$f")" "$f"
-    done
-    [ "$quick" = 1 ] && [ -n "$d" ] && continue
-    if [ ${#blasfiles[@]} -gt 0 ]; then
-      add blas "$s $v" "${blasfiles[*]}" "$corpus/blas/* (${#blasfiles[@]} files)"
-      if [ "$quick" = 0 ]; then for f in "${blasfiles[@]}"; do add blas "$s $v" "$f"; done; fi
+    if [ -z "$d" ]; then
+      for f in "${fixfiles[@]}"; do
+        add fixture "$s" "$f"
+        # The other source form reads the file as garbage: robustness only.
+        [ "$quick" = 1 ] || add fixture "$s $(otherform "$f")" "$f"
+      done
+      [ "$quick" = 1 ] || for f in "${blasfiles[@]}"; do add blas "$s" "$f"; done
+    else
+      for dir in "${folders[@]}"; do
+        mapfile -t inside < <(printf '%s\n' "${fixfiles[@]}" | grep "^$dir/[^/]*$")
+        add fixture "$s $v" "${inside[*]}" "$dir/* (${#inside[@]} files)"
+      done
     fi
+    [ ${#blasfiles[@]} -gt 0 ] && add blas "$s $v" "${blasfiles[*]}" "$corpus/blas/* (${#blasfiles[@]} files)"
     if [ -n "$minpack" ]; then
       add minpack "$s $v" "$minpack"
       add minpack-capi "$s $v" "$minpack $(dirname "$minpack")/minpack_capi.f90"
