@@ -1,8 +1,9 @@
 // The numbered stream slots: text files read line by line, binary files read and written in exact
 // byte counts, fixed-record files addressed by record number, and anonymous temporaries that have
 // no directory entry. A text file opened for reading is read straight from its descriptor in large
-// blocks, its lines found with memchr. Failures become system messages naming the file; a file the
-// run writes is never lost silently: a failed write, flush or close of it ends the run.
+// blocks, its lines found with memchr. A fixed-record temporary keeps its first records in memory,
+// so that a record costs no system call. Failures become system messages naming the file; a file
+// the run writes is never lost silently: a failed write, flush or close of it ends the run.
 #include "base.h"
 
 #include <cerrno>
@@ -17,6 +18,7 @@ constexpr int WRITETRIES = 12;   // attempts to complete one write
 constexpr int DROPPIECE = 300;   // the rest of an overlong text line is skipped in pieces
 constexpr int NAMEMAX = 1024;    // file names kept for messages and lastfn
 constexpr int TEXTBLOCK = 65536; // read-ahead of a text file read: most sources in one read
+constexpr int64_t FIXEDMEMMAX = 4 << 20; // bytes of a fixed-record temporary held in memory
 
 enum slotstate : uint8_t { FS_FREE = 0, FS_TEXT = 1, FS_BIN = 2, FS_FIXED = 4 };
 
@@ -27,6 +29,11 @@ static char *slotbuf[MAXFPNO + 1];   // in "qnio"; none for standard output
 static bool slottemp[MAXFPNO + 1];   // anonymous: vanishes when closed
 static bool slotout[MAXFPNO + 1];    // written output whose loss must stop the run
 static int32_t slotreclen[MAXFPNO + 1];
+// The memory part of a fixed-record temporary: bytes [0, slotmemcap) of the file, zero where
+// never written; slotend is the file's length, memory part included.
+static unsigned char *slotmem[MAXFPNO + 1];
+static int64_t slotmemcap[MAXFPNO + 1];
+static int64_t slotend[MAXFPNO + 1];
 
 // A text file opened for reading has no stdio stream (one is made only if asked for): its lines
 // come from the read-ahead block, which stays with the slot for its next use.
@@ -84,6 +91,9 @@ static void freeslot(int slot)
   if (slotname[slot]) qfree(slotname[slot]);
   if (slotbuf[slot]) qfree(slotbuf[slot]);
   slotname[slot] = slotbuf[slot] = nullptr;
+  free(slotmem[slot]);
+  slotmem[slot] = nullptr;
+  slotmemcap[slot] = slotend[slot] = 0;
   slotfp[slot] = nullptr;
   slotstate[slot] = FS_FREE;
   slottemp[slot] = slotout[slot] = false;
@@ -454,13 +464,44 @@ int binopen(const char *name, int reclen, int flags, const char *ext)
   return slot;
 }
 
+// A record of a temporary that lies in its memory part.
+static bool inmemory(int slot, int64_t at, size_t len)
+{
+  return slottemp[slot] && at + (int64_t)len <= FIXEDMEMMAX;
+}
+
+// The memory part grows by doubling up to the record that ends at end.
+static void growmem(int slot, int64_t end)
+{
+  int64_t cap = slotmemcap[slot];
+  if (end <= cap) return;
+  int64_t want = cap ? cap : 64 * (int64_t)slotreclen[slot];
+  while (want < end) want *= 2;
+  if (want > FIXEDMEMMAX) want = FIXEDMEMMAX;
+  auto *p = (unsigned char *)realloc(slotmem[slot], (size_t)want);
+  if (!p) sysmsg("@F-NOMEM", "malloc failed in binwrt");
+  memset(p + cap, 0, (size_t)(want - cap));
+  slotmem[slot] = p;
+  slotmemcap[slot] = want;
+}
+
 void binrd(int slot, int64_t rec, void *buf)
 {
   badslot(slot, "binrd");
   if (slotstate[slot] != FS_FIXED || rec < 0) interr("binrd");
   size_t len = (size_t)slotreclen[slot];
+  off_t at = (off_t)(rec * slotreclen[slot]);
+  if (inmemory(slot, at, len)) {
+    if (at >= slotend[slot]) {
+      errno = ERRNO_EOF;
+      slotfatal(slot, "@F-BINRD", "\nBR:can't read %s");
+    }
+    if (at + (int64_t)len <= slotmemcap[slot]) memcpy(buf, slotmem[slot] + at, len);
+    else memset(buf, 0, len);
+    return;
+  }
   ssize_t got;
-  do got = pread(fileno(slotfp[slot]), buf, len, (off_t)(rec * slotreclen[slot]));
+  do got = pread(fileno(slotfp[slot]), buf, len, at);
   while (got < 0 && errno == EINTR);
   if (got <= 0) {
     if (got == 0) errno = ERRNO_EOF;
@@ -476,12 +517,18 @@ void binwrt(int slot, int64_t rec, const void *data)
   if (slotstate[slot] != FS_FIXED || rec < 0) interr("binwrt");
   size_t len = (size_t)slotreclen[slot], done = 0;
   off_t at = (off_t)(rec * slotreclen[slot]);
-  while (done < len) {
-    ssize_t put = pwrite(fileno(slotfp[slot]), (const char *)data + done, len - done, at + (off_t)done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) slotfatal(slot, "@F-BINWRT", "\ncan't write to %s");
-    done += (size_t)put;
+  if (inmemory(slot, at, len)) {
+    growmem(slot, at + (int64_t)len);
+    memcpy(slotmem[slot] + at, data, len);
+  } else {
+    while (done < len) {
+      ssize_t put = pwrite(fileno(slotfp[slot]), (const char *)data + done, len - done, at + (off_t)done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) slotfatal(slot, "@F-BINWRT", "\ncan't write to %s");
+      done += (size_t)put;
+    }
   }
+  if (at + (int64_t)len > slotend[slot]) slotend[slot] = at + (int64_t)len;
   if (slottemp[slot]) tempsize((int64_t)at + (int64_t)len);
 }
 
