@@ -100,12 +100,13 @@ int opcodebyname(const char *name)
   return 1;
 }
 
+// Every operator reference asks for its generic name: the names are made once.
 const char *opgenname(int code)
 {
-  static char buf[OPGENMAX + 1];
+  static char names[29][OPGENMAX + 1];
   if (code < 2 || code > 28 || !opnames[code].name) return nullptr;
-  snprintf(buf, sizeof buf, "OPERATOR_%s", opnames[code].name);
-  return buf;
+  if (!names[code][0]) snprintf(names[code], sizeof names[code], "OPERATOR_%s", opnames[code].name);
+  return names[code];
 }
 
 void optypedflt(locsym *sym, int code)

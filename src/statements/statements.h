@@ -243,7 +243,7 @@ void intfreset();           // no block open (unit begin, end of input)
 int opspec(char *buf);      // the operator after OPERATOR: its code, 1 after an error
 int asgnspec();             // "(=)" after ASSIGNMENT: 0, or -2 after a message
 int opcodebyname(const char *name); // the code of operators 2..28 by table name, else 1
-const char *opgenname(int code);    // "OPERATOR_" and the table name (one static buffer), or none
+const char *opgenname(int code);    // "OPERATOR_" and the table name (one buffer a code), or none
 void optypedflt(locsym *sym, int code); // an untyped symbol takes an intrinsic operator's result type
 void intfaddspec(genintf *gen, locsym *sym); // a specific procedure of a generic interface
 int inintfbody(const locsym *sym); // 1 for a symbol of an interface body's procedure
