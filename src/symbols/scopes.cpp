@@ -16,6 +16,9 @@ bool lookupoverflow;
 int unktblmax;
 
 static int levelcount[MAXSCOPE + 1]; // symbols entered at each open level
+// The highest level opened since the records were last cleared: only a level that was opened
+// is ever written, so the ones above it are still clear.
+static int levelhigh = MAXSCOPE;
 
 int namespaceof(int sclass)
 {
@@ -201,6 +204,7 @@ void increase_scoping_level()
   if (scopelevel + 1 < 1 || scopelevel + 1 > MAXSCOPE) interr("increase_scoping_level");
   scoping_level &lv = scopes[++scopelevel];
   lv = scoping_level{};
+  if (scopelevel > levelhigh) levelhigh = scopelevel;
   levelcount[scopelevel] = 0;
   for (int i = 0; i < 26; i++) lv.implicit[i] = scopelevel == 1 ? defaultrule(i) : scopes[scopelevel - 1].implicit[i];
   lv.implicit[26] = typedesc{};
@@ -216,10 +220,11 @@ void decrease_scoping_level()
 
 void clearlevels()
 {
-  for (int i = 0; i <= MAXSCOPE; i++) {
+  for (int i = 0; i <= levelhigh; i++) {
     scopes[i] = scoping_level{};
     levelcount[i] = 0;
   }
+  levelhigh = 0;
 }
 
 void setlevelunit(locsym *unit)
