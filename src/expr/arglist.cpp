@@ -189,9 +189,14 @@ static int finishlist(callstate *cs)
   return cs->hasext;
 }
 
-static int runlist(callstate *cs)
+// The store record of a reference: one buffer a nesting depth, kept for the run, since a buffer
+// of a whole record made for every reference costs more than the reference's own checks.
+constexpr int LISTBUFS = 8; // nesting depths with a kept buffer; deeper references make their own
+static symbuf listbufs[LISTBUFS];
+static int listdepth;
+
+static int runlist(callstate *cs, symbuf &buf)
 {
-  symbuf buf;
   setup(cs, buf);
   if (!readlist(cs) || !finishlist(cs)) return 0;
   callresult = callres{}; // only an intrinsic reference has a value or a rank
@@ -212,7 +217,11 @@ int arglist(locsym *sym, uint32_t opts, locsym **subst)
   cs.sym = sym;
   cs.opts = opts;
   cs.pool = qcreate(0, "actargs");
-  int r = runlist(&cs);
+  symbuf own;
+  symbuf &buf = listdepth < LISTBUFS ? listbufs[listdepth] : own;
+  listdepth++;
+  int r = runlist(&cs, buf);
+  listdepth--;
   if (cs.sym != sym) *subst = cs.sym;
   if (r == 0) {
     if (cs.form) intrabandon(&cs);
