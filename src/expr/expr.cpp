@@ -741,11 +741,29 @@ static uint32_t analyse(analysis *a)
   }
 }
 
+// The blank records an analysis starts from, copied rather than built at every call: their types
+// have member defaults, and building them costs more than the copy.
+static const expresult blankres = [] {
+  expresult r{};
+  r.nelems = 1;
+  return r;
+}();
+static const expentry blankentry = [] {
+  expentry e{};
+  e.level = -1;
+  return e;
+}();
+static const analysis blankanalysis = [] {
+  analysis a{};
+  a.first = true;
+  a.res.nelems = 1;
+  return a;
+}();
+
 uint32_t expr(uint32_t accepted)
 {
   uint32_t charlit = expres.charlit;
-  expres = expresult{};
-  expres.nelems = 1;
+  expres = blankres;
   expres.charlit = charlit;
   if (passno == 0) return 0;
   if (expsp >= expstackmax) expstackmax = expsp;
@@ -754,13 +772,10 @@ uint32_t expr(uint32_t accepted)
     return 0;
   }
   int entry = expsp;
-  expstack[expsp] = expentry{};
-  expstack[expsp++].level = -1;
-  analysis a{};
+  expstack[expsp++] = blankentry;
+  analysis a = blankanalysis;
   a.caller = a.work = accepted;
   a.start = stmtpos;
-  a.first = true;
-  a.res.nelems = 1;
   expdepth++;
   uint32_t cls = analyse(&a);
   expdepth--;
