@@ -30,10 +30,19 @@ static tokslot saved;
 static bool isupperc(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 static bool isdigitc(uint8_t c) { return c >= '0' && c <= '9'; }
 
-bool isnamechar(uint8_t c)
-{
-  return isupperc(c) || isdigitc(c) || c == '_' || c == '?' || c == '$';
-}
+// The characters of a name, looked up once a character on the per-token path.
+struct namechartab {
+  bool in[256] = {};
+  constexpr namechartab()
+  {
+    for (int c = 'A'; c <= 'Z'; c++) in[c] = true;
+    for (int c = '0'; c <= '9'; c++) in[c] = true;
+    in['_'] = in['?'] = in['$'] = true;
+  }
+};
+static constexpr namechartab namechars;
+
+bool isnamechar(uint8_t c) { return namechars.in[c]; }
 
 static bool isnamestart(uint8_t c)
 {
@@ -54,7 +63,10 @@ static int scantok(int pos, int *end, int *clen)
   uint8_t c = stmtbuf[pos];
   int p = pos + 1;
   if (isnamestart(c)) {
-    while (p < stmtlen && isnamechar(stmtbuf[p]) && !(freeform && stmtflg[p])) p++;
+    if (freeform)
+      while (p < stmtlen && namechars.in[stmtbuf[p]] && !stmtflg[p]) p++;
+    else
+      while (p < stmtlen && namechars.in[stmtbuf[p]]) p++;
     *end = p;
     return TT_NAME;
   }

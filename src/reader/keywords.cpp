@@ -16,10 +16,34 @@ const stmtkey stmtkeys[NSTMTKEYS + 1] = {
 
 int keyindex[NKEYINDEX];
 static bool indexbuilt;
+
+// The rows of each first letter again by the keyword's second character (A..Z, then any other),
+// last row first as the search takes them: a statement is matched against the few rows that can
+// fit it.
+constexpr int NSECOND = 27;
+static int16_t pairstart[26 * NSECOND + 1];
+static int16_t pairrows[NSTMTKEYS * NSECOND];
 static const stmtkey *bykind[NSTMTKEYS + 1];
 
 constexpr int DLG_SGI = 0x100;
 constexpr int DLG_LAHEY = 0x10000;
+
+static int secondclass(uint8_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' : NSECOND - 1; }
+
+// A keyword of one letter could follow any second character: it goes into every list.
+static void indexpairs()
+{
+  int n = 0;
+  for (int letter = 0; letter < 26; letter++)
+    for (int second = 0; second < NSECOND; second++) {
+      pairstart[letter * NSECOND + second] = (int16_t)n;
+      for (int r = keyindex[letter + 1] - 1; r >= keyindex[letter]; r--) {
+        uint8_t c = (uint8_t)stmtkeys[r].keyword[1];
+        if (c == 0 || secondclass(c) == second) pairrows[n++] = (int16_t)r;
+      }
+    }
+  pairstart[26 * NSECOND] = (int16_t)n;
+}
 
 void indexkey()
 {
@@ -29,6 +53,7 @@ void indexkey()
     while (r < NSTMTKEYS && stmtkeys[r].keyword[0] == 'A' + i) r++;
   }
   keyindex[26] = r;
+  indexpairs();
   for (const stmtkey *&k : bykind) k = nullptr;
   if (r != NSTMTKEYS || stmtkeys[r].keyword[0] != ' ' || stmtkeys[r].keyword[1] != 0) interr("indexkey");
   for (int k = 0; k < NSTMTKEYS; k++) {
@@ -113,8 +138,10 @@ const stmtkey *findkey()
   int after = 0;
   c = stmtbuf[keypos];
   if (c >= 'A' && c <= 'Z') {
-    int letter = c - 'A';
-    for (int r = keyindex[letter + 1] - 1; r >= keyindex[letter]; r--) {
+    int second = keypos + 1 < stmtlen ? secondclass(stmtbuf[keypos + 1]) : NSECOND - 1;
+    int list = (c - 'A') * NSECOND + second;
+    for (int i = pairstart[list]; i < pairstart[list + 1]; i++) {
+      int r = pairrows[i];
       after = keymatch(stmtkeys[r].keyword, keypos);
       if (after && (!freeform || freekeyend(after))) {
         row = &stmtkeys[r];
