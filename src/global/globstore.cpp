@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/mman.h>
 
 static_assert(sizeof(typedesc) == 16, "a stored type is a typedesc and 8 reserved bytes");
 static_assert(offsetof(glosym, chainnext) == 8 && offsetof(glosym, sclass) == 12 &&
@@ -61,6 +62,15 @@ static uint32_t lkpred, lksucc;// the insertion point of the last lookup
 
 void setsymtdefaults() { glocapacity = GLODEFAULTCAP; }
 
+// A memory block of the store, its pages made present in one request: faulting them in one at a
+// time as records arrive costs more than writing the records.
+static unsigned char *newblock()
+{
+  void *p = mmap(nullptr, BLOCKBYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) sysmsg("@F-NOMEM", "malloc failed in writesymt");
+  return (unsigned char *)p;
+}
+
 void setrundate()
 {
   time_t now = time(nullptr);
@@ -90,7 +100,7 @@ void closesymt()
 {
   if (scratchfp) bincls(scratchfp);
   scratchfp = 0;
-  for (long i = 0; i < nblocks; i++) free(blocks[i]);
+  for (long i = 0; i < nblocks; i++) munmap(blocks[i], BLOCKBYTES);
   free(blocks);
   blocks = nullptr;
   nblocks = nblocktab = 0;
@@ -121,9 +131,7 @@ void writesymt(uint32_t n, const unsigned char *buf)
   if (n < 1 || (int64_t)n > symtcnt) sysmsg("F-BADTBL", "\nillegal symbol table write");
   if ((int64_t)n >= memlimit && !spilled) {
     if (nblocks < nblocktab) {
-      blocks[nblocks] = (unsigned char *)malloc(BLOCKBYTES);
-      if (!blocks[nblocks]) sysmsg("@F-NOMEM", "malloc failed in writesymt");
-      nblocks++;
+      blocks[nblocks++] = newblock();
       memlimit += SYMTBLOCK;
     } else {
       spilled = true;
