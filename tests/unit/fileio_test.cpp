@@ -164,6 +164,42 @@ TEST(FileIO, FixedRecords)
   unlink(path.c_str());
 }
 
+// An anonymous fixed-record file holds its first records in memory and the rest in the file:
+// both read back as written, holes in either read as zeros, and the end is where the last
+// record written ends.
+TEST(FileIO, FixedTemporaryMemoryAndFile)
+{
+  constexpr int RECLEN = 4096;
+  int slot = binopen(nullptr, RECLEN, IO_UPDATE, nullptr);
+  ASSERT_GT(slot, 0);
+  static char rec[RECLEN], back[RECLEN];
+  const int64_t written[] = {3, 1000, 2500}; // near the start, below 4 MiB, beyond 8 MiB
+  for (int64_t r : written) {
+    memset(rec, 'a' + (int)(r % 26), sizeof rec);
+    binwrt(slot, r, rec);
+  }
+  for (int64_t r : written) {
+    binrd(slot, r, back);
+    EXPECT_EQ(back[0], 'a' + (int)(r % 26)) << r;
+    EXPECT_EQ(back[RECLEN - 1], 'a' + (int)(r % 26)) << r;
+  }
+  const int64_t holes[] = {0, 999, 1001, 2000, 2499};
+  for (int64_t r : holes) {
+    memset(back, 'x', sizeof back);
+    binrd(slot, r, back);
+    EXPECT_EQ(back[0], 0) << r;
+    EXPECT_EQ(back[RECLEN - 1], 0) << r;
+  }
+  EXPECT_GE(tempdiskmax, 2501 * (int64_t)RECLEN);
+  EXPECT_EXIT(binrd(slot, 2501, back), ExitedWithCode(4), "BR:can't read .*end of file, data not found");
+  bincls(slot);
+  int small = binopen(nullptr, 16, IO_UPDATE, nullptr);
+  memset(rec, 'r', 16);
+  binwrt(small, 0, rec);
+  EXPECT_EXIT(binrd(small, 1, back), ExitedWithCode(4), "BR:can't read .*end of file, data not found");
+  bincls(small);
+}
+
 TEST(FileIO, SlotsFirstFitAndExhaustion)
 {
   int a = iopen(nullptr, 35, nullptr, 0), b = iopen(nullptr, 35, nullptr, 0), c = iopen(nullptr, 35, nullptr, 0);

@@ -87,6 +87,9 @@ TEST_F(Keywords, Classification)
     {0, "XVAL(3)", SK_NONE, "XVAL(3)"},  {0, "100 FORMAT", SK_NONE, "100FORMAT"},
     {1, "IF(A) B", SK_IF, "(A)B"},       {0, "IMPLICITNONE", SK_IMPLICITNONE, ""},
     {1, "CALL$X", SK_CALL, "$X"},
+    {0, "DOUBLEPRECISIONX", SK_DOUBLEPRECISION, "X"}, {0, "DOX=1", SK_DO, "X=1"},
+    {0, "D1=2", SK_NONE, "D1=2"},        {0, "E", SK_NONE, "E"},
+    {1, "ELSE WHERE", SK_ELSEWHERE, ""}, {0, "ELSEIF(X)", SK_ELSEIF, "(X)"},
   };
   for (const Case &c : cases) {
     freeform = c.free;
