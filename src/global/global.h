@@ -490,6 +490,9 @@ uint32_t glo_create_new_entry(locsym *sym);
 uint32_t glo_add_field(locsym *comp);
 // The store's definition of a referenced external name in buf: 1 with its number in *out, or 0.
 int merdts(locsym *sym, symbuf &buf, uint32_t *out);
+// At the END of a module: the function references its procedures made before the procedure of
+// that name was defined take its type; the others are typed by the implicit rules now.
+void laterprocs();
 int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
 
 // The memo of derived types imported from one input file; the importer clears it first.
@@ -508,4 +511,7 @@ struct intrname;
 // The lowest row of the intrinsic name table with that name, after row when one is given; null none.
 const intrname *intrsearch(const char *name, const intrname *row = nullptr);
 void fixmodproc(locsym *proc); // the global entry of a module procedure after its heading
+// A generic or MODULE PROCEDURE name at its module's CONTAINS takes the class and type that the
+// collection pass recorded for it, when it did.
+void storedprocclass(locsym *sym);
 

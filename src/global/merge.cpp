@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 symbuf globuf;
 
@@ -598,6 +599,29 @@ static void genericstake(const locsym *twin, int cls, const typedesc *type, bool
   }
 }
 
+void storedprocclass(locsym *sym)
+{
+  if (!reportpass || !globalchk || glocount <= 0 || !sym || !sym->name) return;
+  uint32_t scope = sym->attrs & (SA_SCOPE1 | SA_SCOPE3);
+  if (!scope) return;
+  static symbuf buf;
+  uint32_t cursor = 0;
+  while (lookup(sym->name, buf, &cursor, mergelookupflags())) {
+    const glosym *g = gsym(buf);
+    if (!(g->attrs & scope) || !(g->usage & QB_SET)) continue;
+    if (g->sclass == SC_SUB) {
+      sym->sclass = SC_SUB;
+      return;
+    }
+    // A function whose type cannot be given here stays a subroutine rather than be typed implicitly.
+    typedesc t;
+    if (g->sclass != SC_FUNC || !glotypelocal(&g->type, &t)) continue;
+    sym->sclass = SC_FUNC;
+    sym->type = t;
+    return;
+  }
+}
+
 void fixmodproc(locsym *proc)
 {
   locsym *twin = proc ? proc->partner : nullptr;
@@ -785,9 +809,7 @@ static void refmessages(locsym *sym, symbuf &buf)
 {
   glosym *g = gsym(buf);
   int def = g->sclass;
-  // A generic or a MODULE PROCEDURE name is a subroutine only provisionally, until the headings of
-  // the module procedures give their class.
-  if (sym->sclass == SC_SUB && !(sym->attrs & (SA_SCOPE1 | SA_SCOPE3))) {
+  if (sym->sclass == SC_SUB) {
     static const struct { int cls; int msg; } subrefs[] = {
       {SC_COM,  90},
       {SC_PROG, 92},
@@ -849,6 +871,79 @@ static void replaybody(const locsym *sym)
   }
 }
 
+// Function references in a module procedure to names that no procedure known yet defines: a
+// later procedure of the module may, so they are typed once the module's procedures are known.
+struct laterref {
+  locsym *sym;
+  typedesc rule; // the implicit rule for its name in the referencing unit
+};
+static std::vector<laterref> laterrefs;
+static const locsym *laterhost;
+
+static int ruleof(const char *name) { return name[0] >= 'A' && name[0] <= 'Z' ? name[0] - 'A' : 26; }
+
+static bool maybelater(const locsym *sym)
+{
+  if (!reportpass || globalchk || libmode || scopelevel < 2 || scopelevel > MAXSCOPE) return false;
+  const locsym *top = scopes[1].unit;
+  if (!top || top->sclass != SC_MODULE || sym->sclass != SC_FUNC || sym->owner != loc_current_unit()) return false;
+  if (sym->attrs & (SA_EXTERNAL | SA_USEASSOC | SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) return false;
+  if (sym->usage & QB_DUM) return false;
+  // Only under IMPLICIT NONE, where a name no procedure of the module defines is a fault anyway.
+  int index = ruleof(sym->name);
+  implicitrule(index);
+  return implicit_rules[index].code == DT_UNK;
+}
+
+static void deferlater(locsym *sym)
+{
+  if (sym->workflags & WF_LATERPROC) return;
+  if (laterhost != scopes[1].unit) laterrefs.clear();
+  laterhost = scopes[1].unit;
+  sym->workflags |= WF_LATERPROC;
+  int index = ruleof(sym->name);
+  implicitrule(index);
+  laterrefs.push_back({sym, implicit_rules[index]});
+}
+
+static const locsym *containedproc(const locsym *host, const char *name)
+{
+  for (const symnode *n = host && host->ext ? host->ext->unit.conthead : nullptr; n; n = n->next)
+    if (n->sym && n->sym->name && !strcmp(n->sym->name, name)) return n->sym;
+  return nullptr;
+}
+
+void laterprocs()
+{
+  const locsym *host = scopelevel >= 1 && scopelevel <= MAXSCOPE ? scopes[1].unit : nullptr;
+  if (!host || host != laterhost) {
+    laterrefs.clear();
+    return;
+  }
+  for (const laterref &r : laterrefs) {
+    locsym *s = r.sym;
+    s->workflags &= ~WF_LATERPROC;
+    const locsym *proc = containedproc(host, s->name);
+    if (proc && proc->sclass == SC_FUNC && proc->type.code != DT_UNK) {
+      s->type = proc->type;
+      continue;
+    }
+    // Typed, and reported, under the rules of the unit that referenced it.
+    int index = ruleof(s->name);
+    typedesc saved = implicit_rules[index];
+    implicit_rules[index] = r.rule;
+    implicittype(s, 0);
+    implicit_rules[index] = saved;
+    // The record the reference got at its unit's merge takes the type too.
+    if (s->globalnum && readsymb(s->globalnum, hostbuf) && gsym(hostbuf)->type.code == DT_UNK) {
+      gsym(hostbuf)->type = storedtype(s->type);
+      writesymh(s->globalnum, hostbuf);
+    }
+  }
+  laterrefs.clear();
+  laterhost = nullptr;
+}
+
 int merdts(locsym *sym, symbuf &buf, uint32_t *out)
 {
   *out = 0;
@@ -888,8 +983,10 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
     sym->qual = SQ_INTRINSIC;
     sym->type = remembered;
   }
-  if (sym->type.code == DT_UNK && (sym->sclass == SC_FUNC || sym->sclass == SC_VAR || sym->sclass == SC_EXT))
-    implicittype(sym, 0);
+  if (sym->type.code == DT_UNK && (sym->sclass == SC_FUNC || sym->sclass == SC_VAR || sym->sclass == SC_EXT)) {
+    if (!found && maybelater(sym)) deferlater(sym);
+    else implicittype(sym, 0);
+  }
   return found ? 1 : 0;
 }
 

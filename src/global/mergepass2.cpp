@@ -629,6 +629,8 @@ static void mergeroutine(locsym *sym, locsym *unit, int subpass)
     g->line = sym->firstline;
     g->endline = sym->lastline;
     g->file = curfile;
+    // Names are matched on 8 characters there: the definition's full name stands.
+    if (mergelookupflags()) strcpyn(g->namebuf, sym->name, sizeof g->namebuf);
   }
   if (!defined(g) || defining) g->attrs |= sym->attrs;
   sym->globalnum = n;

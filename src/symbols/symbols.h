@@ -191,6 +191,7 @@ constexpr uint8_t WF_DATAINIT = 1;  // a whole structure or a component given va
 constexpr uint8_t WF_RESULTVAR = 2; // the RESULT variable of a function
 constexpr uint8_t WF_FWDTYPE = 4;   // placeholder of a derived type used before its definition
 constexpr uint8_t WF_VALUE = 64;    // a dummy passed by value (VALUE attribute)
+constexpr uint8_t WF_LATERPROC = 128; // a function reference typed once its module's procedures are known
 
 constexpr int MAXNAME = 63; // characters of a symbol name; longer names are cut
 

@@ -205,7 +205,8 @@ static int ruleindex(const char *name)
 
 void implicittype(locsym *sym, int pos)
 {
-  if (!sym || (sym->attrs & SA_SCOPE1)) return;
+  // A function reference that a later procedure of the module may define waits for the module's END.
+  if (!sym || (sym->attrs & SA_SCOPE1) || (sym->workflags & WF_LATERPROC)) return;
   int index = ruleindex(sym->name);
   implicitrule(index);
   sym->type = implicit_rules[index];
@@ -259,9 +260,11 @@ static void symdone(locsym *sym)
       sym->attrs &= ~SA_SCOPE1;
       sym->sclass = SC_SUB;
     } else if (sym->attrs & (SA_SCOPE1 | SA_SCOPE3)) {
-      // A generic or a MODULE PROCEDURE name whose procedure comes after CONTAINS: a subroutine
-      // until that procedure's heading gives it, through its twin, the class it has.
+      // A generic or a MODULE PROCEDURE name whose procedure comes after CONTAINS: the class the
+      // collection pass found, else a subroutine until that procedure's heading gives it, through
+      // its twin, the class it has.
       sym->sclass = SC_SUB;
+      storedprocclass(sym);
     } else {
       sym->sclass = SC_VAR;
     }

@@ -5,6 +5,7 @@
 #include "symbols.h"
 
 #include "../driver/driver.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../statements/statements.h"
 
@@ -235,6 +236,7 @@ void unitusagechk()
 
 void hostusagechk()
 {
+  laterprocs();
   if (scopelevel < 1 || scopelevel > MAXSCOPE || !deferredhost(cur_unit)) return;
   runrows(ROWS_HOSTEND);
 }

@@ -60,4 +60,31 @@ TEST(GlobalMerge, OneRecordPerProcedure)
   }
 }
 
+// Module procedures referring to functions and generics of their module defined after them get
+// their types: no implicit typing of those names, nor conversions of their values, with or without
+// a collection pass. A module without IMPLICIT NONE types an unknown name as before.
+TEST(GlobalMerge, LaterModuleProcedures)
+{
+  for (const char *opts : {"-f -w -u", "-g -f -w -u"}) {
+    std::vector<std::string> args = splitwords(opts);
+    args.push_back(fixture("global/laterproc.f90"));
+    runresult r = runquarn(args);
+    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << opts << "\n" << r.err;
+    expectcounts(r.out, "125:1 136:0 872:0 276:0 76:0 140:0", opts);
+  }
+}
+
+// Under IMPLICIT NONE a function that no procedure of the module defines is still reported, once,
+// when the module ends.
+TEST(GlobalMerge, UndeclaredFunctionOfAModuleProcedure)
+{
+  std::string dir = tempdir();
+  writefile(dir + "/undecl.f90", "module undecl\n  implicit none\ncontains\n  real function first(p)\n"
+                                 "    real, intent(in) :: p\n    first = p + nowhere(p)\n  end function first\n"
+                                 "end module undecl\n");
+  runresult r = runquarn({"-f", "-u", dir + "/undecl.f90"});
+  expectcounts(r.out, "872:1", "plain run");
+  EXPECT_NE(flat(r.out).find("Name NOWHERE has no type declaration"), std::string::npos) << r.out;
+}
+
 } // namespace
