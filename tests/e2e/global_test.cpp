@@ -4,19 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// The figure of a row of the internal-table statistics, -1 when missing.
-long tablefigure(const std::string &out, const std::string &row)
-{
-  size_t at = out.find(row);
-  if (at == std::string::npos) return -1;
-  size_t eol = out.find('\n', at);
-  size_t sp = out.rfind(' ', eol);
-  return std::strtol(out.substr(sp + 1, eol - sp - 1).c_str(), nullptr, 10);
-}
 
 struct Case {
   const char *name;

@@ -145,6 +145,15 @@ std::string withoutoptions(const std::string &out)
   return kept;
 }
 
+long tablefigure(const std::string &out, const std::string &row)
+{
+  size_t at = out.find(row);
+  if (at == std::string::npos) return -1;
+  size_t eol = out.find('\n', at);
+  size_t sp = out.rfind(' ', eol);
+  return std::strtol(out.substr(sp + 1, eol - sp - 1).c_str(), nullptr, 10);
+}
+
 void expectcounts(const std::string &out, const char *counts, const std::string &what)
 {
   std::istringstream in(counts);

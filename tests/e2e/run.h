@@ -28,5 +28,7 @@ std::string withoutoptions(const std::string &out);
 std::vector<std::string> splitlist(const char *list); // the parts of a '|'-separated list
 size_t countin(const std::string &text, const std::string &what);
 std::string flat(const std::string &text); // runs of blanks and line ends as one blank
+// The figure of a row of the internal-table statistics (-Z tables), -1 when missing.
+long tablefigure(const std::string &out, const std::string &row);
 // Checks "N:k ..." (message N raised k times, as "#N-") against a report; what names the case.
 void expectcounts(const std::string &out, const char *counts, const std::string &what);
