@@ -16,7 +16,12 @@ modentry *modtail;
 
 static locsym *tblhead;             // every record in creation order, through levelnext
 static locsym *tbltail;
-static locsym *tblbuckets[NBUCKETS];
+// The name chains, one per name hash and owning module: a module's lookups never walk the
+// copies the modules that use it hold of the same names. The array doubles with the table.
+constexpr size_t TBLFIRST = NBUCKETS; // chains of an empty table
+constexpr size_t TBLLOAD = 2;         // records a chain holds on average before the array doubles
+static std::vector<locsym *> tblbuckets(TBLFIRST);
+static size_t tblcount;
 
 // Module records whose copy link points into "local", cleared before the unit's pool goes.
 struct linknode {
@@ -38,7 +43,8 @@ void modtbl_reset()
 {
   modhead = modtail = nullptr;
   tblhead = tbltail = nullptr;
-  for (locsym *&b : tblbuckets) b = nullptr;
+  tblbuckets.assign(TBLFIRST, nullptr);
+  tblcount = 0;
   linkhead = linkfree = nullptr;
   storework.clear();
   importwork.clear();
@@ -70,23 +76,66 @@ static locsym *newrecord(const char *name, int len, int space, modentry *entry)
   return r;
 }
 
+static locsym *&chainof(int hash, const locsym *owner)
+{
+  uint64_t k = (uint64_t)(uintptr_t)owner * 0x9E3779B97F4A7C15u + (uint64_t)hash * 0xC2B2AE3D27D4EB4Fu;
+  return tblbuckets[(size_t)(k ^ k >> 29) & (tblbuckets.size() - 1)];
+}
+
+// Links r into its chain: in name order, and under one name and owner in name-space order.
+static void chainrecord(locsym *r)
+{
+  int len = (int)strlen(r->name), space = namespaceof(r->sclass);
+  locsym **at = &chainof(hashname(r->name, len), r->owner);
+  while (*at) {
+    int c = loc_namecmp(r->name, len, (*at)->name);
+    if (c < 0 || (c == 0 && (*at)->owner == r->owner && namespaceof((*at)->sclass) > space)) break;
+    at = &(*at)->chainnext;
+  }
+  r->chainnext = *at;
+  *at = r;
+}
+
+static void growchains()
+{
+  tblbuckets.assign(tblbuckets.size() * 2, nullptr);
+  for (locsym *r = tblhead; r; r = r->levelnext) chainrecord(r);
+}
+
+static locsym *appendrecord(const char *name, int len, int space, modentry *entry)
+{
+  locsym *r = newrecord(name, len, space, entry);
+  if (tbltail) tbltail->levelnext = r;
+  else tblhead = r;
+  tbltail = r;
+  tblcount++;
+  return r;
+}
+
 locsym *l2L100(const char *name, int len, int flags, int space, modentry *entry)
 {
   if (!name || len <= 0) return nullptr;
   if (len > MAXNAME) len = MAXNAME;
   if (space == NS_COMPONENT) return newrecord(name, len, space, entry);
+  if ((flags & LK_INSERT) && tblcount >= TBLLOAD * tblbuckets.size()) growchains();
   int hash = hashname(name, len);
   const locsym *mod = entry ? entry->modsym : nullptr;
+  if (!mod) { // nothing to find: a fresh record owns itself
+    if (!(flags & LK_INSERT)) return nullptr;
+    locsym *r = appendrecord(name, len, space, entry);
+    chainrecord(r);
+    return r;
+  }
   bool paren = stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '(';
-  locsym *prev = nullptr, *pos = nullptr;
-  for (locsym *n = tblbuckets[hash]; n; prev = n, n = n->chainnext) {
+  locsym **prev = &chainof(hash, mod), *pos = nullptr;
+  for (locsym *n = *prev; n; prev = &n->chainnext, n = n->chainnext) {
     int c = loc_namecmp(name, len, n->name);
     if (c > 0) continue;
     if (c < 0) {
       pos = n;
       break;
     }
-    if (!mod || n->owner != mod) continue;
+    if (n->owner != mod) continue;
     int s = namespaceof(n->sclass);
     if (s == space) {
       if (!(flags & LK_NOLENCHK) && len >= 7) chknamelen(toklen);
@@ -99,13 +148,9 @@ locsym *l2L100(const char *name, int len, int flags, int space, modentry *entry)
     }
   }
   if (!(flags & LK_INSERT)) return nullptr;
-  locsym *r = newrecord(name, len, space, entry);
-  if (tbltail) tbltail->levelnext = r;
-  else tblhead = r;
-  tbltail = r;
+  locsym *r = appendrecord(name, len, space, entry);
   r->chainnext = pos;
-  if (prev) prev->chainnext = r;
-  else tblbuckets[hash] = r;
+  *prev = r;
   return r;
 }
 
