@@ -119,6 +119,9 @@ int txtopen(const char *name, int flags, const char *ext);
 int openstdout();
 void txtrew(int slot);
 int iread(int slot, void *buf, int n);  // text: kept characters + 1, 0 at end of file
+// The next line of a text file, in place until the slot's next read: at most maxlen characters
+// kept and a NUL after them (the rest of the line skipped); the characters kept, -1 at the end.
+int txtview(int slot, int maxlen, char **line);
 bool txtateof(int slot);   // a text file has no byte left to read
 uint32_t txtmtime(int slot); // modification time of a text file read, 0 when unknown
 int iwrite(int slot, const void *data, int n);

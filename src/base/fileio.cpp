@@ -44,7 +44,7 @@ struct textin {
   int32_t pos;    // first byte of the block not yet taken
   int32_t end;    // end of the bytes in the block
   uint32_t mtime; // modification time from the open
-  char *block;    // TEXTBLOCK bytes, malloc'd once per slot
+  char *block;    // TEXTBLOCK bytes and one for a NUL, malloc'd once per slot
 };
 static textin slotin[MAXFPNO + 1];
 static int stdoutslot;
@@ -191,7 +191,7 @@ static bool opentextin(int slot, const char *path)
   int fd = openregularfd(path, &st);
   if (fd < 0) return false;
   textin &t = slotin[slot];
-  if (!t.block) t.block = (char *)malloc(TEXTBLOCK);
+  if (!t.block) t.block = (char *)malloc(TEXTBLOCK + 1);
   if (!t.block) interr("opentextin");
   t.on = true;
   t.fd = fd;
@@ -265,54 +265,81 @@ int fgetline(char *buf, int n, FILE *fp)
   return len;
 }
 
-// Reads the next block of a text file; answers the bytes read, 0 at its end, -1 on a failure.
+// Reads on into the block from byte at; answers the bytes read, 0 at the end, -1 on a failure.
 // A regular file gives less than asked only at its end, which spares the read that answers 0.
-static int textblock(textin &t)
+static int textread(textin &t, int at)
 {
-  t.pos = t.end = 0;
+  t.end = at;
   if (t.done) return 0;
   ssize_t got;
-  do got = read(t.fd, t.block, TEXTBLOCK);
+  do got = read(t.fd, t.block + at, (size_t)(TEXTBLOCK - at));
   while (got < 0 && errno == EINTR);
   if (got < 0) return -1;
-  t.done = got < TEXTBLOCK;
-  t.end = (int32_t)got;
+  t.done = got < TEXTBLOCK - at;
+  t.end = at + (int32_t)got;
   return (int)got;
 }
 
-// One line from the read-ahead: n - 1 characters kept at most, the rest of the line skipped.
-// Answers the characters kept + 1, 0 at the end of the file, -1 on a failure.
-static int textinline(textin &t, char *buf, int n)
+// Drops the rest of a line that does not fit the block, reading past the kept bytes [0, keep].
+static int textskip(textin &t, int keep)
 {
-  int kept = 0;
-  bool any = false;
+  for (;;) {
+    int got = textread(t, keep + 1);
+    if (got <= 0) {
+      t.pos = t.end;
+      return got;
+    }
+    if (const char *nl = (const char *)memchr(t.block + keep + 1, '\n', (size_t)got)) {
+      t.pos = (int32_t)(nl - t.block) + 1;
+      return 1;
+    }
+  }
+}
+
+// The next line in place in the block: at most maxlen characters kept (maxlen below TEXTBLOCK),
+// a NUL written after them, the rest of the line skipped. Answers the characters kept, -1 at
+// the end of the file, -2 on a failure.
+static int textview(textin &t, int maxlen, char **line)
+{
   for (;;) {
     if (t.pos == t.end) {
-      int got = textblock(t);
-      if (got < 0) return -1;
-      if (got == 0) break;
+      t.pos = 0;
+      int got = textread(t, 0);
+      if (got <= 0) return got - 1;
     }
-    const char *p = t.block + t.pos;
+    char *p = t.block + t.pos;
     int avail = t.end - t.pos;
-    const char *nl = (const char *)memchr(p, '\n', (size_t)avail);
-    int len = nl ? (int)(nl - p) : avail;
-    int take = len < n - 1 - kept ? len : n - 1 - kept;
-    memcpy(buf + kept, p, (size_t)take);
-    kept += take;
-    any = true;
-    t.pos += nl ? len + 1 : len;
-    if (nl) break;
+    char *nl = (char *)memchr(p, '\n', (size_t)avail);
+    if (nl || t.done) {
+      int len = nl ? (int)(nl - p) : avail;
+      t.pos += nl ? len + 1 : len;
+      if (len > maxlen) len = maxlen;
+      p[len] = 0;
+      *line = p;
+      return len;
+    }
+    if (t.pos == 0) { // the block holds the line's start and no end: keep its head only
+      t.block[maxlen] = 0;
+      *line = t.block;
+      return textskip(t, maxlen) < 0 ? -2 : maxlen;
+    }
+    // The line runs past the block: its start moves to the front and the block reads on.
+    memmove(t.block, p, (size_t)avail);
+    t.pos = 0;
+    if (textread(t, avail) < 0) return -2;
   }
-  buf[kept] = 0;
-  return any ? kept + 1 : 0;
 }
 
 static int readtextline(int slot, char *buf, int n)
 {
   if (slotin[slot].on && !slotfp[slot]) {
-    int got = textinline(slotin[slot], buf, n);
-    if (got >= 0) return got;
-    sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
+    char *line;
+    int len = textview(slotin[slot], n - 1 < TEXTBLOCK ? n - 1 : TEXTBLOCK - 1, &line);
+    if (len >= 0) {
+      memcpy(buf, line, (size_t)len + 1);
+      return len + 1;
+    }
+    if (len == -2) sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
     return 0;
   }
   FILE *fp = slotfp[slot];
@@ -339,12 +366,37 @@ static int readtextline(int slot, char *buf, int n)
   return got == 0 && feof(fp) ? 0 : got + 1;
 }
 
+int txtview(int slot, int maxlen, char **line)
+{
+  badslot(slot, "txtview");
+  if (slotstate[slot] != FS_TEXT || maxlen < 0 || maxlen >= TEXTBLOCK) interr("txtview");
+  textin &t = slotin[slot];
+  if (t.on && !slotfp[slot]) {
+    int got = textview(t, maxlen, line);
+    if (got >= -1) return got;
+    sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
+    return -1;
+  }
+  // A slot read through stdio: the line is read into the block.
+  if (!t.block) t.block = (char *)malloc(TEXTBLOCK + 1);
+  if (!t.block) interr("txtview");
+  *line = t.block;
+  return readtextline(slot, t.block, maxlen + 1) - 1;
+}
+
 bool txtateof(int slot)
 {
   badslot(slot, "txtateof");
   if (slotstate[slot] != FS_TEXT) interr("txtateof");
   textin &t = slotin[slot];
-  if (t.on && !slotfp[slot]) return t.pos == t.end && textblock(t) <= 0;
+  if (t.on && !slotfp[slot]) {
+    if (t.pos < t.end || t.done) return t.pos == t.end;
+    // The block ended where the file may go on: one byte is looked at, leaving block and offset
+    // as they are (the line last viewed is still in use).
+    char c;
+    off_t at = lseek(t.fd, 0, SEEK_CUR);
+    return at < 0 || pread(t.fd, &c, 1, at) <= 0;
+  }
   FILE *fp = slotfp[slot];
   int c = getc_unlocked(fp);
   if (c == EOF) return true;

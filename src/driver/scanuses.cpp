@@ -56,11 +56,26 @@ static int usesmodule(int m, char *line)
   return rxmatch(p.used, line) && !rxmatch(p.comment, line) && !rxmatch(p.nonintr, line);
 }
 
-// Whether a line (up to its first NUL, as the patterns see it) holds "USE" in any case.
-static bool hasuse(const char *line)
+// Whether a line of len characters holds "USE" in any case: a quick test before the patterns,
+// eight characters at a time for a 'U' or 'u'.
+static bool hasuse(const char *line, int len)
 {
-  for (const char *p = line; *p; p++)
-    if ((*p | 0x20) == 'u' && (p[1] | 0x20) == 's' && (p[2] | 0x20) == 'e') return true;
+  constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+  constexpr uint64_t LOWER = 0x2020202020202020u, US = 0x7575757575757575u; // 'u' in each byte
+  for (int i = 0; i + 2 < len;) {
+    if (i + 8 <= len) {
+      uint64_t w;
+      memcpy(&w, line + i, 8);
+      uint64_t x = (w | LOWER) ^ US;
+      if (!((x - ONES) & ~x & HIGH)) { // none of the eight is 'U' or 'u'
+        i += 8;
+        continue;
+      }
+    }
+    for (int stop = i + 8 < len ? i + 8 : len; i < stop; i++)
+      if (i + 2 < len && (line[i] | 0x20) == 'u' && (line[i + 1] | 0x20) == 's' && (line[i + 2] | 0x20) == 'e')
+        return true;
+  }
   return false;
 }
 
@@ -78,9 +93,9 @@ void scanuses(const char *path, int flags[NHELPERS])
   int open = 0; // modules asked about and not found yet
   for (int m = 0; m < NHELPERS; m++) open += flags[m] != 0;
   // One pass over the file answers every module: a module is used when any one line shows it.
-  static char line[SCANLINE];
-  while (open > 0 && iread(slot, line, sizeof line) > 0) {
-    if (!hasuse(line)) continue; // every pattern needs it
+  char *line;
+  for (int len; open > 0 && (len = txtview(slot, SCANLINE - 1, &line)) >= 0;) {
+    if (!hasuse(line, len)) continue; // every pattern needs it
     ucase(line);
     for (int m = 0; m < NHELPERS; m++) {
       if (flags[m] && !found[m] && usesmodule(m, line)) {

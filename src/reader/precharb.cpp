@@ -7,6 +7,7 @@
 #include "../driver/driver.h"
 #include "../statements/statements.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -316,19 +317,35 @@ static void notehere(int number, int col, int li)
   condmsg(number, "");
 }
 
+// The characters of code that are stored as they are, letters folded, with nothing to count
+// or follow: each maps to the byte stored, every other character to 0.
+static constexpr std::array<uint8_t, 256> plaincode = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 1; c < 256; c++) t[c] = (uint8_t)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (uint8_t c : {' ', '\t', '\f', '!', ';', '&', '(', ')', '[', ']', '=', ',', ':', '>', '/', '\'', '"'}) t[c] = 0;
+  for (uint8_t c : {'H', 'R', 'L', 'h', 'r', 'l'}) t[c] = 0; // a Hollerith count may end here
+  return t;
+}();
+
 // Assembles the text of statement line li; answers SC_SPLIT when a ';' ended the statement.
 static int scanline(int li)
 {
   const srcline &l = stmtlines[li];
   const char *p = l.text;
   int col = (int)(p - l.beg);
+  int lastcol = maxcol - l.coloff; // the first column past the text
   bool first = true; // nothing of this line's text examined yet
   for (; p < l.end; p++, col++) {
-    if (col + l.coloff >= maxcol) {
+    if (col >= lastcol) {
       chkcol72(l, p, col, li);
       break;
     }
     uint8_t c = (uint8_t)*p;
+    if (state == AS_CODE && plaincode[c]) {
+      first = false;
+      put(plaincode[c], col, li);
+      continue;
+    }
     // Characters of a constant continued from the line before are text of this line: a ';'
     // after them ends the statement.
     if (state != AS_CODE) first = false;

@@ -49,6 +49,17 @@ static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
 static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
 
+// Past the spaces that start a line, eight at a time: code lines are indented deeply.
+static const char *skipspaces(const char *q, const char *end)
+{
+  constexpr uint64_t SPACES = 0x2020202020202020u;
+  for (uint64_t w; end - q >= 8; q += 8) {
+    memcpy(&w, q, 8);
+    if (w != SPACES) break;
+  }
+  return q;
+}
+
 // Dialects whose tab in the label field is followed by the continuation column or the text.
 static bool tabdialect()
 {
@@ -88,31 +99,45 @@ const char *stmtlinep(int i)
 
 constexpr char DOSEOF = 0x1a; // Ctrl-Z
 
+// The next physical line becomes the line being examined, in place in the file's read-ahead:
+// only a line that goes into a statement is copied into the lines buffer (keepline).
 static bool readphysical()
 {
   if (srcstream <= 0 || segstop) return false;
-  char *dst = linesbuf + fill;
-  int n = iread(srcstream, dst, RAWLINESIZE);
-  if (n <= 0) return false;
-  int len = n - 1 > SRCLINEMAX ? SRCLINEMAX : n - 1;
-  if (len > 0 && dst[len - 1] == '\r') len--;
+  char *p;
+  int len = txtview(srcstream, SRCLINEMAX, &p);
+  if (len < 0) return false;
+  if (len > 0 && p[len - 1] == '\r') p[--len] = 0;
   // A last line holding only Ctrl-Z is a DOS end-of-file mark, no part of the source.
-  if (len == 1 && dst[0] == DOSEOF && txtateof(srcstream)) return false;
+  if (len == 1 && p[0] == DOSEOF && txtateof(srcstream)) return false;
   // A UTF-8 byte-order mark before a file's first line is no part of the source.
-  if (srclineno == 0 && len >= 3 && (unsigned char)dst[0] == 0xEF && (unsigned char)dst[1] == 0xBB &&
-      (unsigned char)dst[2] == 0xBF) {
-    memmove(dst, dst + 3, len - 3);
+  if (srclineno == 0 && len >= 3 && (unsigned char)p[0] == 0xEF && (unsigned char)p[1] == 0xBB &&
+      (unsigned char)p[2] == 0xBF) {
+    p += 3;
     len -= 3;
   }
-  dst[len] = 0;
-  rawline = dst;
-  rawend = dst + len;
-  rawfirst = len > 0 ? dst[0] : 0;
+  rawline = p;
+  rawend = p + len;
+  rawfirst = len > 0 ? p[0] : 0;
   rawisrest = rawagain = false;
   srclineno++;
   unitlinecnt++;
   if (reportpass) rdstats.totallines++;
   return true;
+}
+
+// The line being examined moves into the lines buffer at the read position, where the
+// statement's lines are kept; *sentinel, when set, moves with it.
+static void keepline(const char **sentinel)
+{
+  char *dst = linesbuf + fill;
+  if (rawline == dst) return;
+  int len = (int)(rawend - rawline);
+  memmove(dst, rawline, (size_t)len);
+  dst[len] = 0;
+  if (*sentinel) *sentinel = dst + (*sentinel - rawline);
+  rawline = dst;
+  rawend = dst + len;
 }
 
 // Puts a line at the current read position of the buffer (a line restored from a frame).
@@ -359,6 +384,7 @@ static int classify(const char **sentinel)
     if (c == ' ' || (unsigned char)c < 0x20 || c == 0x7f) {
       const char *q = p;
       bool tab = false;
+      q = skipspaces(q, end);
       while (q < end && (*q == ' ' || *q == '\t' || *q == '\f')) tab |= *q++ == '\t';
       if (q >= end || q - p >= maxcol) return LK_COMMENT;
       bool contcol = !freeform && !tab && q - p == 5;
@@ -677,6 +703,7 @@ int getsrcline()
         segstop = true;
         goto endinput;
       case LK_DOLLAR:
+        keepline(&sentinel);
         if (stmtnlines > 0) return leavepending();
         setfirstline();
         takeline(false);
@@ -685,6 +712,7 @@ int getsrcline()
       default:
         break;
       }
+      keepline(&sentinel);
       int col = codeline(kind, sentinel);
       if (col < 0) continue;
       return col;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using ::testing::ExitedWithCode;
 
@@ -110,6 +111,54 @@ TEST(FileIO, TextEndTimeAndStreamHandOver)
   EXPECT_STREQ(buf, "a");
   iclose(slot);
   unlink(path.c_str());
+}
+
+TEST(FileIO, LinesViewedInPlaceAcrossBlocks)
+{
+  // Lines of every length up to past the cut, one longer than a block, a NUL and a carriage
+  // return kept, several blocks in all; the last line without its newline.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; i++) lines.push_back(std::string((size_t)(i * 7 % 150), (char)('a' + i % 26)));
+  lines[1000] = std::string(70000, 'L');
+  lines[1001] = std::string("n\0l\r", 4);
+  std::string text;
+  for (const std::string &l : lines) text += l + "\n";
+  text.pop_back();
+  std::string path = scratchfile("view", text);
+  int slot = txtopen(path.c_str(), 0, nullptr);
+  ASSERT_GT(slot, 0);
+  for (size_t i = 0; i < lines.size(); i++) {
+    char *line;
+    int len = txtview(slot, 132, &line);
+    std::string want = lines[i].substr(0, 132);
+    ASSERT_EQ(len, (int)want.size()) << "line " << i;
+    EXPECT_EQ(std::string(line, (size_t)len), want) << "line " << i;
+    EXPECT_EQ(line[len], 0);
+    EXPECT_EQ(txtateof(slot), i + 1 == lines.size()) << "line " << i;
+    EXPECT_EQ(std::string(line, (size_t)len), want) << "line " << i << " after the end test";
+  }
+  char *line;
+  EXPECT_EQ(txtview(slot, 132, &line), -1);
+  iclose(slot);
+  unlink(path.c_str());
+}
+
+TEST(FileIO, EndTestAtABlockBoundary)
+{
+  // The first line fills the read-ahead exactly: whether more follows is found without reading
+  // over the line.
+  std::string first(65535, 'x');
+  for (const char *rest : {"", "\x1a\n"}) {
+    std::string path = scratchfile("boundary", first + "\n" + rest);
+    int slot = txtopen(path.c_str(), 0, nullptr);
+    char *line;
+    ASSERT_EQ(txtview(slot, 100, &line), 100);
+    EXPECT_EQ(txtateof(slot), !*rest);
+    EXPECT_EQ(std::string(line, 100), first.substr(0, 100));
+    EXPECT_EQ(txtview(slot, 100, &line), *rest ? 1 : -1);
+    iclose(slot);
+    unlink(path.c_str());
+  }
 }
 
 TEST(FileIO, BinaryAnonymousRoundTrip)
