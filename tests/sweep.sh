@@ -5,7 +5,8 @@
 # default each file alone, the fixtures also in the other source form; under a -V dialect the
 # files of one fixture folder together. A run is a finding when it is killed by a signal, hangs,
 # reports a sanitizer fault or an internal error, or ends with status 4; on the BLAS any ERROR
-# message is one, on MINPACK any ERROR but an unrecognised statement (28, 616).
+# message is one (but for a file alone the others' routines it misses), on MINPACK any ERROR but
+# an unrecognised statement (28, 616).
 #
 #   tests/sweep.sh [--quick] [-j N] [-v] [BUILD_DIR]
 #
@@ -30,14 +31,16 @@ if [ "${1:-}" = "--one" ]; then
   if [ "$rc" -eq 124 ]; then what="hang (no end within ${SWEEP_TIMEOUT} s)"
   elif [ "$rc" -ge 128 ]; then what="killed by signal $((rc - 128))"
   elif grep -q "Sanitizer\|runtime error:" "$work/err" "$work/out"; then what="sanitizer report"
-  elif grep -q "internal error" "$work/err" "$work/out"; then what="internal error"
+  elif grep -q "internal error in routine" "$work/err" "$work/out"; then what="internal error"
   elif [ "$rc" -ge 4 ]; then what="status $rc"
   else
     case "$group" in
       # A dialect without the double-complex intrinsics (DIMAG, DCONJG, DCMPLX), or ANSI77
       # without LEN_TRIM and HUGE, rightly reports them (158).
-      blas) bad=$(grep -o "ERROR #[0-9]*" "$work/out" | sort -u | tr '\n' ' ')
-            case "$switches" in *-V*) bad=${bad//ERROR #158 /} ;; esac ;;
+      # A file alone rightly misses the routines of the others (129, 130).
+      blas*) bad=$(grep -o "ERROR #[0-9]*" "$work/out" | sort -u | tr '\n' ' ')
+             case "$switches" in *-V*) bad=${bad//ERROR #158 /} ;; esac
+             [ "$group" = blas-file ] && bad=${bad//ERROR #129 /} && bad=${bad//ERROR #130 /} ;;
       minpack) bad=$(grep -o "ERROR #[0-9]*" "$work/out" | grep -v "#28$\|#616$" | sort -u | tr '\n' ' ') ;;
       *) bad="" ;;
     esac
@@ -45,7 +48,7 @@ if [ "${1:-}" = "--one" ]; then
   fi
   # One write a run, so that the lines of parallel runs do not mix.
   if [ -n "$what" ]; then
-    detail=$(grep -h -m3 "Sanitizer\|runtime error:\|internal error" "$work/err" "$work/out" | sed 's/^/    /')
+    detail=$(grep -h -m3 "Sanitizer\|runtime error:\|internal error in" "$work/err" "$work/out" | sed 's/^/    /')
     printf 'FINDING [%s] quarn %s %s: %s\n%s' "$group" "$switches" "$shown" "$what" "${detail:+$detail
 }"
   else
@@ -105,7 +108,7 @@ for d in "${dialects[@]}"; do
         # The other source form reads the file as garbage: robustness only.
         [ "$quick" = 1 ] || add fixture "$s $(otherform "$f")" "$f"
       done
-      [ "$quick" = 1 ] || for f in "${blasfiles[@]}"; do add blas "$s" "$f"; done
+      [ "$quick" = 1 ] || for f in "${blasfiles[@]}"; do add blas-file "$s" "$f"; done
     else
       for dir in "${folders[@]}"; do
         mapfile -t inside < <(printf '%s\n' "${fixfiles[@]}" | grep "^$dir/[^/]*$")

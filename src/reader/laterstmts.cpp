@@ -1,10 +1,14 @@
-// Construct statements of later Fortran standards that the keyword table does not hold: they are
-// reported as unrecognised like any other, but none of them may be taken for a statement the
-// table does hold: END ASSOCIATE and END CRITICAL are no END of the unit, TYPE IS inside SELECT
-// TYPE is no TYPE statement, and the END SELECT of a SELECT TYPE closes it without a message.
+// Statements of later Fortran standards that the keyword table does not hold: they are reported
+// as unrecognised like any other, but none of them may be taken for a statement the table does
+// hold: END ASSOCIATE, END CRITICAL and END PROCEDURE are no END of the unit, TYPE IS inside
+// SELECT TYPE is no TYPE statement, MODULE SUBROUTINE opens no module, and the END SELECT of a
+// SELECT TYPE closes it without a message. A SUBMODULE and a separate module procedure are
+// passed over up to their END, like a procedure refused past the scoping levels.
 #include "reader.h"
 
 #include "../statements/statements.h"
+
+#include <cstring>
 
 // SELECT TYPE constructs open in the unit, each with the SELECT CASE depth it was opened at.
 constexpr int MAXSELTYPE = 64; // nesting beyond it: the END SELECT is judged as SELECT CASE's
@@ -51,15 +55,89 @@ bool laterhead(int p)
   return close && close + 1 >= stmtlen;
 }
 
+// END followed by kw and at most a name.
+static bool endof(const stmtkey *row, const char *kw)
+{
+  return row->kind == SK_END && laterat(stmtpos, kw, false) && nameonly(stmtpos);
+}
+
+static bool laterend(const stmtkey *row)
+{
+  return endof(row, "ASSOCIATE") || endof(row, "CRITICAL") || endof(row, "PROCEDURE");
+}
+
+// MODULE PROCEDURE with one name, outside an INTERFACE block: the body of a separate module
+// procedure, closed by END PROCEDURE.
+static bool modprocbody(const stmtkey *row, bool inintf)
+{
+  return row->kind == SK_MODULEPROCEDURE && !inintf && stmtpos < stmtlen && nameonly(stmtpos);
+}
+
+// The words that may follow MODULE in the heading of a separate module procedure; a type word
+// only before FUNCTION.
+static const char *const modprocwords[] = {"SUBROUTINE", "FUNCTION", "PURE", "IMPURE", "ELEMENTAL", "RECURSIVE",
+                                           "NON_RECURSIVE"};
+static const char *const modtypewords[] = {"INTEGER", "REAL", "LOGICAL", "COMPLEX", "CHARACTER", "DOUBLE", "TYPE("};
+
+static bool modprocheading(int p)
+{
+  for (const char *w : modprocwords)
+    if (laterat(p, w, false)) return true;
+  for (const char *w : modtypewords)
+    if (laterat(p, w, false)) {
+      for (int q = p; q < stmtlen; q++)
+        if (laterat(q, "FUNCTION", false)) return true;
+      return false;
+    }
+  return false;
+}
+
+// A prefix before MODULE in such a heading (PURE MODULE FUNCTION): the prefix words are passed.
+static bool prefixedmodproc(const stmtkey *row)
+{
+  if (row->kind != SK_PURE && row->kind != SK_ELEMENTAL && row->kind != SK_RECURSIVE) return false;
+  int p = stmtpos;
+  for (;;) {
+    if (laterat(p, "MODULE", false)) return modprocheading(p + 6);
+    const char *const *w = modprocwords + 2; // the prefix words after SUBROUTINE and FUNCTION
+    while (w < modprocwords + sizeof modprocwords / sizeof *modprocwords && !laterat(p, *w, false)) w++;
+    if (w == modprocwords + sizeof modprocwords / sizeof *modprocwords) return false;
+    p += (int)strlen(*w);
+  }
+}
+
 bool laterstmt(const stmtkey *row, int start)
 {
   if (!row) {
     if (laterat(pastctname(start), "SELECTTYPE(", false) && nseltype < MAXSELTYPE) seltypecase[nseltype++] = casedepth;
+    if (laterat(start, "SUBMODULE(", false)) skipprocs = 1;
     return false;
   }
-  if (row->kind == SK_END)
-    return (laterat(stmtpos, "ASSOCIATE", false) || laterat(stmtpos, "CRITICAL", false)) && nameonly(stmtpos);
-  return row->kind == SK_TYPE && nseltype > 0 && laterat(stmtpos, "IS(", false);
+  if ((row->kind == SK_MODULE && modprocheading(stmtpos)) || prefixedmodproc(row) ||
+      modprocbody(row, intf_state != INTF_NONE)) {
+    skipprocs = 1;
+    return true;
+  }
+  return laterend(row) || (row->kind == SK_TYPE && nseltype > 0 && laterat(stmtpos, "IS(", false));
+}
+
+// INTERFACE blocks open in the text passed over, where MODULE PROCEDURE opens no body.
+static int passintf;
+
+bool laterpass(const stmtkey *row, int start, int *delta)
+{
+  *delta = 0;
+  if (!row) {
+    *delta = laterat(start, "SUBMODULE(", false);
+    return true;
+  }
+  if (row->kind == SK_INTERFACE || row->kind == SK_ABSTRACTINTERFACE) passintf++;
+  if (row->kind == SK_ENDINTERFACE && passintf > 0) passintf--;
+  if (modprocbody(row, passintf > 0)) *delta = 1;
+  else if (endof(row, "PROCEDURE")) *delta = -1;
+  else if (!laterend(row)) return false;
+  if (skipprocs + *delta == 0) passintf = 0;
+  return true;
 }
 
 bool seltypeend(const stmtkey *row)

@@ -264,8 +264,12 @@ static bool opensunit(const stmtkey *row)
 static int passover()
 {
   clrstmt();
+  int start = stmtpos, delta;
   const stmtkey *row = stmtpos < stmtlen && !nokeyword() ? findkey() : nullptr;
-  if (!row) return SF_PASSED;
+  if (laterpass(row, start, &delta)) {
+    skipprocs += delta;
+    return SF_PASSED;
+  }
   if (isendunit(row->kind)) skipprocs--;
   else if (row->kind == SK_INCLUDE) shinclude(SK_INCLUDE);
   else if (opensunit(row)) skipprocs++;

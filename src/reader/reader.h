@@ -390,6 +390,9 @@ enum dispresult {
 void laterreset();                           // a unit's statements begin: no SELECT TYPE open
 bool laterhead(int p);                       // ASSOCIATE(...) or SELECT TYPE(...) at p: no assignment
 bool laterstmt(const stmtkey *row, int start); // the classified statement is one of them (unrecognised)
+// In text passed over: a later opener or closer of a unit (the change of skipprocs in delta),
+// or a later statement that is neither (delta 0); false for the others.
+bool laterpass(const stmtkey *row, int start, int *delta);
 bool seltypeend(const stmtkey *row);         // an END SELECT that closes a SELECT TYPE
 
 int dispatch(const stmtkey *row); // the handler of the row's kind (dispatch.cpp)
