@@ -15,21 +15,21 @@ constexpr int MAXSELTYPE = 64; // nesting beyond it: the END SELECT is judged as
 static int seltypecase[MAXSELTYPE];
 static int nseltype;
 
-// The buffer text at p is kw (whole: to the end of the statement when whole is set).
-static bool laterat(int p, const char *kw, bool whole)
+// The buffer text at p begins with kw.
+static bool laterat(int p, const char *kw)
 {
   for (int i = 0; kw[i]; i++, p++)
     if (p >= stmtlen || stmtbuf[p] != (uint8_t)kw[i]) return false;
-  return !whole || p >= stmtlen;
+  return true;
 }
+
+static bool namech(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
 // The position after a leading construct name and its ':', else p.
 static int pastctname(int p)
 {
   int q = p;
-  while (q < stmtlen && ((stmtbuf[q] >= 'A' && stmtbuf[q] <= 'Z') || (stmtbuf[q] >= '0' && stmtbuf[q] <= '9') ||
-                         stmtbuf[q] == '_'))
-    q++;
+  while (q < stmtlen && namech(stmtbuf[q])) q++;
   if (q == p || q >= stmtlen || stmtbuf[q] != ':' || (q + 1 < stmtlen && stmtbuf[q + 1] == ':')) return p;
   return q + 1;
 }
@@ -37,11 +37,8 @@ static int pastctname(int p)
 // The text at p is a construct name or nothing up to the end of the statement.
 static bool nameonly(int p)
 {
-  for (; p < stmtlen; p++) {
-    uint8_t c = stmtbuf[p];
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  }
-  return true;
+  while (p < stmtlen && namech(stmtbuf[p])) p++;
+  return p >= stmtlen;
 }
 
 void laterreset() { nseltype = 0; }
@@ -49,7 +46,7 @@ void laterreset() { nseltype = 0; }
 bool laterhead(int p)
 {
   p = pastctname(p);
-  int open = laterat(p, "ASSOCIATE(", false) ? p + 9 : laterat(p, "SELECTTYPE(", false) ? p + 10 : 0;
+  int open = laterat(p, "ASSOCIATE(") ? p + 9 : laterat(p, "SELECTTYPE(") ? p + 10 : 0;
   if (!open) return false;
   int close = matchparen(open);
   return close && close + 1 >= stmtlen;
@@ -58,7 +55,7 @@ bool laterhead(int p)
 // END followed by kw and at most a name.
 static bool endof(const stmtkey *row, const char *kw)
 {
-  return row->kind == SK_END && laterat(stmtpos, kw, false) && nameonly(stmtpos);
+  return row->kind == SK_END && laterat(stmtpos, kw) && nameonly(stmtpos);
 }
 
 static bool laterend(const stmtkey *row)
@@ -73,44 +70,48 @@ static bool modprocbody(const stmtkey *row, bool inintf)
   return row->kind == SK_MODULEPROCEDURE && !inintf && stmtpos < stmtlen && nameonly(stmtpos);
 }
 
-// The words that may follow MODULE in the heading of a separate module procedure; a type word
-// only before FUNCTION.
-static const char *const modprocwords[] = {"SUBROUTINE", "FUNCTION", "PURE", "IMPURE", "ELEMENTAL", "RECURSIVE",
-                                           "NON_RECURSIVE"};
-static const char *const modtypewords[] = {"INTEGER", "REAL", "LOGICAL", "COMPLEX", "CHARACTER", "DOUBLE", "TYPE("};
+// Procedure prefixes, and the type words that may begin a FUNCTION heading.
+static const char *const prefixwords[] = {"PURE", "IMPURE", "ELEMENTAL", "RECURSIVE", "NON_RECURSIVE"};
+static const char *const typewords[] = {"INTEGER", "REAL", "LOGICAL", "COMPLEX", "CHARACTER", "DOUBLE", "TYPE("};
 
+static int prefixat(int p)
+{
+  for (const char *w : prefixwords)
+    if (laterat(p, w)) return (int)strlen(w);
+  return 0;
+}
+
+// What follows MODULE at p is the rest of a procedure heading (MODULE SUBROUTINE, MODULE PURE
+// FUNCTION, MODULE INTEGER FUNCTION), not a module's name.
 static bool modprocheading(int p)
 {
-  for (const char *w : modprocwords)
-    if (laterat(p, w, false)) return true;
-  for (const char *w : modtypewords)
-    if (laterat(p, w, false)) {
+  if (laterat(p, "SUBROUTINE") || laterat(p, "FUNCTION") || prefixat(p)) return true;
+  for (const char *w : typewords)
+    if (laterat(p, w)) {
       for (int q = p; q < stmtlen; q++)
-        if (laterat(q, "FUNCTION", false)) return true;
+        if (laterat(q, "FUNCTION")) return true;
       return false;
     }
   return false;
 }
 
-// A prefix before MODULE in such a heading (PURE MODULE FUNCTION): the prefix words are passed.
+// The same heading with prefixes before MODULE (PURE MODULE FUNCTION).
 static bool prefixedmodproc(const stmtkey *row)
 {
   if (row->kind != SK_PURE && row->kind != SK_ELEMENTAL && row->kind != SK_RECURSIVE) return false;
-  int p = stmtpos;
-  for (;;) {
-    if (laterat(p, "MODULE", false)) return modprocheading(p + 6);
-    const char *const *w = modprocwords + 2; // the prefix words after SUBROUTINE and FUNCTION
-    while (w < modprocwords + sizeof modprocwords / sizeof *modprocwords && !laterat(p, *w, false)) w++;
-    if (w == modprocwords + sizeof modprocwords / sizeof *modprocwords) return false;
-    p += (int)strlen(*w);
+  int p = stmtpos, n;
+  while (!laterat(p, "MODULE")) {
+    if (!(n = prefixat(p))) return false;
+    p += n;
   }
+  return modprocheading(p + 6);
 }
 
 bool laterstmt(const stmtkey *row, int start)
 {
   if (!row) {
-    if (laterat(pastctname(start), "SELECTTYPE(", false) && nseltype < MAXSELTYPE) seltypecase[nseltype++] = casedepth;
-    if (laterat(start, "SUBMODULE(", false)) skipprocs = 1;
+    if (laterat(pastctname(start), "SELECTTYPE(") && nseltype < MAXSELTYPE) seltypecase[nseltype++] = casedepth;
+    if (laterat(start, "SUBMODULE(")) skipprocs = 1;
     return false;
   }
   if ((row->kind == SK_MODULE && modprocheading(stmtpos)) || prefixedmodproc(row) ||
@@ -118,7 +119,7 @@ bool laterstmt(const stmtkey *row, int start)
     skipprocs = 1;
     return true;
   }
-  return laterend(row) || (row->kind == SK_TYPE && nseltype > 0 && laterat(stmtpos, "IS(", false));
+  return laterend(row) || (row->kind == SK_TYPE && nseltype > 0 && laterat(stmtpos, "IS("));
 }
 
 // INTERFACE blocks open in the text passed over, where MODULE PROCEDURE opens no body.
@@ -128,7 +129,7 @@ bool laterpass(const stmtkey *row, int start, int *delta)
 {
   *delta = 0;
   if (!row) {
-    *delta = laterat(start, "SUBMODULE(", false);
+    *delta = laterat(start, "SUBMODULE(");
     return true;
   }
   if (row->kind == SK_INTERFACE || row->kind == SK_ABSTRACTINTERFACE) passintf++;
