@@ -788,8 +788,19 @@ void mergehostrefs()
 
 static bool structdef(int c) { return c == SC_STRUCT || c == SC_STRUCT90; }
 
+// An interface body merged at its own END, before the unit holding it had a number: the record
+// names that unit now.
+static void bodyowner(const locsym *s, const locsym *unit)
+{
+  if (scopecode(s->attrs) != 2 || !unit || s->link != unit || !unit->globalnum) return;
+  if (!readsymh(s->globalnum, sidebuf) || gsym(sidebuf)->owner) return;
+  gsym(sidebuf)->owner = unit->globalnum;
+  writesymh(s->globalnum, sidebuf);
+}
+
 static void subpass2(locsym *head)
 {
+  const locsym *unit = loc_current_unit();
   for (locsym *s = head; s; s = s->levelnext) {
     if (s->qual == SQ_STRUCTFLD || !s->name) continue;
     if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
@@ -801,6 +812,7 @@ static void subpass2(locsym *head)
     if (paramclass(s->sclass) && !(mergescope & 4) && !(s->usage & QB_REF)) continue;
     if (s->sclass == SC_COM || s->globalnum) continue;
     merge2(s, 2, unitnum);
+    if (s->globalnum && routineclass(s->sclass)) bodyowner(s, unit);
   }
   for (symnode *c = calleehead; c; c = c->next)
     if (c->sym && !c->sym->globalnum && c->sym->name) merge2(c->sym, 2, unitnum);

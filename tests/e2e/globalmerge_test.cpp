@@ -31,6 +31,7 @@ const Case cases[] = {
   {"operator interface body", "-g -f -w", "opintf.f90 opdefs.f90",
    "Functions defined but never called: SPARE\n", "JOINIT\n|#129-|#833-"},
   {"interface body owner", "-g -w", "nobody.f90", "#833-|Interface body NOWHERE of USER is called", "<UNDEF>"},
+  {"interface body in listing", "-X en", "nobody.f90", "NOWHERE : USER interface body : declared at line 6", ""},
 };
 
 TEST(GlobalMerge, Cases)
