@@ -418,7 +418,7 @@ extern const char *msgfile;// file shown, null or empty while none
 extern int msgxline;       // remote line and column
 extern int msgxcol;
 
-void msgloc(int code);
+inline void msgloc(int code) { msgloccode = code; } // set on every token: kept inline
 void errloc(int flag);
 int tokline(int lineidx); // the source line of a statement line (1-based index) of the current statement
 void errhdr(int n, int shortform);

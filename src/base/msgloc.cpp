@@ -18,8 +18,6 @@ const char *msgfile;
 int msgxline;
 int msgxcol;
 
-void msgloc(int code) { msgloccode = code; }
-
 bool haslocblock() { return msgloccode != LOC_NONE && msgloccode != LOC_REMOTE && msgloccode != LOC_GLOBAL; }
 
 static bool iscolumncode(int code) { return code < 0 && code > LOC_SHOWN; }
