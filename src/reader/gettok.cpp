@@ -94,11 +94,10 @@ static void raiseat(int pos, int number)
   condmsg(number, "");
 }
 
-// The conformance notes on the characters of a name and its inner blanks or line breaks.
-static void namechecks()
+// The conformance notes on the characters of a name and its inner blanks or line breaks; kept out
+// of line, as the note paths below are, so that the common token costs few registers.
+[[gnu::noinline]] static void namenotes(int end)
 {
-  int end = tokpos + toklen;
-  if (ctnameprobe && !(stmtbuf[end] == ':' && isupperc(stmtbuf[end + 1]))) return;
   if (tokchar == '?') raiseat(tokpos, 9009);
   else if (tokchar == '_' || tokchar == '$') raiseat(tokpos, 9135);
   uint8_t flags = 0;
@@ -120,6 +119,31 @@ static void namechecks()
   }
 }
 
+// Most names hold no character with a note and no inner blank: one pass tells.
+static void namechecks()
+{
+  int end = tokpos + toklen;
+  if (ctnameprobe && !(stmtbuf[end] == ':' && isupperc(stmtbuf[end + 1]))) return;
+  bool odd = tokchar == '?' || tokchar == '_' || tokchar == '$';
+  uint8_t flags = 0;
+  for (int p = tokpos + 1; p < end; p++) {
+    uint8_t c = stmtbuf[p];
+    odd |= c == '?' || c == '_' || c == '$';
+    flags |= stmtflg[p];
+  }
+  if (odd || flags) namenotes(end);
+}
+
+// A character or Hollerith constant token: its notes and its text.
+[[gnu::noinline]] static void constnotes(int clen)
+{
+  if (tokkind == TT_HOLL) raiseat(tokpos, 9011);
+  else if (tokchar == 'q' && langlevel == 1) raiseat(tokpos, 9010);
+  if (clen == 0 && langlevel == 1) raiseat(tokpos, 9123);
+  tokclen = clen;
+  tokctext = stmtbuf + tokpos + CONSTHEAD;
+}
+
 void gettok()
 {
   if (stmtpos > stmtlen) stmtpos = stmtlen;
@@ -127,13 +151,7 @@ void gettok()
   tokchar = stmtbuf[tokpos];
   int end, clen = 0;
   tokkind = (uint8_t)scantok(tokpos, &end, &clen);
-  if (tokkind == TT_CHAR || tokkind == TT_HOLL) {
-    if (tokkind == TT_HOLL) raiseat(tokpos, 9011);
-    else if (tokchar == 'q' && langlevel == 1) raiseat(tokpos, 9010);
-    if (clen == 0 && langlevel == 1) raiseat(tokpos, 9123);
-    tokclen = clen;
-    tokctext = stmtbuf + tokpos + CONSTHEAD;
-  }
+  if (tokkind == TT_CHAR || tokkind == TT_HOLL) constnotes(clen);
   stmtpos = end;
   toklen = stmtpos - tokpos;
   tokloc = tokpos;
