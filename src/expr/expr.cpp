@@ -7,9 +7,10 @@
 #include "../reader/reader.h"
 #include "../statements/statements.h"
 
+#include <cstdlib>
 #include <cstring>
 
-expentry expstack[EXPSTACK];
+expentry *expstack;
 int expsp;
 int expstackmax;
 expresult expres;
@@ -741,19 +742,19 @@ static uint32_t analyse(analysis *a)
   }
 }
 
-// The blank records an analysis starts from, copied rather than built at every call: their types
-// have member defaults, and building them costs more than the copy.
-static const expresult blankres = [] {
+// The blank records an analysis starts from, made once and copied at every call: their types
+// have member defaults, and building them in place costs more than the copy.
+static expresult blankres = [] {
   expresult r{};
   r.nelems = 1;
   return r;
 }();
-static const expentry blankentry = [] {
+static expentry blankentry = [] {
   expentry e{};
   e.level = -1;
   return e;
 }();
-static const analysis blankanalysis = [] {
+static analysis blankanalysis = [] {
   analysis a{};
   a.first = true;
   a.res.nelems = 1;
@@ -766,6 +767,11 @@ uint32_t expr(uint32_t accepted)
   expres = blankres;
   expres.charlit = charlit;
   if (passno == 0) return 0;
+  if (!expstack) {
+    // Left unbuilt: only the pages of the entries pushed are ever touched.
+    expstack = (expentry *)malloc(EXPSTACK * sizeof(expentry));
+    if (!expstack) sysmsg("@F-NOMEM", "malloc failed in expr");
+  }
   if (expsp >= expstackmax) expstackmax = expsp;
   if (expdepth >= EXPNEST || expsp >= EXPSTACK - 1) {
     expoverflow();

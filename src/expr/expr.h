@@ -92,7 +92,7 @@ struct expresult {
 constexpr int EXPSTACK = 5000; // expression stack entries; overflow drops the expression
 constexpr int EXPNEST = 1000;  // analyses nested inside one another; deeper ones are dropped alike
 
-extern expentry expstack[EXPSTACK];
+extern expentry *expstack; // EXPSTACK entries, each written when pushed
 extern int expsp;       // entries in use
 extern int expstackmax; // most expression-stack entries in use at once
 extern expresult expres;
