@@ -24,17 +24,28 @@ static bool textat(int p, const char *kw)
   return true;
 }
 
-// The first position from p where kw begins outside constants, 0 when none.
+// The bytes findtext stops at: the constant markers (1) and the first letter of its words (2).
+struct findstops {
+  uint8_t at[256] = {};
+  constexpr findstops() { at['a'] = at['q'] = at['h'] = 1, at['A'] = 2; }
+};
+static constexpr findstops stops;
+
+// The first position from p where kw (a word beginning with 'A') begins outside constants, 0
+// when none. Every statement is searched: the scan skips the other bytes at one look each.
 static int findtext(int p, const char *kw)
 {
+  if (kw[0] != 'A') interr("findtext");
   while (p < stmtlen) {
-    uint8_t c = stmtbuf[p];
-    if (c == 'a' || c == 'q' || c == 'h') {
+    uint8_t stop = stops.at[stmtbuf[p]];
+    if (!stop) {
+      p++;
+    } else if (stop == 1) {
       p += 6 + (stmtbuf[p + 1] << 8 | stmtbuf[p + 2]);
-      continue;
+    } else {
+      if (textat(p, kw)) return p;
+      p++;
     }
-    if (c == (uint8_t)kw[0] && textat(p, kw)) return p;
-    p++;
   }
   return 0;
 }
