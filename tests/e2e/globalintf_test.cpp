@@ -48,12 +48,7 @@ TEST(GlobalInterfaces, Cases)
     std::vector<std::string> args = splitwords(c.opts);
     for (const std::string &f : splitwords(c.files)) args.push_back(fixture(f));
     runresult r = runquarn(args);
-    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
-    std::string out = flat(r.out);
-    for (const std::string &e : splitlist(c.expect))
-      EXPECT_NE(out.find(flat(e)), std::string::npos) << c.name << ": " << e << "\n" << r.out;
-    for (const std::string &a : splitlist(c.absent))
-      EXPECT_EQ(out.find(flat(a)), std::string::npos) << c.name << ": " << a << "\n" << r.out;
+    expectparts(r, c.expect, c.absent, c.name, true);
   }
 }
 

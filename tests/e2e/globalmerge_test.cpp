@@ -40,11 +40,7 @@ TEST(GlobalMerge, Cases)
     std::vector<std::string> args = splitwords(c.opts);
     for (const std::string &f : splitwords(c.files)) args.push_back(fixture("global/" + f));
     runresult r = runquarn(args);
-    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
-    for (const std::string &e : splitlist(c.expect))
-      EXPECT_NE(r.out.find(e), std::string::npos) << c.name << ": " << e << "\n" << r.out;
-    for (const std::string &a : splitlist(c.absent))
-      EXPECT_EQ(r.out.find(a), std::string::npos) << c.name << ": " << a << "\n" << r.out;
+    expectparts(r, c.expect, c.absent, c.name);
   }
 }
 

@@ -154,6 +154,17 @@ long tablefigure(const std::string &out, const std::string &row)
   return std::strtol(out.substr(sp + 1, eol - sp - 1).c_str(), nullptr, 10);
 }
 
+void expectparts(const runresult &r, const char *expect, const char *absent, const std::string &what,
+                 bool flattened)
+{
+  EXPECT_EQ(r.err.find("internal error"), std::string::npos) << what << "\n" << r.err;
+  std::string out = flattened ? flat(r.out) : r.out;
+  for (const std::string &e : splitlist(expect))
+    EXPECT_NE(out.find(flattened ? flat(e) : e), std::string::npos) << what << ": " << e << "\n" << r.out;
+  for (const std::string &a : splitlist(absent))
+    EXPECT_EQ(out.find(flattened ? flat(a) : a), std::string::npos) << what << ": " << a << "\n" << r.out;
+}
+
 void expectcounts(const std::string &out, const char *counts, const std::string &what)
 {
   std::istringstream in(counts);

@@ -32,3 +32,7 @@ std::string flat(const std::string &text); // runs of blanks and line ends as on
 long tablefigure(const std::string &out, const std::string &row);
 // Checks "N:k ..." (message N raised k times, as "#N-") against a report; what names the case.
 void expectcounts(const std::string &out, const char *counts, const std::string &what);
+// Checks a run ended without an internal error, that every part of the '|'-separated list expect
+// is in its report and no part of absent is; flattened, runs of blanks and line ends match as one.
+void expectparts(const runresult &r, const char *expect, const char *absent, const std::string &what,
+                 bool flattened = false);

@@ -38,11 +38,7 @@ TEST(SymbolTable, Cases)
     args.push_back("-g");
     args.push_back(fixture("listing/common.f90"));
     runresult r = runquarn(args);
-    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << c.name << "\n" << r.err;
-    for (const std::string &e : splitlist(c.expect))
-      EXPECT_NE(r.out.find(e), std::string::npos) << c.name << ": " << e << "\n" << r.out;
-    for (const std::string &a : splitlist(c.absent))
-      EXPECT_EQ(r.out.find(a), std::string::npos) << c.name << ": " << a << "\n" << r.out;
+    expectparts(r, c.expect, c.absent, c.name);
   }
 }
 
