@@ -13,7 +13,6 @@
 
 callres callresult;
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 actarg *newarg(callstate *cs, int pos)
 {

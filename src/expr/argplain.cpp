@@ -16,7 +16,6 @@ enum vmsform { VMS_NONE = 0, VMS_VAL = 1, VMS_REF = 2, VMS_DESCR = 3 };
 
 static bool f90() { return langlevel != 1; }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static void markdesig(const expresult &r, uint64_t bits, int pos)
 {

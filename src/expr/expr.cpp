@@ -113,7 +113,6 @@ static bool f90() { return langlevel != 1; }
 
 static uint8_t nextchar(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static int fail(int number, int pos)
 {

@@ -225,7 +225,6 @@ static void skipto(bool stopcomma)
 void skipparen() { skipto(false); }
 void skiparg() { skipto(true); }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 int expeos(int read)
 {

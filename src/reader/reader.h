@@ -216,6 +216,8 @@ int expdcolon(int read);
 int optkeyw(const char *keyword);
 bool isnamechar(uint8_t c); // letters, digits, '_', '?', '$'
 bool tokiseos();            // the current token is the end of the statement
+// The current token is the one-character token c (never the end of the statement).
+inline bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 // ======================================================================================
 // Keyword classifier, labels and statement order (keywords.cpp, curstmt.cpp, labels.cpp,

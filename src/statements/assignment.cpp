@@ -21,7 +21,6 @@ struct asgside {
   uint32_t glo;
 };
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 void markdesig(const expresult *r, uint64_t bits, int pos)
 {

@@ -6,7 +6,6 @@
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 // Passes over the rest of an item: the token after it (a top-level comma or the end) is current.
 static void skipitem()

@@ -33,7 +33,6 @@ int attrkw(const char *text, int len)
   return 0;
 }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static bool dcolonnext() { return stmtpos < stmtlen && stmtbuf[stmtpos] == ':'; }
 

@@ -32,7 +32,6 @@ void attrreset()
   importbody = 0;
 }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static bool dcolonnext() { return stmtpos + 1 < stmtlen && stmtbuf[stmtpos] == ':' && stmtbuf[stmtpos + 1] == ':'; }
 

@@ -133,7 +133,6 @@ static bool tokisname(const char *word)
   return tokkind == TT_NAME && toklen == n && memcmp(stmtbuf + tokpos, word, (size_t)n) == 0;
 }
 
-static bool tokisch(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 // A bound or step of a counted DO: value class with its constant value; 601 for a real type.
 static bool dobound(opvalue *v)
@@ -204,7 +203,7 @@ static bool countedloop(int varpos, bool pushed)
     errmsg(601, "");
   }
   gettok();
-  if (!tokisch('=')) {
+  if (!tokis('=')) {
     errmsg(33, "");
     flow_do(0, symname(var));
     return true;
@@ -215,7 +214,7 @@ static bool countedloop(int varpos, bool pushed)
   if (!dobound(&start)) return true;
   boundpart('3', false, &start, at);
   gettok();
-  if (!tokisch(',')) {
+  if (!tokis(',')) {
     errmsg(36, "");
     flow_do(0, symname(var));
     return true;
@@ -224,7 +223,7 @@ static bool countedloop(int varpos, bool pushed)
   if (!dobound(&end)) return true;
   boundpart('4', true, &end, at);
   if (!tokiseos()) gettok();
-  if (tokisch(',')) {
+  if (tokis(',')) {
     int steppos = stmtpos;
     if (!dobound(&step)) return true;
     int64_t v = 0;
@@ -239,7 +238,7 @@ static bool countedloop(int varpos, bool pushed)
     step.value.i = 1;
   }
   // A component the analysis could not follow (a structure not yet declared) is its own matter.
-  if (!tokisch('%')) expeos(0);
+  if (!tokis('%')) expeos(0);
   if (local_checks_on) flow_do(tripsign(&start, &end, &step), symname(var));
   return true;
 }
@@ -295,7 +294,7 @@ void shdo()
     doend();
     return;
   }
-  if (tokisch(',')) gettok();
+  if (tokis(',')) gettok();
   int kept = tokpos;
   if (tokisname("WHILE")) {
     int trip = dowhile();
@@ -383,7 +382,7 @@ static int arithif(int kind, int code, const char *text)
       eosread = true;
       break;
     }
-    if (!tokisch(',')) {
+    if (!tokis(',')) {
       errmsg(36, "");
       return 0;
     }
@@ -518,7 +517,7 @@ static int ifcond(int kind)
   }
   int code = expres.type.code;
   gettok();
-  if (!tokisch(')')) {
+  if (!tokis(')')) {
     errmsg(7, "");
     return 0;
   }
@@ -599,8 +598,8 @@ static void computedgoto()
     if (!golabel(&label, true)) return;
     if (local_checks_on) flow_computed_goto(i, label);
     gettok();
-    if (tokisch(')')) break;
-    if (!tokisch(',')) {
+    if (tokis(')')) break;
+    if (!tokis(',')) {
       errmsg(7, "");
       return;
     }
@@ -635,7 +634,7 @@ static void assignedgoto()
     if (!golabel(&label, false)) return;
     if (local_checks_on) flow_assigned_goto(i, label);
     gettok();
-    if (!tokisch(',')) return;
+    if (!tokis(',')) return;
   }
 }
 
@@ -650,7 +649,7 @@ void shgoto()
       flow_goto(label);
     }
     gettok();
-  } else if (tokisch('(')) {
+  } else if (tokis('(')) {
     computedgoto();
   } else if (tokkind == TT_NAME) {
     assignedgoto();

@@ -15,7 +15,6 @@ constexpr uint8_t DF_NOTCONST = DF_LOWVAR | DF_LOWREQ | DF_UPVAR | DF_ASSUMED | 
 // the deferred dimensions of a dummy then stay deferred.
 static bool keepdeferred;
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 

@@ -19,7 +19,6 @@ struct forallidx {
 static std::vector<forallidx> openidx;
 static std::vector<locsym *> hdridx; // the indices of the header being read
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static bool isforall(int depth)
 {

@@ -38,7 +38,6 @@ void headingsreset()
   for (sfslot &s : sftab) s = sfslot{};
 }
 
-static bool tokisch(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 // The current token is the word (exact length, upper case as stored).
 static bool tokword(const char *word)
@@ -52,7 +51,7 @@ static bool hpflocal(const locsym *proc) { return hpflevel && proc && (proc->hpf
 // ")" that closes a list: 7 at the end of the statement, 6 for another token.
 static bool closeparen()
 {
-  if (tokisch(')')) return true;
+  if (tokis(')')) return true;
   errmsg(tokiseos() ? 7 : 6, "");
   return false;
 }
@@ -219,12 +218,12 @@ int dumargs(locsym *proc)
   bool altmsg = false, elemmsg = false, hpfmsg = false;
   for (;;) {
     gettok();
-    bool slashed = tokisch('/');
+    bool slashed = tokis('/');
     if (slashed) {
       condmsg(9071, "");
       gettok();
     }
-    if (proc->sclass == SC_SUB && (tokisch('*') || tokisch('&'))) {
+    if (proc->sclass == SC_SUB && (tokis('*') || tokis('&'))) {
       if (langlevel != 1 && !altmsg) errmsg(600, ""), altmsg = true;
       if (tokchar == '&') condmsg(9131, "");
       if ((proc->attrs & SA_ELEMENTAL) && !elemmsg) errmsg(795, ""), elemmsg = true;
@@ -243,24 +242,24 @@ int dumargs(locsym *proc)
       }
       if (slashed) {
         gettok();
-        if (!tokisch('/')) {
+        if (!tokis('/')) {
           errmsg(5, "");
           return 0;
         }
       }
       appendarg(proc, dummy);
       gettok();
-      if (!slashed && tokisch('/')) {
+      if (!slashed && tokis('/')) {
         annotate(dummy);
         gettok();
       }
       n++;
-      if (tokisch(',')) continue;
+      if (tokis(',')) continue;
       return n;
     }
     n++;
     gettok();
-    if (!tokisch(',')) return n;
+    if (!tokis(',')) return n;
   }
 }
 
@@ -289,8 +288,8 @@ int bindsuffix()
     return -2;
   }
   gettok();
-  if (tokisch(')')) return 0;
-  if (!tokisch(',')) {
+  if (tokis(')')) return 0;
+  if (!tokis(',')) {
     errmsg(7, "");
     return -2;
   }
@@ -300,7 +299,7 @@ int bindsuffix()
     return -2;
   }
   gettok();
-  if (!tokisch('=')) {
+  if (!tokis('=')) {
     errmsg(33, "");
     return -2;
   }
@@ -310,7 +309,7 @@ int bindsuffix()
     return -2;
   }
   gettok();
-  if (tokisch(')')) return 0;
+  if (tokis(')')) return 0;
   errmsg(tokiseos() ? 7 : 856, "");
   return -2;
 }
@@ -362,7 +361,7 @@ void funcsuffixes(locsym *fn)
   bool result = !wordin("RESULT"), bind = !wordin("BIND");
   gettok();
   while (!result || !bind) {
-    if (tokisch(',')) gettok();
+    if (tokis(',')) gettok();
     if (tokword("RESULT") && !result) {
       result = true;
       if (resultsuffix(fn)) return;
@@ -389,7 +388,7 @@ void shprogram()
   unitstarted(SC_PROG, sym);
   if (reportpass) nmainprogs++;
   gettok();
-  if (tokisch('(')) {
+  if (tokis('(')) {
     condmsg(9095, "");
     if (!arglist(sym)) return;
     gettok();
@@ -475,7 +474,7 @@ void shfunction(int code, const typedesc *type, int pos)
   gettok();
   if (tokiseos()) {
     condmsg(9002, "");
-  } else if (tokisch('(')) {
+  } else if (tokis('(')) {
     if (!arglist(fn)) return;
   } else {
     errmsg(17, "");
@@ -503,11 +502,11 @@ void shsubroutine()
   containedlinks(sub, twin, scopes[1].unit && scopes[1].unit->sclass == SC_MODULE);
   unitstarted(SC_SUB, sub);
   gettok();
-  if (tokisch('(')) {
+  if (tokis('(')) {
     if (!arglist(sub)) return;
     gettok();
   }
-  if (tokisch(',')) gettok();
+  if (tokis(',')) gettok();
   if (tokword("BIND")) {
     if (bindsuffix()) return;
     gettok();
@@ -742,7 +741,7 @@ void shentry()
   if (local_checks_on) flow_event(FLOW_EV_ENTRY, nullptr);
   gettok();
   bool failed = false;
-  if (tokisch('(')) {
+  if (tokis('(')) {
     failed = !arglist(e);
     if (!failed) gettok();
   }
@@ -755,7 +754,7 @@ void shentry()
     }
   }
   if (failed) return;
-  if (tokisch(',')) gettok();
+  if (tokis(',')) gettok();
   if (tokword("BIND")) {
     if (bindsuffix()) return;
     gettok();
@@ -834,7 +833,7 @@ void shexternal()
       sym->qual = SQ_DUMRTN;
     }
     gettok();
-    if (!tokisch(',')) break;
+    if (!tokis(',')) break;
   }
   expeos(0);
 }
@@ -869,7 +868,7 @@ void shintrinsic()
       sym->qual = SQ_INTRINSIC;
     }
     gettok();
-    if (!tokisch(',')) break;
+    if (!tokis(',')) break;
   }
   expeos(0);
 }
@@ -912,12 +911,12 @@ static int sfdummies(bool *ok)
   *ok = false;
   for (;;) {
     gettok();
-    if (n == 0 && tokisch(')')) break;
+    if (n == 0 && tokis(')')) break;
     if (!sfdummy(n)) return n;
     n++;
     gettok();
-    if (tokisch(')')) break;
-    if (!tokisch(',')) {
+    if (tokis(')')) break;
+    if (!tokis(',')) {
       errmsg(tokiseos() ? 7 : 116, "");
       return n;
     }
@@ -943,7 +942,7 @@ static void sfmarks(int n)
 static void sfbody(locsym *fn, sfdef *def, int n)
 {
   gettok();
-  if (!tokisch('=')) {
+  if (!tokis('=')) {
     errmsg(33, "");
     return;
   }

@@ -17,7 +17,6 @@ int indepnew;
 
 void hpfunitreset() { hpfseqdflt = 0; }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static uint8_t nextc() { return stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n'; }
 

@@ -11,7 +11,6 @@
 
 #include <cstring>
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static uint8_t nextc() { return stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n'; }
 

@@ -26,7 +26,6 @@ constexpr uint32_t COMPSET = EX_VALUE | EX_ARRAY | EX_PROC | EX_STRUCT | EX_STRU
                              EX_ARRAYEXPR | EX_STRUCTCONS;
 
 static bool f90() { return langlevel != 1; }
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 static uint8_t charat(int p) { return p >= 0 && p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
 // The character of the token at *p, 0 for a name or constant, -1 at the end; *p moves past it.

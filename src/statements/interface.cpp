@@ -55,7 +55,6 @@ static const opname opnames[30] = {
 constexpr int OPNAMEMAX = MAXNAME;     // characters of a user operator's name
 constexpr int OPGENMAX = 9 + OPNAMEMAX; // "OPERATOR_" and the name
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 
 static bool tokword(const char *word)

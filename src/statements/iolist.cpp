@@ -12,7 +12,6 @@ constexpr int IOGROUPDEPTH = 200; // nested groups analysed as lists; deeper one
 
 static int groupdepth; // groups open in the item being analysed
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static uint8_t charat(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 

@@ -10,7 +10,6 @@
 
 int listdirflag;
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static bool intcode(int code)
 {

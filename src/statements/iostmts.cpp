@@ -13,7 +13,6 @@
 // I/O statement numbers of the keyword table.
 enum iono { IO_ACCEPT = 1, IO_DECODE = 4, IO_ENCODE = 6, IO_INQUIRE = 9, IO_READ = 12, IO_WRITE = 17 };
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static uint8_t charat(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 

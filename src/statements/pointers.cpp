@@ -47,7 +47,6 @@ static bool blockopen(uint32_t serial)
   return false;
 }
 
-static bool tokis(char c) { return tokkind == TT_OTHER && tokchar == (uint8_t)c && !tokiseos(); }
 
 static bool objclass(const locsym *s) { return s->sclass == SC_VAR || s->sclass == SC_REC90; }
 

@@ -6,7 +6,6 @@
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 static bool dcolon() { return tokis(':') && nextis(':'); }
 

@@ -12,7 +12,6 @@
 
 static const char NONAME[] = "*NoName*";
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static void badname(locsym *sym, int number)
 {

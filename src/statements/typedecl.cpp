@@ -12,7 +12,6 @@
 
 constexpr uint32_t SA_MODSPEC = 0x40000; // attribute bit: an entity of a module's specification part
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 

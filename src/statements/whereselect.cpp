@@ -18,7 +18,6 @@ static std::vector<caseent> casestack;
 
 void casereset() { casedepth = 0; }
 
-static bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 
 int matchparen(int open)
