@@ -417,7 +417,6 @@ static int scanchar(const litscan &ls)
   return cat;
 }
 
-static bool istoken(char c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 // (real part, imaginary part): integer or real parts, signs allowed.
 static int scancomplex(const litscan &ls)
@@ -434,7 +433,7 @@ static int scancomplex(const litscan &ls)
     if (cat != LIT_INT && cat != LIT_REAL) return LIT_NONE;
     if (cat == LIT_INT) v[i].r[0] = (double)v[i].i;
     gettok();
-    if (!istoken(i == 0 ? ',' : ')')) return LIT_NONE;
+    if (!tokis(i == 0 ? ',' : ')')) return LIT_NONE;
   }
   int code = DT_CPX, kind = 0;
   for (int i = 0; i < 2; i++) {
@@ -511,21 +510,21 @@ static int scandollar(const litscan &ls)
 static int scanother(const litscan &ls)
 {
   int sign = 0;
-  if (istoken('+') || istoken('-')) {
+  if (tokis('+') || tokis('-')) {
     sign = tokchar == '-' ? -1 : 1;
     gettok();
     if (tokkind == TT_INT) return scannumber(ls, sign);
   }
   uint8_t next = stmtbuf[stmtpos];
-  if (istoken('.')) return scandot(ls, sign);
-  if (istoken('#') && ishexc(next) && hashbases()) {
+  if (tokis('.')) return scandot(ls, sign);
+  if (tokis('#') && ishexc(next) && hashbases()) {
     if (ls.report()) msgloc(tokpos), condmsg(9156, "");
     return basedigits(ls, sign, 16, tokpos);
   }
   if (sign) return LIT_NONE;
-  if (istoken('(')) return scancomplex(ls);
-  if (istoken('"')) return scanoctal(ls);
-  if (istoken('$')) return scandollar(ls);
+  if (tokis('(')) return scancomplex(ls);
+  if (tokis('"')) return scanoctal(ls);
+  if (tokis('$')) return scandollar(ls);
   return LIT_NONE;
 }
 

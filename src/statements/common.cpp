@@ -19,14 +19,13 @@ void *datavals;
 static const char BLANKCOMMON[] = "BLANK-COMMON";
 
 
-static bool tokother(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
 // The block named after a '/' just read; null when the statement ends.
 static locsym *comblock()
 {
   gettok();
   locsym *blk;
-  if (tokother('/')) {
+  if (tokis('/')) {
     blk = loc_lookup(BLANKCOMMON, (int)sizeof BLANKCOMMON - 1, LK_INSERT | LK_NOLENCHK, SC_COM);
   } else {
     if (tokkind != TT_NAME) {
@@ -35,7 +34,7 @@ static locsym *comblock()
     }
     blk = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, SC_COM);
     gettok();
-    if (!tokother('/')) {
+    if (!tokis('/')) {
       errmsg(5, "");
       return nullptr;
     }
@@ -113,7 +112,7 @@ void shcommon()
   if (!stmtorderkind(curkind)) return;
   gettok();
   locsym *blk = nullptr;
-  if (tokother('/')) {
+  if (tokis('/')) {
     blk = comblock();
     if (!blk) return;
     gettok();
@@ -127,10 +126,10 @@ void shcommon()
   for (;;) {
     if (commember(blk) == -2) return;
     if (tokiseos()) return;
-    if (tokother(',')) {
+    if (tokis(',')) {
       gettok();
-      if (!tokother('/')) continue;
-    } else if (!tokother('/')) {
+      if (!tokis('/')) continue;
+    } else if (!tokis('/')) {
       errmsg(6, "");
       return;
     }
@@ -153,12 +152,12 @@ void shdimension()
     locsym *sym;
     if (entdecl(&sym, 0) == -2) return;
     gettok();
-    if (tokother('/')) {
+    if (tokis('/')) {
       if (!skipvalues()) return;
       gettok();
     }
     if (tokiseos()) return;
-    if (!tokother(',')) {
+    if (!tokis(',')) {
       errmsg(6, "");
       return;
     }
@@ -194,8 +193,8 @@ static int eqvconst(int32_t *value)
 // The rest of a parenthesis whose value could not be taken: to its ')'.
 static void eqvskip()
 {
-  while (!tokiseos() && !tokother(')')) {
-    if (tokother('(')) skipparen();
+  while (!tokiseos() && !tokis(')')) {
+    if (tokis('(')) skipparen();
     gettok();
   }
 }
@@ -234,7 +233,7 @@ static bool eqvsubs(int rc, int32_t v, int *nsubs, int32_t *subs, int *result)
     else if (*nsubs < EQVSUBS) subs[*nsubs] = v;
     if (*nsubs >= EQVSUBS) errmsg(23, "");
     ++*nsubs;
-    if (!tokother(',')) return true;
+    if (!tokis(',')) return true;
     rc = eqvconst(&v);
   }
 }
@@ -273,7 +272,7 @@ int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *l
   int result = refusal ? 2 : 1;
   bool subsdone = false;
   gettok();
-  while (tokother('(')) {
+  while (tokis('(')) {
     int32_t v = 1;
     int rc = 0;
     if (stmtpos < stmtlen && stmtbuf[stmtpos] == ':') {
@@ -282,7 +281,7 @@ int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *l
       rc = eqvconst(&v);
       if (rc < 0) return 0;
     }
-    if (tokother(':')) {
+    if (tokis(':')) {
       if (rc) {
         result = 2;
         v = 1;
@@ -300,7 +299,7 @@ int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *l
       subsdone = true;
       if (!eqvsubs(rc, v, nsubs, subs, &result)) return 0;
     }
-    if (!tokother(')')) {
+    if (!tokis(')')) {
       errmsg(7, "");
       return 0;
     }
@@ -326,7 +325,7 @@ void shequivalence()
   if (!stmtorderkind(curkind)) return;
   gettok();
   for (;;) {
-    if (!tokother('(')) {
+    if (!tokis('(')) {
       errmsg(17, "");
       return;
     }
@@ -337,20 +336,20 @@ void shequivalence()
       int rc = equivobj(&rec.sym, &nsubs, rec.subs, &rec.first, &rec.last);
       if (rc != 1) rec.sym = nullptr;
       rec.nsubs = (uint32_t)nsubs;
-      rec.more = tokother(',') ? 1 : 0;
+      rec.more = tokis(',') ? 1 : 0;
       rec.line = (uint32_t)stmtline;
       eqvwrite(&rec);
       if (rc == 0) return;
       if (!rec.more) break;
       gettok();
     }
-    if (!tokother(')')) {
+    if (!tokis(')')) {
       errmsg(7, "");
       return;
     }
     gettok();
     if (tokiseos()) return;
-    if (!tokother(',')) {
+    if (!tokis(',')) {
       errmsg(20, "");
       return;
     }

@@ -58,7 +58,6 @@ const dbclauserow dbclause[NDBCLAUSES] = {
 
 constexpr int DB_GET = 9, DB_MODIFY = 10, DB_FETCH = 11, DB_FIND = 12; // database numbers
 
-static bool isother(int c) { return tokkind == TT_OTHER && !tokiseos() && tokchar == c; }
 
 // The clause letter of the name text for database statement dbno, or blank when no row has it.
 char dbletter(int dbno, const char *name, int len)
@@ -104,15 +103,15 @@ static bool findisio()
 }
 
 // Passes over one value up to a comma or ")" at depth 0, which is left as the current token.
-static void skipvalue()
+void skipvalue()
 {
   int depth = 0;
   for (;;) {
     gettok();
     if (tokiseos()) return;
-    if (isother('(')) depth++;
-    else if (isother(')') && depth-- == 0) return;
-    else if (isother(',') && depth == 0) return;
+    if (tokis('(')) depth++;
+    else if (tokis(')') && depth-- == 0) return;
+    else if (tokis(',') && depth == 0) return;
   }
 }
 
@@ -196,8 +195,8 @@ static int dbvalue(char letter)
   gettok();
   do {
     if (dbelement(letter)) return -2;
-  } while (isother(','));
-  if (!isother(')')) {
+  } while (tokis(','));
+  if (!tokis(')')) {
     errmsg(tokiseos() ? 7 : 25, "");
     return -2;
   }
@@ -221,13 +220,13 @@ static int dbclauses(int dbno)
       letter = '?';
     }
     gettok();
-    if (!isother('=')) {
+    if (!tokis('=')) {
       errmsg(33, "");
       return -2;
     }
     if (dbvalue(letter)) return -2;
-  } while (isother(','));
-  if (!isother(')')) {
+  } while (tokis(','));
+  if (!tokis(')')) {
     errmsg(tokiseos() ? 7 : 25, "");
     return -2;
   }
@@ -239,13 +238,13 @@ static void dbreceived()
 {
   gettok();
   if (tokiseos()) return;
-  if (!isother(',')) stmtpos = tokpos; // the list may follow the ")" directly
+  if (!tokis(',')) stmtpos = tokpos; // the list may follow the ")" directly
   do {
     int at = stmtpos;
     if (!expr(EX_SCALAR) || !expres.sym) return;
     markdesig(&expres, QB_INDET, at);
     gettok();
-  } while (isother(','));
+  } while (tokis(','));
   expeos(0);
 }
 
@@ -323,7 +322,7 @@ static bool bufpair(bool variables, uint64_t startbits)
   if (!expr(classes) || (variables && !expres.sym)) return false;
   if (startbits) markdesig(&expres, startbits, at);
   gettok();
-  if (!isother(',')) {
+  if (!tokis(',')) {
     errmsg(36, "");
     return false;
   }

@@ -207,19 +207,6 @@ static int allocstat(const objnode *objs)
   return 0;
 }
 
-// The rest of an item in error, up to its "," or the list's ")".
-static void skipitem()
-{
-  int depth = 0;
-  for (;;) {
-    gettok();
-    if (tokiseos()) return;
-    if (tokis('(')) depth++;
-    else if (tokis(')') && depth-- == 0) return;
-    else if (tokis(',') && depth == 0) return;
-  }
-}
-
 static int alloclist()
 {
   bool alloc = curkind == SK_ALLOCATE;
@@ -245,7 +232,7 @@ static int alloclist()
     items++;
     if (r == -2) return -2;
     if (r == -1) {
-      skipitem();
+      skipvalue();
     } else {
       objnode *n = (objnode *)qcalloc(localpool, sizeof(objnode));
       n->sym = sym;

@@ -738,6 +738,7 @@ int pn90exp1(int kind); // WHERE, ELSEWHERE, END WHERE; 1 for a WHERE statement
 void popwhere();
 void maskcheck(int pos); // the type of the mask in expres must be LOGICAL (WHERE and FORALL)
 int matchparen(int open); // the ")" matching the "(" at open, read without tokens; 0 none
+void skipvalue(); // passes over one value up to a "," or ")" at depth 0, which is left current
 // A construct name written on a branch or closing statement (gpos, glen; glen 0 none) against the
 // top entry's: 707 when it differs, 708 when need and the named construct's name is missing; a
 // match writes the export line with depth when exportline.

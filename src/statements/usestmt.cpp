@@ -32,7 +32,6 @@ bool textahead(const char *word)
   return true;
 }
 
-static bool tokis(char c) { return tokkind == TT_OTHER && tokchar == (uint8_t)c; }
 
 // ", INTRINSIC ::" or ", NON_INTRINSIC ::" after the keyword; -2 when reported.
 static int usenature()
