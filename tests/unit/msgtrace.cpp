@@ -1,6 +1,6 @@
 // Records every numbered and conditional diagnostic the code under test raises, then passes it
 // on to the real routine: the unit tests are linked with --wrap for the (mangled) names of
-// errmsg, condmsg and msgloc, so each call lands here first.
+// errmsg and condmsg, so each call lands here first, with the location msgloc last set.
 #include "msgtrace.h"
 
 #include "base/base.h"
@@ -10,14 +10,11 @@
 extern "C" {
 int __real__Z6errmsgiPKc(int number, const char *inserts);
 void __real__Z7condmsgiPKc(int number, const char *inserts);
-void __real__Z6msgloci(int code);
 int __wrap__Z6errmsgiPKc(int number, const char *inserts);
 void __wrap__Z7condmsgiPKc(int number, const char *inserts);
-void __wrap__Z6msgloci(int code);
 }
 
 static std::vector<raisedmsg> msgs;
-static int lastloc;
 
 std::vector<raisedmsg> &raisedmsgs() { return msgs; }
 void clearmsgs() { msgs.clear(); }
@@ -46,20 +43,14 @@ const raisedmsg *findmsg(int number)
 
 int __wrap__Z6errmsgiPKc(int number, const char *inserts)
 {
-  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number, msgargs[0].object,
+  msgs.push_back({number, msgloccode, msgargs[0].number, msgargs[0].text, msgargs[1].number, msgargs[0].object,
                   msgargs[1].object, inserts ? inserts : ""});
   return __real__Z6errmsgiPKc(number, inserts);
 }
 
 void __wrap__Z7condmsgiPKc(int number, const char *inserts)
 {
-  msgs.push_back({number, lastloc, msgargs[0].number, msgargs[0].text, msgargs[1].number, msgargs[0].object,
+  msgs.push_back({number, msgloccode, msgargs[0].number, msgargs[0].text, msgargs[1].number, msgargs[0].object,
                   msgargs[1].object, inserts ? inserts : ""});
   __real__Z7condmsgiPKc(number, inserts);
-}
-
-void __wrap__Z6msgloci(int code)
-{
-  lastloc = code;
-  __real__Z6msgloci(code);
 }
