@@ -28,15 +28,94 @@ int lbtcount;
 bool dbinput;
 char dbinname[1024];
 
-// Device and inode of a table entry, looked up once: two names of one file are one entry.
+// The entries of the table being built, found by path and by device and inode, so that each
+// name is checked against all earlier ones in constant time: open addressing, linear probing,
+// at least twice as many slots as entries. A slot holds an entry's index plus one, 0 when free.
 struct fileid {
-  bool tried;
-  bool known;
   dev_t dev;
   ino_t ino;
 };
-static fileid *fileids; // one per entry of the table being built
-static int nfileids;
+struct nameindex {
+  const filnam *table; // the table indexed
+  int cap;             // entries it can index
+  int mask;            // slots - 1
+  int indexed;         // entries of the table in the index
+  int *bypath;
+  int *byid;
+  fileid *ids; // one per entry
+};
+static nameindex nameix;
+
+static uint64_t mixbits(uint64_t h)
+{
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  return h;
+}
+
+static uint64_t pathhash(const char *path)
+{
+  uint64_t h = 0xcbf29ce484222325u; // FNV-1a
+  for (; *path; path++) h = (h ^ (unsigned char)*path) * 0x100000001b3u;
+  return mixbits(h);
+}
+
+static uint64_t idhash(dev_t dev, ino_t ino)
+{
+  return mixbits((uint64_t)ino * 0x9e3779b97f4a7c15u ^ (uint64_t)dev);
+}
+
+static void newindex(int cap)
+{
+  int slots = 16;
+  while (slots < 2 * cap) slots *= 2;
+  qlist *perm = runpermpool();
+  nameix = {filnamtab, cap, slots - 1, 0, (int *)qcalloc(perm, sizeof(int) * (size_t)slots),
+            (int *)qcalloc(perm, sizeof(int) * (size_t)slots),
+            (fileid *)qcalloc(perm, sizeof(fileid) * (size_t)(cap > 0 ? cap : 1))};
+}
+
+static void putslot(int *slots, uint64_t h, int entry)
+{
+  size_t s = h & (size_t)nameix.mask;
+  while (slots[s]) s = (s + 1) & (size_t)nameix.mask;
+  slots[s] = entry + 1;
+}
+
+// Takes the entries added since the last look-up into the index.
+static void indexnew()
+{
+  if (nameix.table != filnamtab || nfilnam > nameix.cap || nfilnam < nameix.indexed)
+    newindex(nfilnam > nameix.cap ? 2 * nfilnam : nameix.cap);
+  for (; nameix.indexed < nfilnam; nameix.indexed++) {
+    int i = nameix.indexed;
+    const char *path = filnamtab[i].path;
+    if (!path) continue;
+    putslot(nameix.bypath, pathhash(path), i);
+    struct stat st;
+    if (stat(path, &st) != 0) continue; // an entry that is no file matches by its path only
+    fileid &id = nameix.ids[i];
+    id.dev = st.st_dev, id.ino = st.st_ino;
+    putslot(nameix.byid, idhash(id.dev, id.ino), i);
+  }
+}
+
+int isnewfilnam(const char *name)
+{
+  struct stat st;
+  bool have = stat(name, &st) == 0;
+  indexnew();
+  size_t mask = (size_t)nameix.mask;
+  for (size_t s = pathhash(name) & mask; nameix.bypath[s]; s = (s + 1) & mask)
+    if (strcmp(filnamtab[nameix.bypath[s] - 1].path, name) == 0) return 0;
+  if (!have) return 1;
+  for (size_t s = idhash(st.st_dev, st.st_ino) & mask; nameix.byid[s]; s = (s + 1) & mask) {
+    const fileid &id = nameix.ids[nameix.byid[s] - 1];
+    if (id.dev == st.st_dev && id.ino == st.st_ino) return 0;
+  }
+  return 1;
+}
 
 static const char *filepart(const char *path)
 {
@@ -56,36 +135,6 @@ static bool islsh(const char *name)
 {
   const char *dot = strrchr(filepart(name), '.');
   return dot && nocasecmp(dot, ".lsh") == 0;
-}
-
-static bool sameid(const struct stat &st, fileid &id, const char *path)
-{
-  if (!id.tried) {
-    struct stat es;
-    id.tried = true;
-    id.known = stat(path, &es) == 0;
-    if (id.known) id.dev = es.st_dev, id.ino = es.st_ino;
-  }
-  return id.known && id.dev == st.st_dev && id.ino == st.st_ino;
-}
-
-int isnewfilnam(const char *name)
-{
-  struct stat st;
-  bool have = stat(name, &st) == 0;
-  for (int i = 0; i < nfilnam; i++) {
-    const char *path = filnamtab[i].path;
-    if (!path) continue;
-    if (strcmp(path, name) == 0) return 0;
-    if (!have) continue;
-    if (i < nfileids) {
-      if (sameid(st, fileids[i], path)) return 0;
-    } else {
-      fileid once = {};
-      if (sameid(st, once, path)) return 0;
-    }
-  }
-  return 1;
 }
 
 static bool samefile(const char *a, const char *b)
@@ -125,10 +174,7 @@ void bldfilnam(fifo *names)
   // Helpers can join a list that did not name them.
   int capacity = count + NHELPERS;
   initfilnam(capacity);
-  qlist *perm = findpool("perm");
-  if (!perm) perm = qcreate(0, "perm");
-  fileids = (fileid *)qcalloc(perm, sizeof(fileid) * capacity);
-  nfileids = capacity;
+  newindex(capacity);
 
   static char helperpath[NHELPERS][HELPERPATH];
   for (int h = 0; h < NHELPERS; h++) cfgfile(helperfiles[h], 0, helperpath[h], HELPERPATH);
