@@ -1,11 +1,16 @@
 // The USE scan: finds out which intrinsic modules a source file uses, by matching each line
 // against small regular expressions (".*" and the anchors '^' and '$' only), so that only the
-// helper sources of modules actually used join the file list.
+// helper sources of modules actually used join the file list. The file is read in blocks and
+// only the lines holding "USE" in any case are matched.
 #include "driver.h"
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
-constexpr int SCANLINE = 8192; // a line read by the scan: 8,191 characters and the NUL
+constexpr int SCANLINE = 8192;   // a line as the scan sees it: 8,191 characters and the NUL
+constexpr int SCANBLOCK = 65536; // one read of the file: most sources at once; far above a line
+constexpr int SCANPATH = 1024;   // a path as the text reader opens it, with its NUL
 
 bool rxcase = true;
 
@@ -56,57 +61,130 @@ static int usesmodule(int m, char *line)
   return rxmatch(p.used, line) && !rxmatch(p.comment, line) && !rxmatch(p.nonintr, line);
 }
 
-// Whether a line of len characters holds "USE" in any case: a quick test before the patterns,
-// eight characters at a time for a 'U' or 'u'.
-static bool hasuse(const char *line, int len)
+// Where the first "USE" in any case starts in the n bytes at p, or -1. Both cases of 'U' are
+// looked for with memchr, which steps over the many bytes that are neither far faster than a
+// test of each byte.
+static int finduse(const char *p, int n)
 {
-  constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
-  constexpr uint64_t LOWER = 0x2020202020202020u, US = 0x7575757575757575u; // 'u' in each byte
-  for (int i = 0; i + 2 < len;) {
-    if (i + 8 <= len) {
-      uint64_t w;
-      memcpy(&w, line + i, 8);
-      uint64_t x = (w | LOWER) ^ US;
-      if (!((x - ONES) & ~x & HIGH)) { // none of the eight is 'U' or 'u'
-        i += 8;
-        continue;
-      }
-    }
-    for (int stop = i + 8 < len ? i + 8 : len; i < stop; i++)
-      if (i + 2 < len && (line[i] | 0x20) == 'u' && (line[i + 1] | 0x20) == 's' && (line[i + 2] | 0x20) == 'e')
-        return true;
+  const char *end = p + n;
+  const char *lower = (const char *)memchr(p, 'u', (size_t)n);
+  const char *upper = (const char *)memchr(p, 'U', (size_t)n);
+  while (lower || upper) {
+    const char *u = !upper || (lower && lower < upper) ? lower : upper;
+    if (end - u > 2 && (u[1] | 0x20) == 's' && (u[2] | 0x20) == 'e') return (int)(u - p);
+    if (u == lower) lower = (const char *)memchr(u + 1, 'u', (size_t)(end - u - 1));
+    else upper = (const char *)memchr(u + 1, 'U', (size_t)(end - u - 1));
   }
-  return false;
+  return -1;
+}
+
+// What the scan has found so far.
+struct scanstate {
+  const int *asked;
+  int found[NHELPERS];
+  int open; // modules asked about and not found yet
+};
+
+// One line of len bytes as the line reader keeps it (its head, up to a NUL), against the
+// patterns of every module still open.
+static void scanline(scanstate &s, const char *p, int len)
+{
+  char line[SCANLINE];
+  if (len > SCANLINE - 1) len = SCANLINE - 1;
+  memcpy(line, p, (size_t)len);
+  line[len] = 0;
+  ucase(line);
+  for (int m = 0; m < NHELPERS; m++) {
+    if (s.asked[m] && !s.found[m] && usesmodule(m, line)) {
+      s.found[m] = 1;
+      s.open--;
+    }
+  }
+}
+
+// The whole lines in the n bytes at p (p starts a line): only those holding "USE" reach the
+// patterns, as every pattern needs it.
+static void scanlines(scanstate &s, const char *p, int n)
+{
+  for (int i = 0, hit; s.open > 0 && (hit = finduse(p + i, n - i)) >= 0;) {
+    const char *at = p + i + hit;
+    const char *nl = (const char *)memchr(at, '\n', (size_t)(p + n - at));
+    const char *start = (const char *)memrchr(p + i, '\n', (size_t)hit);
+    start = start ? start + 1 : p + i;
+    const char *end = nl ? nl : p + n;
+    scanline(s, start, (int)(end - start));
+    i = nl ? (int)(nl - p) + 1 : n;
+  }
+}
+
+// Reads on until the n bytes at buf are full or the file ends; answers the bytes read, and
+// sets failed when a read fails.
+static int fillblock(int fd, char *buf, int n, bool &failed)
+{
+  int have = 0;
+  while (have < n) {
+    ssize_t got = read(fd, buf + have, (size_t)(n - have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    have += (int)got;
+  }
+  return have;
+}
+
+// The file block by block: the lines wholly in a block are scanned, the last one's head moves
+// to the front; a line longer than the block is scanned by its head and the rest dropped.
+static void scanfile(scanstate &s, int fd, const char *name)
+{
+  static char block[SCANBLOCK];
+  int have = 0;          // bytes in the block; the first starts a line
+  bool skipping = false; // dropping the rest of an overlong line
+  for (bool done = false, failed = false; s.open > 0 && !done;) {
+    int got = fillblock(fd, block + have, SCANBLOCK - have, failed);
+    done = have + got < SCANBLOCK;
+    have += got;
+    if (skipping) {
+      const char *nl = (const char *)memchr(block, '\n', (size_t)have);
+      int drop = nl ? (int)(nl - block) + 1 : have;
+      memmove(block, block + drop, (size_t)(have - drop));
+      have -= drop;
+      skipping = !nl;
+    }
+    const char *last = (const char *)memrchr(block, '\n', (size_t)have);
+    int whole = done && !failed ? have : last ? (int)(last - block) + 1 : 0;
+    if (!done && whole == 0 && !skipping) { // the full block is the start of one line
+      scanline(s, block, have);
+      skipping = true;
+      whole = have;
+    } else {
+      scanlines(s, block, whole);
+    }
+    memmove(block, block + whole, (size_t)(have - whole));
+    have -= whole;
+    if (failed) sysmsg("@W-TXTRD", "\nIRT:can't read %s", name);
+  }
 }
 
 void scanuses(const char *path, int flags[NHELPERS])
 {
-  int asked = 0;
-  for (int m = 0; m < NHELPERS; m++) asked |= flags[m];
-  if (!asked) return;
-  int slot = txtopen(path, 0, nullptr);
-  if (!slot) {
+  scanstate s = {flags, {}, 0};
+  for (int m = 0; m < NHELPERS; m++) s.open += flags[m] != 0;
+  if (s.open == 0) return;
+  // Named as the line reader would open it: a longer path loses its tail there too.
+  char name[SCANPATH];
+  strcpyn(name, path, SCANPATH);
+  FILE *fp = openregular(name);
+  if (!fp) {
     fprintf(stdout, "can't open %s\n", path);
     exitrun(4);
   }
-  int found[NHELPERS] = {};
-  int open = 0; // modules asked about and not found yet
-  for (int m = 0; m < NHELPERS; m++) open += flags[m] != 0;
   // One pass over the file answers every module: a module is used when any one line shows it.
-  char *line;
-  for (int len; open > 0 && (len = txtview(slot, SCANLINE - 1, &line)) >= 0;) {
-    if (!hasuse(line, len)) continue; // every pattern needs it
-    ucase(line);
-    for (int m = 0; m < NHELPERS; m++) {
-      if (flags[m] && !found[m] && usesmodule(m, line)) {
-        found[m] = 1;
-        open--;
-      }
-    }
-  }
-  iclose(slot);
+  scanfile(s, fileno(fp), name);
+  fclose(fp);
   for (int m = 0; m < NHELPERS; m++)
-    if (flags[m]) flags[m] = found[m];
+    if (flags[m]) flags[m] = s.found[m];
   // IEEE_ARITHMETIC brings in everything public in IEEE_EXCEPTIONS.
   if (flags[HLP_IEEEA]) flags[HLP_IEEEE] = 1;
 }

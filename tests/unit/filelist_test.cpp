@@ -120,6 +120,42 @@ TEST(FileList, ScanFindsOnlyRealIntrinsicUses)
   scanuses("/nonexistent/x.f", none); // nothing asked: the file is not even opened
 }
 
+// The scan reads the file in blocks of 64 KiB and sees a line as the line reader keeps it: its
+// first 8,191 characters, up to a NUL.
+TEST(FileList, ScanAcrossBlocksAndLongLines)
+{
+  const std::string use = "      use iso_c_binding\n";
+  const std::string pad(100, 'x');
+  std::string filler; // whole lines up to 40 bytes short of the first block's end
+  while (filler.size() + pad.size() + 1 < 65536 - 40) filler += pad + "\n";
+  filler += std::string(65536 - 40 - filler.size() - 1, 'x') + "\n";
+  struct Case { const char *what; std::string text; int used; };
+  const Case cases[] = {
+    {"no newline at the end", "      use iso_c_binding", 1},
+    {"across the block end", filler + "  " + std::string(30, ' ') + use, 1},
+    {"last line of a full block", filler + std::string(39 - use.size() + 1, ' ') + use, 1},
+    {"head of a line over 8191", "      use iso_c_binding " + std::string(9000, 'x') + "\n", 1},
+    {"ends at character 8191", std::string(8174, ' ') + "use iso_c_binding\n", 1},
+    {"ends past character 8191", std::string(8175, ' ') + "use iso_c_binding\n", 0},
+    {"head of a line over a block", "use iso_c_binding" + std::string(70000, 'x') + "\n", 1},
+    {"tail of a line over a block", std::string(70000, 'x') + "use iso_c_binding\n", 0},
+    {"after a line over a block", std::string(140000, 'x') + "\n" + use, 1},
+    {"after a NUL", std::string("  x\0 ", 5) + use, 0},
+    {"before a NUL", "      use iso_c_binding" + std::string("\0x\n", 3), 1},
+  };
+  std::string dir = maketemp();
+  for (const Case &c : cases) {
+    std::string path = dir + "/scan.f";
+    FILE *fp = fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    fwrite(c.text.data(), 1, c.text.size(), fp);
+    fclose(fp);
+    int flags[NHELPERS] = {1, 1, 1, 1, 1};
+    scanuses(path.c_str(), flags);
+    EXPECT_EQ(flags[HLP_ISOBIND], c.used) << c.what;
+  }
+}
+
 TEST(FileListDeathTest, UnreadableSourceStopsTheRun)
 {
   int flags[NHELPERS] = {1, 1, 1, 1, 1};
@@ -150,6 +186,25 @@ TEST(FileList, TableOrderDuplicatesAndHelpers)
   bool filepool = false; // the name list's pool is gone
   for (qlist *p = qchain; p; p = p->next) filepool = filepool || strcmp(p->name, "file") == 0;
   EXPECT_FALSE(filepool);
+}
+
+// Enough names that look-ups meet other entries on their way: each file is named again
+// as it is, through "./" and through a hard link, before and after the later files.
+TEST(FileList, ManyNamesOfFewFiles)
+{
+  std::string dir = maketemp();
+  std::vector<std::string> names, want;
+  for (int i = 0; i < 60; i++) {
+    std::string f = dir + "/f" + std::to_string(i) + ".f", l = dir + "/l" + std::to_string(i) + ".f";
+    touch(f);
+    ASSERT_EQ(link(f.c_str(), l.c_str()), 0);
+    want.push_back(f);
+    names.insert(names.end(), {f, l, dir + "/./f" + std::to_string(i) + ".f"});
+  }
+  std::vector<std::string> again(names.rbegin(), names.rend());
+  names.insert(names.end(), again.begin(), again.end());
+  build(names);
+  EXPECT_EQ(table(), want);
 }
 
 TEST(FileList, NoHelperWithoutAUse)
