@@ -30,27 +30,48 @@ static tokslot saved;
 static bool isupperc(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 static bool isdigitc(uint8_t c) { return c >= '0' && c <= '9'; }
 
-// The characters of a name, looked up once a character on the per-token path.
-struct namechartab {
-  bool in[256] = {};
-  constexpr namechartab()
+// The classes of a byte, looked up once a character on the per-token path: a name character, one
+// that carries a note inside a name ('?', '_', '$'), one that begins a name, a constant marker.
+// '$' begins a name only outside the SGI and LAHEY dialects: it has no CC_START.
+enum : uint8_t { CC_NAME = 1, CC_ODD = 2, CC_START = 4, CC_CONST = 8 };
+struct charclasstab {
+  uint8_t of[256] = {};
+  constexpr charclasstab()
   {
-    for (int c = 'A'; c <= 'Z'; c++) in[c] = true;
-    for (int c = '0'; c <= '9'; c++) in[c] = true;
-    in['_'] = in['?'] = in['$'] = true;
+    for (int c = 'A'; c <= 'Z'; c++) of[c] = CC_NAME | CC_START;
+    for (int c = '0'; c <= '9'; c++) of[c] = CC_NAME;
+    of['_'] = of['?'] = CC_NAME | CC_ODD | CC_START;
+    of['$'] = CC_NAME | CC_ODD;
+    of['a'] = of['q'] = of['h'] = CC_CONST;
   }
 };
-static constexpr namechartab namechars;
+static constexpr charclasstab cclass;
 
-bool isnamechar(uint8_t c) { return namechars.in[c]; }
+bool isnamechar(uint8_t c) { return cclass.of[c] & CC_NAME; }
 
 static bool isnamestart(uint8_t c)
 {
   if (c == '$') return (dialect & (DLG_SGI | DLG_LAHEY)) == 0;
-  return isupperc(c) || c == '_' || c == '?';
+  return cclass.of[c] & CC_START;
 }
 
-static bool isconstmark(uint8_t c) { return c == 'a' || c == 'q' || c == 'h'; }
+// The end of the name whose first character stands at pos. What the checks on a name need is
+// gathered on the way: the classes of its inner characters and, in fixed form, their blank and
+// line-break flags (a free-form name ends at a flagged position). Forced inline: as a call, with
+// its answers through memory, it costs more than the loop itself on the per-token path.
+[[gnu::always_inline]] static inline int scanname(int pos, uint8_t *classes, uint8_t *flags)
+{
+  int p = pos + 1, len = stmtlen;
+  uint8_t k, cls = 0, flg = 0;
+  if (freeform) {
+    while (p < len && ((k = cclass.of[stmtbuf[p]]) & CC_NAME) && !stmtflg[p]) cls |= k, p++;
+  } else {
+    while (p < len && ((k = cclass.of[stmtbuf[p]]) & CC_NAME)) cls |= k, flg |= stmtflg[p], p++;
+  }
+  *classes = cls;
+  *flags = flg;
+  return p;
+}
 
 // Classifies the token at pos without side effects: its end and type, and for a constant its
 // character count. Never scans past stmtlen.
@@ -63,11 +84,8 @@ static int scantok(int pos, int *end, int *clen)
   uint8_t c = stmtbuf[pos];
   int p = pos + 1;
   if (isnamestart(c)) {
-    if (freeform)
-      while (p < stmtlen && namechars.in[stmtbuf[p]] && !stmtflg[p]) p++;
-    else
-      while (p < stmtlen && namechars.in[stmtbuf[p]]) p++;
-    *end = p;
+    uint8_t classes, flags;
+    *end = scanname(pos, &classes, &flags);
     return TT_NAME;
   }
   if (isdigitc(c)) {
@@ -75,7 +93,7 @@ static int scantok(int pos, int *end, int *clen)
     *end = p;
     return TT_INT;
   }
-  if (isconstmark(c)) {
+  if (cclass.of[c] & CC_CONST) {
     int n = 0;
     if (pos + 2 < stmtlen) n = (stmtbuf[pos + 1] << 8) | stmtbuf[pos + 2];
     *clen = n;
@@ -119,19 +137,13 @@ static void raiseat(int pos, int number)
   }
 }
 
-// Most names hold no character with a note and no inner blank: one pass tells.
-static void namechecks()
+// Most names hold no character with a note and no inner blank: the scan that found the name's
+// end tells.
+static void namechecks(uint8_t classes, uint8_t flags)
 {
   int end = tokpos + toklen;
   if (ctnameprobe && !(stmtbuf[end] == ':' && isupperc(stmtbuf[end + 1]))) return;
-  bool odd = tokchar == '?' || tokchar == '_' || tokchar == '$';
-  uint8_t flags = 0;
-  for (int p = tokpos + 1; p < end; p++) {
-    uint8_t c = stmtbuf[p];
-    odd |= c == '?' || c == '_' || c == '$';
-    flags |= stmtflg[p];
-  }
-  if (odd || flags) namenotes(end);
+  if (((classes | cclass.of[tokchar]) & CC_ODD) || flags) namenotes(end);
 }
 
 // A character or Hollerith constant token: its notes and its text.
@@ -147,19 +159,28 @@ static void namechecks()
 void gettok()
 {
   if (stmtpos > stmtlen) stmtpos = stmtlen;
-  tokpos = stmtpos;
-  tokchar = stmtbuf[tokpos];
+  int pos = stmtpos;
+  uint8_t c = stmtbuf[pos];
+  tokpos = tokloc = pos;
+  tokchar = c;
+  msgloc(pos);
+  if (pos < stmtlen && isnamestart(c)) {
+    uint8_t classes, flags;
+    stmtpos = scanname(pos, &classes, &flags);
+    toklen = stmtpos - pos;
+    tokkind = TT_NAME;
+    namechecks(classes, flags);
+    return;
+  }
   int end, clen = 0;
-  tokkind = (uint8_t)scantok(tokpos, &end, &clen);
-  if (tokkind == TT_CHAR || tokkind == TT_HOLL) constnotes(clen);
+  tokkind = (uint8_t)scantok(pos, &end, &clen);
   stmtpos = end;
-  toklen = stmtpos - tokpos;
-  tokloc = tokpos;
-  msgloc(tokpos);
-  if (tokkind == TT_NAME) namechecks();
+  toklen = end - pos;
+  if (tokkind == TT_CHAR || tokkind == TT_HOLL) {
+    constnotes(clen);
+    msgloc(pos);
+  }
 }
-
-bool tokiseos() { return tokkind == TT_OTHER && tokchar == '\n'; }
 
 void peektok(int *pos, int *start, int *len, int *type)
 {

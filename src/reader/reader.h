@@ -215,7 +215,8 @@ int exprpar(int read);
 int expdcolon(int read);
 int optkeyw(const char *keyword);
 bool isnamechar(uint8_t c); // letters, digits, '_', '?', '$'
-bool tokiseos();            // the current token is the end of the statement
+// The current token is the end of the statement (tested after nearly every token: inline).
+inline bool tokiseos() { return tokkind == TT_OTHER && tokchar == '\n'; }
 // The current token is the one-character token c (never the end of the statement).
 inline bool tokis(uint8_t c) { return tokkind == TT_OTHER && tokchar == c && !tokiseos(); }
 
