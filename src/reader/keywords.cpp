@@ -6,6 +6,8 @@
 #include "../statements/statements.h"
 #include "../symbols/symbols.h"
 
+#include <cstring>
+
 const stmtkey stmtkeys[NSTMTKEYS + 1] = {
 #define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) \
   {kw, ty, io, db, SK_##kind, f77, f90, latest, own},
@@ -24,6 +26,15 @@ constexpr int NSECOND = 27;
 static int16_t pairstart[26 * NSECOND + 1];
 static int16_t pairrows[NSTMTKEYS * NSECOND];
 static const stmtkey *bykind[NSTMTKEYS + 1];
+
+// Each row's keyword again for the match: its length and its first eight bytes, with a mask of
+// the bytes it has among them, tested against eight statement bytes at one compare.
+constexpr int PROBEBYTES = 8;
+struct keyprobe {
+  uint64_t head, mask;
+  int len;
+};
+static keyprobe probes[NSTMTKEYS];
 
 constexpr int DLG_SGI = 0x100;
 constexpr int DLG_LAHEY = 0x10000;
@@ -45,6 +56,19 @@ static void indexpairs()
   pairstart[26 * NSECOND] = (int16_t)n;
 }
 
+static void indexprobes()
+{
+  static const uint8_t ones[PROBEBYTES] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  for (int r = 0; r < NSTMTKEYS; r++) {
+    keyprobe &k = probes[r];
+    k.len = (int)strlen(stmtkeys[r].keyword);
+    size_t n = k.len < PROBEBYTES ? (size_t)k.len : PROBEBYTES;
+    k.head = k.mask = 0;
+    memcpy(&k.head, stmtkeys[r].keyword, n);
+    memcpy(&k.mask, ones, n);
+  }
+}
+
 void indexkey()
 {
   int r = 0;
@@ -54,6 +78,7 @@ void indexkey()
   }
   keyindex[26] = r;
   indexpairs();
+  indexprobes();
   for (const stmtkey *&k : bykind) k = nullptr;
   if (r != NSTMTKEYS || stmtkeys[r].keyword[0] != ' ' || stmtkeys[r].keyword[1] != 0) interr("indexkey");
   for (int k = 0; k < NSTMTKEYS; k++) {
@@ -70,13 +95,26 @@ const stmtkey *kindkey(int kind)
   return kind >= 1 && kind <= NSTMTKEYS ? bykind[kind] : nullptr;
 }
 
-// A keyword matches when its whole text stands at pos; answers the position after it, or 0.
-static int keymatch(const char *kw, int pos)
+// The eight statement bytes from pos (those past the buffer's end as zeros) for the keyword
+// match: bytes past the statement's end may stand among them, the match masks them off.
+static uint64_t probewindow(int pos)
 {
-  int p = pos;
-  for (const char *k = kw; *k; k++, p++)
-    if (p >= stmtlen || stmtbuf[p] != (uint8_t)*k) return 0;
-  return p;
+  uint64_t w = 0;
+  int room = STMTBUFSIZE + 3 - pos;
+  memcpy(&w, stmtbuf + pos, room < PROBEBYTES ? (size_t)room : PROBEBYTES);
+  return w;
+}
+
+// The keyword of row r matches when its whole text stands at pos, w holding the bytes from pos;
+// answers the position after it, or 0.
+static int keymatch(int r, int pos, uint64_t w)
+{
+  const keyprobe &k = probes[r];
+  if (k.len > stmtlen - pos || (w & k.mask) != k.head) return 0;
+  const char *kw = stmtkeys[r].keyword;
+  for (int i = PROBEBYTES; i < k.len; i++)
+    if (stmtbuf[pos + i] != (uint8_t)kw[i]) return 0;
+  return pos + k.len;
 }
 
 // In free form a keyword ends where a blank or line break stood, or before a non-name character.
@@ -140,9 +178,10 @@ const stmtkey *findkey()
   if (c >= 'A' && c <= 'Z') {
     int second = keypos + 1 < stmtlen ? secondclass(stmtbuf[keypos + 1]) : NSECOND - 1;
     int list = (c - 'A') * NSECOND + second;
+    uint64_t w = probewindow(keypos);
     for (int i = pairstart[list]; i < pairstart[list + 1]; i++) {
       int r = pairrows[i];
-      after = keymatch(stmtkeys[r].keyword, keypos);
+      after = keymatch(r, keypos, w);
       if (after && (!freeform || freekeyend(after))) {
         row = &stmtkeys[r];
         break;
