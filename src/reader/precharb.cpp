@@ -327,6 +327,84 @@ static constexpr std::array<uint8_t, 256> plaincode = [] {
   return t;
 }();
 
+// How a run of code (coderun) treats a character: stored as it is (letters folded), a blank, a
+// letter that may end a Hollerith count, punctuation it follows itself, or a stop.
+enum codeclass : uint8_t { CC_STOP, CC_PLAIN, CC_BLANK, CC_HOLL, CC_OPEN, CC_CLOSE, CC_COMMA, CC_EQUAL };
+
+static constexpr std::array<uint8_t, 256> codeclasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; c++) t[c] = plaincode[c] ? CC_PLAIN : CC_STOP;
+  t[' '] = CC_BLANK;
+  for (uint8_t c : {'H', 'R', 'L', 'h', 'r', 'l'}) t[c] = CC_HOLL;
+  t['('] = CC_OPEN;
+  t[')'] = CC_CLOSE;
+  t[','] = CC_COMMA;
+  t['='] = CC_EQUAL;
+  return t;
+}();
+
+enum { RB_BLANK = -1, RB_STOP = -2 };
+
+// What a run of code does with character c at place n, as scanline would: answers the byte to
+// store, RB_BLANK, or RB_STOP for a character that needs more (a constant, a comment, a possible
+// Hollerith count, the ')' that closes level 1).
+static int runbyte(uint8_t c, int n)
+{
+  switch (codeclasses[c]) {
+  case CC_PLAIN:
+    return plaincode[c];
+  case CC_BLANK:
+    return RB_BLANK;
+  case CC_HOLL: // a count needs a digit just before the letter
+    return n > stmtbody && isdigitc(stmtbuf[n - 1]) ? RB_STOP : c & ~0x20;
+  case CC_OPEN:
+    plev++;
+    return c;
+  case CC_CLOSE:
+    if (plev == 1) return RB_STOP;
+    if (plev > 1) plev--;
+    return c;
+  case CC_COMMA:
+    if (plev < 2) ifmark = 0;
+    if (plev == 0 && blev == 0) lvl0comma = 1;
+    return c;
+  case CC_EQUAL:
+    equalsign(n);
+    return c;
+  default:
+    return RB_STOP;
+  }
+}
+
+// A run of code from p up to stop. Each character takes at most one place, so the room for the
+// whole run is tested once and the place lives in a local. Answers where the run ended.
+static const char *coderun(const srcline &l, const char *p, const char *stop, int li, bool *first)
+{
+  if (full) return p;
+  if (stop - p > TEXTEND - stmtlen) stop = p + (TEXTEND - stmtlen);
+  int n = stmtlen;
+  uint8_t flag = pendflag;
+  const char *q = p;
+  for (; q < stop; q++) {
+    int b = runbyte((uint8_t)*q, n);
+    if (b == RB_BLANK) {
+      flag |= 1;
+      continue;
+    }
+    if (b == RB_STOP) break;
+    stmtbuf[n] = (uint8_t)b;
+    stmtflg[n] = flag;
+    stmtcol[n] = (uint16_t)(q - l.beg);
+    stmtlin[n] = (uint16_t)li;
+    n++;
+    flag = 0;
+  }
+  if (n > stmtlen) *first = false;
+  stmtlen = n;
+  pendflag = flag;
+  return q;
+}
+
 // Assembles the text of statement line li; answers SC_SPLIT when a ';' ended the statement.
 static int scanline(int li)
 {
@@ -335,7 +413,13 @@ static int scanline(int li)
   int col = (int)(p - l.beg);
   int lastcol = maxcol - l.coloff; // the first column past the text
   bool first = true; // nothing of this line's text examined yet
+  const char *runstop = l.end - l.beg > lastcol ? l.beg + lastcol : l.end;
   for (; p < l.end; p++, col++) {
+    if (state == AS_CODE) {
+      p = coderun(l, p, runstop, li, &first);
+      col = (int)(p - l.beg);
+      if (p == l.end) break;
+    }
     if (col >= lastcol) {
       chkcol72(l, p, col, li);
       break;

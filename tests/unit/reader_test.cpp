@@ -234,6 +234,28 @@ TEST_F(Reader, ImageLargerThanBufferIsCut)
   EXPECT_EQ(body(), "Y=2");
 }
 
+// Empty constants take six bytes for two characters: the image reaches its end inside a name,
+// which fills it to the last place, each stored letter with its own column.
+TEST_F(Reader, ImageCutInsideANameFillsTheBuffer)
+{
+  const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHI";
+  std::string text = "      CALL F(1" + std::string(27, 'Y');
+  for (int i = 0; i < 400; i++) text += "\n     &,'','','','','','','','','',''," + name;
+  text += ")\n      Y = 2\n";
+  uint32_t n = msgcount[98];
+  open(text);
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(msgcount[98], n + 1);
+  ASSERT_EQ(stmtlen, STMTBUFSIZE);
+  int col = stmtcol[stmtlen - 1];
+  ASSERT_GE(col, 37);
+  ASSERT_LT(col, 37 + (int)name.size());
+  EXPECT_EQ(stmtbuf[stmtlen - 1], name[col - 37]);
+  EXPECT_EQ(stmtbuf[stmtlen], '\n');
+  ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+  EXPECT_EQ(body(), "Y=2");
+}
+
 TEST_F(Reader, PreprocessorMarkerMovesLineNumber)
 {
   open("# 40 \"t.f\"\n      X = 1\n# 7 \"other.f\"\n      Y = 2\n");
