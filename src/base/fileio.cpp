@@ -296,6 +296,17 @@ static int textskip(textin &t, int keep)
   }
 }
 
+// Takes the line of len characters at p and the ending of endlen bytes after it from the block:
+// at most maxlen characters are kept, a NUL written after them.
+static int takeview(textin &t, char *p, int len, int endlen, int maxlen, char **line)
+{
+  t.pos += len + endlen;
+  if (len > maxlen) len = maxlen;
+  p[len] = 0;
+  *line = p;
+  return len;
+}
+
 // The next line in place in the block: at most maxlen characters kept (maxlen below TEXTBLOCK),
 // a NUL written after them, the rest of the line skipped. Answers the characters kept, -1 at
 // the end of the file, -2 on a failure.
@@ -310,14 +321,7 @@ static int textview(textin &t, int maxlen, char **line)
     char *p = t.block + t.pos;
     int avail = t.end - t.pos;
     char *nl = (char *)memchr(p, '\n', (size_t)avail);
-    if (nl || t.done) {
-      int len = nl ? (int)(nl - p) : avail;
-      t.pos += nl ? len + 1 : len;
-      if (len > maxlen) len = maxlen;
-      p[len] = 0;
-      *line = p;
-      return len;
-    }
+    if (nl || t.done) return takeview(t, p, nl ? (int)(nl - p) : avail, nl ? 1 : 0, maxlen, line);
     if (t.pos == 0) { // the block holds the line's start and no end: keep its head only
       t.block[maxlen] = 0;
       *line = t.block;
@@ -372,6 +376,9 @@ int txtview(int slot, int maxlen, char **line)
   if (slotstate[slot] != FS_TEXT || maxlen < 0 || maxlen >= TEXTBLOCK) interr("txtview");
   textin &t = slotin[slot];
   if (t.on && !slotfp[slot]) {
+    // Most lines end within the block: one memchr finds them, with nothing more to do.
+    char *p = t.block + t.pos;
+    if (char *nl = (char *)memchr(p, '\n', (size_t)(t.end - t.pos))) return takeview(t, p, (int)(nl - p), 1, maxlen, line);
     int got = textview(t, maxlen, line);
     if (got >= -1) return got;
     sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);

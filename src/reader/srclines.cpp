@@ -7,6 +7,7 @@
 #include "../driver/driver.h"
 #include "../statements/statements.h"
 
+#include <bit>
 #include <cstring>
 
 // The lines of the statement; the slack beyond the limit holds the line being examined, so a
@@ -49,13 +50,17 @@ static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
 static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
 
-// Past the spaces that start a line, eight at a time: code lines are indented deeply.
+// Past the spaces that start a line, eight at a time: code lines are indented deeply. Where the
+// byte order allows, the first other byte of a word is found from its lowest differing bit.
 static const char *skipspaces(const char *q, const char *end)
 {
   constexpr uint64_t SPACES = 0x2020202020202020u;
   for (uint64_t w; end - q >= 8; q += 8) {
     memcpy(&w, q, 8);
-    if (w != SPACES) break;
+    w ^= SPACES;
+    if (w == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return q + std::countr_zero(w) / 8;
+    break;
   }
   return q;
 }
@@ -332,6 +337,9 @@ static int segmentline(const char *p, const char *end)
   return -1;
 }
 
+// A comment that may carry an HPF sentinel: an H second spares the call for every other.
+static bool hpfline(const char *p) { return (p[1] | 0x20) == 'h' && hpfsentinel(p); }
+
 // Decides what the line being examined is. For HPF lines *sentinel is where the sentinel
 // stands; for code lines the column 1 form feed or compiled D has been blanked.
 static int classify(const char **sentinel)
@@ -360,7 +368,7 @@ static int classify(const char **sentinel)
     }
     if (c == '$') return LK_DOLLAR;
     if (c == '!') {
-      if (hpfsentinel(p)) {
+      if (hpfline(p)) {
         *sentinel = p;
         return LK_HPF;
       }
@@ -375,7 +383,7 @@ static int classify(const char **sentinel)
     if (!freeform && (c == 'C' || c == 'c' || c == '*')) {
       if (formopt == FORM_FREE || curform == FORM_FREE || (curform == FORM_AUTO && beginscharacter(p, end)))
         return LK_CODE;
-      if (hpfsentinel(p)) {
+      if (hpfline(p)) {
         *sentinel = p;
         return LK_HPF;
       }
@@ -389,7 +397,7 @@ static int classify(const char **sentinel)
       if (q >= end || q - p >= maxcol) return LK_COMMENT;
       bool contcol = !freeform && !tab && q - p == 5;
       if (*q == '!' && !contcol) {
-        if (hpfsentinel(q)) {
+        if (hpfline(q)) {
           *sentinel = q;
           return LK_HPF;
         }
@@ -421,6 +429,7 @@ static void putlabeldigit(char c, int col)
 static int fixinitial(const char *p, const char *end)
 {
   int len = (int)(end - p);
+  if (len >= 6 && memcmp(p, "      ", 6) == 0) return 6; // the common case: no label
   if (len > 0 && p[0] == '&') {
     linecond(9055, 0);
     linemsg(199, 0, "");
@@ -495,6 +504,8 @@ static int freelabel(const char *p, const char *end)
 static int fixcont(const char *p, const char *end)
 {
   int len = (int)(end - p);
+  if (len >= 6 && memcmp(p, "     ", 5) == 0) // the common case: a blank label field
+    return p[5] == ' ' || p[5] == '0' || p[5] == '\t' ? -1 : 6;
   if (len > 0 && p[0] == '&') {
     linecond(9055, 0);
     return 1;
@@ -589,8 +600,8 @@ static void setfirstline()
 static void takeline(bool comment)
 {
   if (rawisrest) return;
-  countline(rawend - rawline, comment);
-  listline(rawline, rawend - rawline);
+  if (reportpass) countline(rawend - rawline, comment);
+  if (liston) listline(rawline, rawend - rawline);
 }
 
 // A line past the limits is read and dropped, and so is every further continuation line: in
