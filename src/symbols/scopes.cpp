@@ -6,6 +6,7 @@
 #include "../reader/reader.h"
 #include "../statements/statements.h"
 
+#include <bit>
 #include <cstring>
 
 int scopelevel;
@@ -193,17 +194,30 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
   lv.symtail = sym;
   sym->chainnext = pos;
   if (pred) pred->chainnext = sym;
-  else lv.buckets[hash] = sym;
+  else {
+    lv.buckets[hash] = sym;
+    lv.used[hash / 64] |= uint64_t(1) << (hash % 64);
+  }
   if (++levelcount[scopelevel] > unktblmax) unktblmax = levelcount[scopelevel];
   lencheck(sym, flags);
   return sym;
+}
+
+// Empties a level: its fields and the buckets marked used.
+static void levelreset(scoping_level &lv)
+{
+  for (int w = 0; w < NBUCKETS / 64; w++) {
+    for (uint64_t bits = lv.used[w]; bits; bits &= bits - 1) lv.buckets[w * 64 + std::countr_zero(bits)] = nullptr;
+    lv.used[w] = 0;
+  }
+  static_cast<levelfields &>(lv) = levelfields{};
 }
 
 void increase_scoping_level()
 {
   if (scopelevel + 1 < 1 || scopelevel + 1 > MAXSCOPE) interr("increase_scoping_level");
   scoping_level &lv = scopes[++scopelevel];
-  lv = scoping_level{};
+  levelreset(lv);
   if (scopelevel > levelhigh) levelhigh = scopelevel;
   levelcount[scopelevel] = 0;
   for (int i = 0; i < 26; i++) lv.implicit[i] = scopelevel == 1 ? defaultrule(i) : scopes[scopelevel - 1].implicit[i];
@@ -221,7 +235,7 @@ void decrease_scoping_level()
 void clearlevels()
 {
   for (int i = 0; i <= levelhigh; i++) {
-    scopes[i] = scoping_level{};
+    levelreset(scopes[i]);
     levelcount[i] = 0;
   }
   levelhigh = 0;

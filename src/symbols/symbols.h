@@ -326,12 +326,12 @@ constexpr int NBUCKETS = 1024;  // hash chains of a level, indexed by hashname
 constexpr int NIMPLICIT = 27;   // implicit rules: A..Z, then every other initial character
 constexpr int MAXEQUALNAMES = 5000; // equal names one chain may hold before the lookup gives up
 
-struct scoping_level {
+// The fields of a level that start cleared each time it opens.
+struct levelfields {
   uint8_t merged;     // the level's unit has been merged into the global store
   locsym *unit;       // the unit symbol of the level
   locsym *symhead;    // the level's symbols in creation order
   locsym *symtail;
-  locsym *buckets[NBUCKETS];
   typedesc implicit[NIMPLICIT]; // code 0: no implicit type
   oprec *assign;      // ASSIGNMENT(=) at this level
   oprec *ophead;      // defined operators
@@ -340,6 +340,13 @@ struct scoping_level {
   genintf *gentail;
   uint32_t nentries;  // ENTRY names of the level's unit, saved when a contained level opens
   locsym **entries;
+};
+
+// The buckets stay out of the cleared fields: clearing all 1,024 of them each time a level opened
+// cost more than the lookups of a short unit, so only the buckets marked in `used` are emptied.
+struct scoping_level : levelfields {
+  uint64_t used[NBUCKETS / 64]; // a bit per bucket that a symbol was put at the head of
+  locsym *buckets[NBUCKETS];
 };
 
 extern int scopelevel;         // the current level, 0 when no unit is open
