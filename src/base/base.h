@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // ======================================================================================
 // Memory pools (pools.cpp)
@@ -15,6 +16,9 @@ constexpr int QNAMELEN = 19;        // pool name: 18 characters and the NUL
 constexpr uint32_t QMINGROW = 2042; // smallest chunk body in words, so small pools grow rarely
 constexpr uint32_t QSPLITMIN = 7;   // a free block keeping fewer words than this is handed out whole
 constexpr uint32_t QFREECODE = 123; // added to the size of an allocated block's header
+constexpr uint32_t QWORDBYTES = 4;  // sizes are counted in 4-byte words
+constexpr uint32_t QALIGNWORDS = 2; // blocks start on 8 bytes: records hold pointers and doubles
+constexpr size_t QINLINEMAX = 4096; // larger requests go straight to the search of the free list
 
 // Block header: four 4-byte words; in a sane pool it precedes every allocated block.
 struct qhdr {
@@ -47,8 +51,28 @@ extern bool qmdebugmode;  // -Z qmdebug: chunk and list trace on standard error
 extern bool debugmode;    // -Z debug: memory report before the out-of-memory stop
 
 qlist *qcreate(int sane, const char *name);
-void *qmalloc(qlist *pool, size_t n);
-void *qcalloc(qlist *pool, size_t n);
+void *qmallocsearch(qlist *pool, size_t n); // any request: the first-fit search of the free list
+
+// Records are taken one by one on the per-token paths: the common request, a small block from a
+// pool without headers whose first free block is large enough, is cut from that block's end here,
+// exactly as the search would cut it.
+inline void *qmalloc(qlist *pool, size_t n)
+{
+  qhdr *b = pool->freehead;
+  uint32_t words = (uint32_t)((n + QWORDBYTES * QALIGNWORDS - 1) / (QWORDBYTES * QALIGNWORDS) * QALIGNWORDS);
+  if (n - 1 < QINLINEMAX && b && !(pool->sane | qmsanemode) && b->size >= words + QSPLITMIN) {
+    b->size -= words;
+    return (char *)b + (size_t)b->size * QWORDBYTES;
+  }
+  return qmallocsearch(pool, n);
+}
+
+inline void *qcalloc(qlist *pool, size_t n)
+{
+  void *p = qmalloc(pool, n);
+  memset(p, 0, n);
+  return p;
+}
 char *qstrdup(qlist *pool, const char *s);
 void qfree(void *p);
 void qflush(qlist *pool);

@@ -12,9 +12,9 @@ bool qmsanemode;
 bool qmdebugmode;
 bool debugmode;
 
-constexpr uint32_t WORD = 4;       // sizes are counted in 4-byte words
+constexpr uint32_t WORD = QWORDBYTES;
 constexpr uint32_t HDRWORDS = 4;   // a block or chunk header
-constexpr uint32_t ALIGNWORDS = 2; // blocks start on 8 bytes: records hold pointers and doubles
+constexpr uint32_t ALIGNWORDS = QALIGNWORDS;
 
 static qlist qtabledesc = {nullptr, nullptr, 1, "qtable", 0, nullptr, nullptr};
 static qlist *const qtable = &qtabledesc;
@@ -111,7 +111,7 @@ void qgrow(qlist *pool, uint32_t words)
   qfree((char *)h + HDRWORDS * WORD);
 }
 
-void *qmalloc(qlist *pool, size_t n)
+void *qmallocsearch(qlist *pool, size_t n)
 {
   if (n < 1) interr("qmalloc");
   uint32_t words = wordsfor(n);
@@ -139,13 +139,6 @@ void *qmalloc(qlist *pool, size_t n)
     }
     qgrow(pool, words);
   }
-}
-
-void *qcalloc(qlist *pool, size_t n)
-{
-  void *p = qmalloc(pool, n);
-  memset(p, 0, n);
-  return p;
 }
 
 char *qstrdup(qlist *pool, const char *s)
