@@ -595,10 +595,19 @@ uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isco
     errmsg(24, "");
     return 0;
   }
-  desig d{};
+  desig d; // every field but the path, whose entries are written as npath grows
   d.acc = accepted;
   d.start = d.partstart = tokpos;
+  d.obj = d.cur = nullptr;
+  d.rank = 0;
+  d.earliersect = d.subscripted = false;
+  d.nsect = 0;
   d.count = 1;
+  d.isconst = d.known = 0;
+  d.value = cvalue{};
+  d.npath = 0;
+  d.lastdt = nullptr;
+  d.pathend = 0;
   locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
   if (!s) return 0;
   if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
@@ -619,7 +628,7 @@ uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isco
   msgloc(d.start);
   expres.npath = d.npath;
   if (d.npath) {
-    memcpy(expres.path, d.path, sizeof d.path);
+    for (int i = 0; i < d.npath; i++) expres.path[i] = d.path[i];
     expres.base = d.obj;
     expres.lastdt = d.lastdt;
     expres.pathstart = (uint32_t)d.start;

@@ -87,6 +87,19 @@ void expoverflow()
   errmsg(166, "");
 }
 
+// What the result keeps of the last designator operand, read from expres just after its
+// designator: later operands analyse their own and overwrite expres. Path entries past npath are
+// never read, so only those in use are copied.
+struct desigkept {
+  locsym *lastdt;
+  locsym *base;
+  uint32_t pathstart;
+  uint32_t pathend;
+  int32_t npath;
+  int64_t nelems;   // element count, of a constructor too
+  locsym *path[DESIGPATH];
+};
+
 // One analysis between its sentinel and its return.
 struct analysis {
   uint32_t caller;  // the caller's set
@@ -95,7 +108,7 @@ struct analysis {
   bool first;       // the coming operand is the first one
   bool hpfdone;     // the HPF mixing message was given
   expentry cur;     // the working entry
-  expresult res;    // what goes to expres at the end
+  desigkept kept;   // goes to expres at the end with the working entry
 };
 
 // What the operand phase leads to.
@@ -266,7 +279,7 @@ static int constructor(analysis *a)
   v.known = 1;
   v.sym = nullptr;
   v.isconst = acconst ? 1 : 0;
-  a->res.nelems = count < 1 ? 1 : count;
+  a->kept.nelems = count < 1 ? 1 : count;
   return PH_OPERATOR;
 }
 
@@ -374,14 +387,13 @@ static int operand(analysis *a)
 
 static locsym *typedefof(const locsym *sym) { return sym->type.tag == 'q' ? sym->type.structsym : nullptr; }
 
-// The operand and the result become DT_REC90 of the definition.
+// The operand, and so the result, becomes DT_REC90 of the definition.
 static void tiestruct(analysis *a, locsym *def)
 {
   typedesc t{};
   t.code = DT_REC90;
   PSetQStructsym(&t, def);
   a->cur.val.type = t;
-  a->res.type = t;
 }
 
 static int takevalue(analysis *a, uint32_t cls, int32_t rank)
@@ -492,24 +504,29 @@ static int plaindesig(analysis *a, uint32_t cls, locsym *sym, int32_t rank)
   }
 }
 
-// The component-designator fields expdesig left in expres, kept for this analysis's result.
-static void keeppath(expresult *r)
+static void copypath(locsym **to, locsym *const *from, int32_t n)
 {
-  r->lastdt = expres.lastdt;
-  r->base = expres.base;
-  r->pathstart = expres.pathstart;
-  r->pathend = expres.pathend;
-  r->npath = expres.npath;
-  memcpy(r->path, expres.path, sizeof r->path);
+  for (int32_t i = 0; i < n; i++) to[i] = from[i];
+}
+
+// The component-designator fields expdesig left in expres, kept for this analysis's result.
+static void keeppath(desigkept *k)
+{
+  k->lastdt = expres.lastdt;
+  k->base = expres.base;
+  k->pathstart = expres.pathstart;
+  k->pathend = expres.pathend;
+  k->npath = expres.npath;
+  copypath(k->path, expres.path, expres.npath);
 }
 
 // A value operand taken from a designator is marked referenced and takes the symbol's type.
 static void desigvalue(analysis *a, locsym *sym)
 {
-  expresult &r = a->res;
+  const desigkept &k = a->kept;
   uint64_t bits = QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0);
   int pos = (int)a->cur.start;
-  if (r.npath > 1) markuse_desig(r.path, r.npath, bits, pos, (int)r.pathstart, (int)r.pathend);
+  if (k.npath > 1) markuse_desig(k.path, k.npath, bits, pos, (int)k.pathstart, (int)k.pathend);
   else markuse(sym, bits, pos);
   opvalue &v = a->cur.val;
   v.type = sym->type;
@@ -527,8 +544,8 @@ static int designator(analysis *a)
   uint32_t cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
   if (!cls) return PH_FAIL;
   if (sym->sclass == SC_PAR) return literal(a, true);
-  keeppath(&a->res);
-  a->res.nelems = count;
+  keeppath(&a->kept);
+  a->kept.nelems = count;
   expentry &e = a->cur;
   e.cls = cls;
   e.val.sym = sym;
@@ -687,39 +704,46 @@ static int reduce(analysis *a)
   return PH_OPERATOR;
 }
 
-// The result: the working entry (a value) or the designator returned goes to expres.
+// The result: the working entry (a value) or the designator returned goes to expres, which is
+// left as it is when the result is refused.
 static uint32_t finish(analysis *a, bool value)
 {
-  expentry &w = a->cur;
-  expresult &r = a->res;
+  const expentry &w = a->cur;
+  locsym *sym = w.val.sym;
   uint32_t cls = w.cls;
+  if (value && (cls == EX_STRUCT || cls == EX_STRUCTCONS)) {
+    if (!sym) return 0;
+    if (a->caller & EX_DTVALUE) cls = EX_DTVALUE;
+  } else if (value && (cls == EX_STRUCTARR || cls == EX_STRUCTSECT)) {
+    if (!sym) return 0;
+    if (a->caller & EX_DTARRAY) cls = EX_DTARRAY;
+  }
+  bool designated = cls != EX_VALUE && cls != EX_ARRAYEXPR && cls != EX_ARRCONS;
+  if (designated && !sym) return 0;
+  expresult &r = expres;
   r.type = w.val.type;
+  if (designated && r.type.code == DT_UNK) {
+    if ((cls == EX_STRUCT || cls == EX_STRUCTCONS) && sym->sclass == SC_STRUCT90) {
+      r.type.code = DT_REC90;
+      PSetQStructsym(&r.type, sym);
+    } else {
+      r.type = sym->type;
+    }
+  }
   r.value = w.val.value;
   r.known = w.val.known;
   r.isconst = w.val.isconst;
   r.rank = w.val.rank;
   r.opflags = w.flags & (EF_FUNCVAL | EF_ARRFUNC);
-  r.sym = w.val.sym;
-  if (value && (cls == EX_STRUCT || cls == EX_STRUCTCONS)) {
-    if (!r.sym) return 0;
-    if (a->caller & EX_DTVALUE) cls = EX_DTVALUE;
-  } else if (value && (cls == EX_STRUCTARR || cls == EX_STRUCTSECT)) {
-    if (!r.sym) return 0;
-    if (a->caller & EX_DTARRAY) cls = EX_DTARRAY;
-  }
-  if (cls != EX_VALUE && cls != EX_ARRAYEXPR && cls != EX_ARRCONS) {
-    if (!r.sym) return 0;
-    if (r.type.code == DT_UNK) {
-      if ((cls == EX_STRUCT || cls == EX_STRUCTCONS) && r.sym->sclass == SC_STRUCT90) {
-        r.type.code = DT_REC90;
-        PSetQStructsym(&r.type, r.sym);
-      } else {
-        r.type = r.sym->type;
-      }
-    }
-  }
-  r.charlit = expres.charlit;
-  expres = r;
+  r.sym = sym;
+  const desigkept &k = a->kept;
+  r.lastdt = k.lastdt;
+  r.base = k.base;
+  r.nelems = k.nelems;
+  r.pathstart = k.pathstart;
+  r.pathend = k.pathend;
+  r.npath = k.npath;
+  copypath(r.path, k.path, k.npath);
   msgloc(a->start);
   return cls;
 }
@@ -741,30 +765,24 @@ static uint32_t analyse(analysis *a)
   }
 }
 
-// The blank records an analysis starts from, made once and copied at every call: their types
-// have member defaults, and building them in place costs more than the copy.
-static expresult blankres = [] {
-  expresult r{};
-  r.nelems = 1;
-  return r;
-}();
-static expentry blankentry = [] {
-  expentry e{};
-  e.level = -1;
-  return e;
-}();
-static analysis blankanalysis = [] {
-  analysis a{};
-  a.first = true;
-  a.res.nelems = 1;
-  return a;
-}();
+// The result of an analysis before it has one; the path entries are not read past npath.
+static void blankres(expresult *r)
+{
+  r->type = typedesc{};
+  r->known = 0;
+  r->rank = 0;
+  r->lastdt = r->base = r->sym = nullptr;
+  r->isconst = 0;
+  r->value = cvalue{};
+  r->opflags = 0;
+  r->nelems = 1;
+  r->pathstart = r->pathend = 0;
+  r->npath = 0;
+}
 
 uint32_t expr(uint32_t accepted)
 {
-  uint32_t charlit = expres.charlit;
-  expres = blankres;
-  expres.charlit = charlit;
+  blankres(&expres); // charlit is kept
   if (passno == 0) return 0;
   if (!expstack) {
     // Left unbuilt: only the pages of the entries pushed are ever touched.
@@ -777,10 +795,20 @@ uint32_t expr(uint32_t accepted)
     return 0;
   }
   int entry = expsp;
-  expstack[expsp++] = blankentry;
-  analysis a = blankanalysis;
+  expstack[expsp++].level = -1; // the sentinel: the reduction reads no more of it
+  // Only what is read before it is written is set here: each operand resets the working entry
+  // but for its level.
+  analysis a;
   a.caller = a.work = accepted;
   a.start = stmtpos;
+  a.first = true;
+  a.hpfdone = false;
+  a.cur.level = 0;
+  desigkept &k = a.kept;
+  k.lastdt = k.base = nullptr;
+  k.pathstart = k.pathend = 0;
+  k.npath = 0;
+  k.nelems = 1;
   expdepth++;
   uint32_t cls = analyse(&a);
   expdepth--;
