@@ -52,10 +52,11 @@ static uint32_t sfdummies(const locsym *sym)
 static void intrinsicsetup(callstate *cs)
 {
   locsym *sym = cs->sym;
-  const intrdesc *form = nullptr;
-  const intrname *row = nullptr;
-  while (!form && (row = intrsearch(symname(sym), row))) form = intrfirst(row);
-  if (!intrsearch(symname(sym))) interr("arglist (phantom intrinsic)");
+  const char *name = symname(sym);
+  const intrname *row = intrsearch(name);
+  if (!row) interr("arglist (phantom intrinsic)");
+  const intrdesc *form = intrfirst(row);
+  while (!form && (row = intrsearch(name, row))) form = intrfirst(row);
   if (!form) interr("arglist (phantom generic)");
   cs->row = row;
   for (cs->entry = row->forms; *cs->entry != form; cs->entry++) {}

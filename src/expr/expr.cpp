@@ -18,19 +18,28 @@ int decisions = 1;
 
 static int expdepth; // analyses open at once
 
-// The dot words of the operators, matched in this order.
-static const struct dotword {
+// The dot words of the operators with their lengths, matched in this order.
+static constexpr struct dotword {
   const char *word;
+  uint8_t len;
   uint8_t op;
 } dotwords[] = {
-  {"NEQV", OP_NEQV}, {"EQV", OP_EQV}, {"XOR", OP_XOR},   {"OR", OP_OR},   {"AND", OP_AND},
-  {"NOT", OP_NOT},   {"LE", OP_LE},   {"LT", OP_LT},     {"NE", OP_NE},   {"EQ", OP_EQ},
-  {"GE", OP_GE},     {"GT", OP_GT},   {"N", OP_N},       {"A", OP_A},     {"O", OP_O},
-  {"X", OP_X},       {"MATCHES", OP_MATCHES}, {"CONTAINS", OP_CONTAINS},  {"EOR", OP_EOR},
+  {"NEQV", 4, OP_NEQV}, {"EQV", 3, OP_EQV}, {"XOR", 3, OP_XOR}, {"OR", 2, OP_OR}, {"AND", 3, OP_AND},
+  {"NOT", 3, OP_NOT},   {"LE", 2, OP_LE},   {"LT", 2, OP_LT},   {"NE", 2, OP_NE}, {"EQ", 2, OP_EQ},
+  {"GE", 2, OP_GE},     {"GT", 2, OP_GT},   {"N", 1, OP_N},     {"A", 1, OP_A},   {"O", 1, OP_O},
+  {"X", 1, OP_X},       {"MATCHES", 7, OP_MATCHES}, {"CONTAINS", 8, OP_CONTAINS}, {"EOR", 3, OP_EOR},
 };
 
 constexpr int NDOTWORDS = sizeof dotwords / sizeof dotwords[0];
 static_assert(NDOTWORDS == 19);
+static_assert([] {
+  for (const dotword &d : dotwords) {
+    int n = 0;
+    while (d.word[n]) n++;
+    if (n != d.len) return false;
+  }
+  return true;
+}());
 
 struct precpair {
   uint8_t stack; // of an operator already on the stack
@@ -55,7 +64,7 @@ static precpair precof(const expentry *e)
 int finddotword(const uint8_t *name, int len)
 {
   for (const dotword &d : dotwords)
-    if ((int)strlen(d.word) == len && memcmp(d.word, name, (size_t)len) == 0) return d.op;
+    if (d.len == len && d.word[0] == name[0] && memcmp(d.word, name, (size_t)len) == 0) return d.op;
   return OP_NONE;
 }
 
