@@ -698,9 +698,9 @@ static int reduce(analysis *a)
       }
       break;
     }
-    expentry left = *top;
+    // The popped entry is used in place: applying an operator analyses nothing, so pushes nothing.
     expsp--;
-    if (!apply(a, &left, &w)) return PH_FAIL;
+    if (!apply(a, top, &w)) return PH_FAIL;
   }
   if (w.op == OP_END) return w.level > 0 ? fail(7, (int)w.oppos) : PH_END;
   if (expsp >= expstackmax) expstackmax = expsp;
