@@ -4,6 +4,8 @@
 
 #include "../driver/driver.h"
 
+#include <cstddef>
+
 constexpr uint32_t DIA_ANSI90 = 0x1000; // under SGI at Fortran 90 only forms that ANSI90 has too
 constexpr uint32_t DIA_SGIBIT = 0x100;
 constexpr uint32_t DIA_DECBIT = 0x2;    // the DEC family keeps FINDLOC, MAXLOC and MINLOC under HPF
@@ -26,22 +28,27 @@ const intrdesc *intrfirst(const intrname *row)
   return nullptr;
 }
 
-static bool inclasses(uint32_t cls, const uint8_t *list, int n)
+// A set of class ids as bits, built from its list at compile time: the predicates are asked for
+// every argument of an intrinsic reference.
+struct classbits {
+  uint64_t w[4];
+};
+
+template <size_t N> static constexpr classbits classset(const uint8_t (&ids)[N])
 {
-  for (int i = 0; i < n; i++)
-    if (list[i] == cls) return true;
-  return false;
+  classbits s{};
+  for (uint8_t id : ids) s.w[id >> 6] |= uint64_t(1) << (id & 63);
+  return s;
 }
 
-bool intrissub(uint32_t cls)
-{
-  static const uint8_t subs[] = {19, 28, 31, 39, 45, 47, 48, 49, 50, 51, 52, 58, 59, 60,
-                                 65, 67, 68, 69, 70, 74, 77, 78, 81, 82, 83, 85, 88};
-  return inclasses(cls, subs, sizeof subs);
-}
+static bool inclasses(const classbits &s, uint32_t cls) { return cls < 256 && (s.w[cls >> 6] >> (cls & 63) & 1); }
 
-bool intrnoref(uint32_t cls)
-{
-  static const uint8_t inquiries[] = {16, 17, 22, 33, 36, 37, 84, 87};
-  return inclasses(cls, inquiries, sizeof inquiries);
-}
+static constexpr uint8_t subclasses[] = {19, 28, 31, 39, 45, 47, 48, 49, 50, 51, 52, 58, 59, 60,
+                                         65, 67, 68, 69, 70, 74, 77, 78, 81, 82, 83, 85, 88};
+static constexpr uint8_t inquiryclasses[] = {16, 17, 22, 33, 36, 37, 84, 87};
+static constexpr classbits subs = classset(subclasses);
+static constexpr classbits inquiries = classset(inquiryclasses);
+
+bool intrissub(uint32_t cls) { return inclasses(subs, cls); }
+
+bool intrnoref(uint32_t cls) { return inclasses(inquiries, cls); }
