@@ -408,6 +408,7 @@ extern bool ztestmode;              // -Z test: the narrow full page header
 
 void outstr(const char *text);
 void outstrn(const char *text, long n);
+void outblanks(int n); // n blanks, as n calls of outstr(" ") would give
 void outint(int64_t value);
 void outintw(uint64_t value, int width);
 void emitline(const char *line, int length);

@@ -54,9 +54,13 @@ static const filnam &entry(int i, const char *routine)
   return filnamtab[i - 1];
 }
 
+// The parts lie inside the path, which holds no NUL: a copy of known length.
 static const char *part(char *buf, const char *from, int len)
 {
-  return strcpymn(buf, from, len, FNAMEBUF);
+  if (len > FNAMEBUF - 1) len = FNAMEBUF - 1;
+  memcpy(buf, from, (size_t)len);
+  buf[len] = 0;
+  return buf;
 }
 
 const char *getfname(int i)
@@ -86,7 +90,7 @@ const char *getfnameWithDir(int i)
   static char buf[FNAMEBUF];
   const filnam &f = entry(i, "getfnameWithDir");
   const char *name = f.path + f.dirlen;
-  if (nocasecmp(name, "unixlib.lbt") == 0 || nocasecmp(name, "vmslib.lbt") == 0)
+  if (f.extlen == 4 && (nocasecmp(name, "unixlib.lbt") == 0 || nocasecmp(name, "vmslib.lbt") == 0))
     return part(buf, name, f.baselen + f.extlen);
   return part(buf, f.path, f.dirlen + f.baselen + f.extlen);
 }

@@ -82,7 +82,7 @@ int echostmt(int pos, bool marks)
 static void caretline(int col)
 {
   outstr(">");
-  for (int i = 0; i < col; i++) outstr(" ");
+  outblanks(col);
   outstr("^\n");
 }
 
@@ -97,7 +97,7 @@ static void showfileline()
   outstr(text);
   outstr(">");
   if (msgloccode == LOC_CARET && msgxcol >= 0) {
-    for (int i = 0; i < msgxcol; i++) outstr(" ");
+    outblanks(msgxcol);
     outstr("^");
   }
   outstr("\n");

@@ -45,6 +45,14 @@ void outstrn(const char *text, long n)
   }
 }
 
+// In runs of one piece: a run that passes the line's room is cut just as single blanks would be.
+void outblanks(int n)
+{
+  static const char blanks[] = "                                ";
+  constexpr int RUN = (int)sizeof blanks - 1;
+  for (; n > 0; n -= RUN) outstrn(blanks, n < RUN ? n : RUN);
+}
+
 void outint(int64_t value) { outstr(itoas(value)); }
 
 void outintw(uint64_t value, int width)

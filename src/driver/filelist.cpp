@@ -218,13 +218,6 @@ int skipfilnam(const filnam *rec)
   return 0;
 }
 
-static void outblanks(int n)
-{
-  static const char blanks[] = "                                ";
-  for (; n > 0; n -= (int)sizeof blanks - 1)
-    outstrn(blanks, n < (int)sizeof blanks - 1 ? n : (long)sizeof blanks - 1);
-}
-
 void prnfilelist()
 {
   int width = 0;

@@ -91,6 +91,25 @@ TEST_F(Report, LongLineIsCutTo500AndStillEnds)
   EXPECT_EQ(v[1], "next");
 }
 
+// Blanks go out in runs: a run across the run size and across the line's room gives what the
+// same number of single blanks would.
+TEST_F(Report, BlankRunsAsSingleBlanks)
+{
+  for (int n : {0, 1, 31, 32, 33, 70}) {
+    outstr("x");
+    outblanks(n);
+    outstr("^\n");
+  }
+  outstr(std::string(480, 'y').c_str());
+  outblanks(40);
+  outstr("^\n");
+  std::vector<std::string> v = lines(out());
+  ASSERT_EQ(v.size(), 7u);
+  int i = 0;
+  for (int n : {0, 1, 31, 32, 33, 70}) EXPECT_EQ(v[i++], "x" + std::string(n, ' ') + "^");
+  EXPECT_EQ(v[6], std::string(480, 'y') + std::string(19, ' ')); // cut as single blanks would be
+}
+
 TEST_F(Report, HeadingIsPrintedOnlyBeforeAFollowingLine)
 {
   pagewidth = 45;
