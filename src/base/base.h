@@ -118,7 +118,18 @@ int octtoint(const char *text, int len, int64_t *value);
 int hextoint(const char *text, int len, int64_t *value);
 int leaddigits(const char *s);
 
-int hashname(const char *text, int len); // 0..1023 over the first 8 characters
+// 0..1023 over the first 8 characters: inline, as every symbol look-up starts with it.
+inline int hashname(const char *text, int len)
+{
+  constexpr int HASHBITS = 10; // 1,024 buckets
+  constexpr unsigned HASHMASK = (1u << HASHBITS) - 1;
+  constexpr int HASHCHARS = 8; // only the first eight characters of a name are hashed
+  unsigned h = 0;
+  int n = len < HASHCHARS ? len : HASHCHARS;
+  for (int i = 0; i < n && text[i]; i++)
+    h = (((h << 3) | (h >> (HASHBITS - 3))) & HASHMASK) ^ (unsigned char)text[i];
+  return (int)h;
+}
 const char *unscramble(const char *text);  // static buffer
 extern const char titlebanner[];           // the -Z title banner, stored scrambled
 

@@ -187,23 +187,6 @@ char *lcopy(char *dst, const char *src)
   return dst;
 }
 
-// ---- name hash ----
-
-constexpr int HASHBITS = 10;           // 1,024 buckets
-constexpr int HASHMASK = (1 << HASHBITS) - 1;
-constexpr int HASHCHARS = 8;           // only the first eight characters of a name are hashed
-
-int hashname(const char *text, int len)
-{
-  unsigned h = 0;
-  int n = len < HASHCHARS ? len : HASHCHARS;
-  for (int i = 0; i < n && text[i]; i++) {
-    h = ((h << 3) | (h >> (HASHBITS - 3))) & HASHMASK;
-    h ^= (unsigned char)text[i];
-  }
-  return (int)(h & HASHMASK);
-}
-
 // ---- banner ----
 
 constexpr int PRINTLO = 0x20;        // printable characters: blank to tilde
