@@ -94,8 +94,9 @@ static void scanline(scanstate &s, const char *p, int len)
   memcpy(line, p, (size_t)len);
   line[len] = 0;
   ucase(line);
+  // Every pattern of a module needs its name: most lines holding "USE" are comments naming none.
   for (int m = 0; m < NHELPERS; m++) {
-    if (s.asked[m] && !s.found[m] && usesmodule(m, line)) {
+    if (s.asked[m] && !s.found[m] && strstr(line, helpermodules[m]) && usesmodule(m, line)) {
       s.found[m] = 1;
       s.open--;
     }
