@@ -31,18 +31,19 @@ static bool isupperc(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 static bool isdigitc(uint8_t c) { return c >= '0' && c <= '9'; }
 
 // The classes of a byte, looked up once a character on the per-token path: a name character, one
-// that carries a note inside a name ('?', '_', '$'), one that begins a name, a constant marker.
-// '$' begins a name only outside the SGI and LAHEY dialects: it has no CC_START.
-enum : uint8_t { CC_NAME = 1, CC_ODD = 2, CC_START = 4, CC_CONST = 8 };
+// that carries a note inside a name ('?', '_', '$'), one that begins a name, a constant marker,
+// one that may begin a token of more than one byte. '$' begins a name only outside the SGI and
+// LAHEY dialects: it has no CC_START.
+enum : uint8_t { CC_NAME = 1, CC_ODD = 2, CC_START = 4, CC_CONST = 8, CC_LONG = 16 };
 struct charclasstab {
   uint8_t of[256] = {};
   constexpr charclasstab()
   {
-    for (int c = 'A'; c <= 'Z'; c++) of[c] = CC_NAME | CC_START;
-    for (int c = '0'; c <= '9'; c++) of[c] = CC_NAME;
-    of['_'] = of['?'] = CC_NAME | CC_ODD | CC_START;
-    of['$'] = CC_NAME | CC_ODD;
-    of['a'] = of['q'] = of['h'] = CC_CONST;
+    for (int c = 'A'; c <= 'Z'; c++) of[c] = CC_NAME | CC_START | CC_LONG;
+    for (int c = '0'; c <= '9'; c++) of[c] = CC_NAME | CC_LONG;
+    of['_'] = of['?'] = CC_NAME | CC_ODD | CC_START | CC_LONG;
+    of['$'] = CC_NAME | CC_ODD | CC_LONG;
+    of['a'] = of['q'] = of['h'] = CC_CONST | CC_LONG;
   }
 };
 static constexpr charclasstab cclass;
@@ -156,14 +157,10 @@ static void namechecks(uint8_t classes, uint8_t flags)
   tokctext = stmtbuf + tokpos + CONSTHEAD;
 }
 
-void gettok()
+// The token at pos when it may be longer than its first byte c: a name, an integer, a constant,
+// or a '$' that begins no name. Kept out of line, so that the one-byte tokens cost few registers.
+[[gnu::noinline]] static void longtoken(int pos, uint8_t c)
 {
-  if (stmtpos > stmtlen) stmtpos = stmtlen;
-  int pos = stmtpos;
-  uint8_t c = stmtbuf[pos];
-  tokpos = tokloc = pos;
-  tokchar = c;
-  msgloc(pos);
   if (pos < stmtlen && isnamestart(c)) {
     uint8_t classes, flags;
     stmtpos = scanname(pos, &classes, &flags);
@@ -180,6 +177,24 @@ void gettok()
     constnotes(clen);
     msgloc(pos);
   }
+}
+
+void gettok()
+{
+  if (stmtpos > stmtlen) stmtpos = stmtlen;
+  int pos = stmtpos;
+  uint8_t c = stmtbuf[pos];
+  tokpos = tokloc = pos;
+  tokchar = c;
+  msgloc(pos);
+  // Most tokens are an operator or a delimiter of one byte: one look-up tells.
+  if (pos < stmtlen && !(cclass.of[c] & CC_LONG)) {
+    tokkind = TT_OTHER;
+    stmtpos = pos + 1;
+    toklen = 1;
+    return;
+  }
+  longtoken(pos, c);
 }
 
 void peektok(int *pos, int *start, int *len, int *type)
