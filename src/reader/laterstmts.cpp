@@ -107,6 +107,19 @@ static bool prefixedmodproc(const stmtkey *row)
   return modprocheading(p + 6);
 }
 
+// The kinds of keyword a later statement may be taken for; every other statement is asked no
+// more.
+static bool laterkind(int kind)
+{
+  switch (kind) {
+  case SK_MODULE: case SK_MODULEPROCEDURE: case SK_PURE: case SK_ELEMENTAL: case SK_RECURSIVE:
+  case SK_END: case SK_TYPE:
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool laterstmt(const stmtkey *row, int start)
 {
   if (!row) {
@@ -114,6 +127,7 @@ bool laterstmt(const stmtkey *row, int start)
     if (laterat(start, "SUBMODULE(")) skipprocs = 1;
     return false;
   }
+  if (!laterkind(row->kind)) return false;
   if ((row->kind == SK_MODULE && modprocheading(stmtpos)) || prefixedmodproc(row) ||
       modprocbody(row, intf_state != INTF_NONE)) {
     skipprocs = 1;

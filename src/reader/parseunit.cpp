@@ -187,8 +187,8 @@ void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall)
   } else if (local_checks_on && where) {
     if (row && kind != SK_ENDWHERE && kind != SK_ELSEWHERE && kind != SK_WHERE) errmsg(767, "");
   }
-  bool ends = kind == SK_IF || kind == SK_ENDPROGRAM || kind == SK_ENDFUNCTION || kind == SK_ENDSUBROUTINE;
-  if (ends && prev == SK_IF && pendif) {
+  if (prev != SK_IF || !pendif) return;
+  if (kind == SK_IF || kind == SK_ENDPROGRAM || kind == SK_ENDFUNCTION || kind == SK_ENDSUBROUTINE) {
     msgargs[0].setstr(row->keyword);
     errmsg(886, "s");
   }

@@ -56,8 +56,6 @@ void nestpop()
   curblkser = nesttab[nestdepth].serial;
 }
 
-bool nesttop(int kind) { return nestdepth > 0 && nesttab[nestdepth].kind == kind; }
-
 void nestreset()
 {
   nestdepth = 0;
@@ -268,7 +266,7 @@ void shdo()
 {
   if (!stmtorder(SECT_EXEC, SECT_EXEC)) return;
   dolinelen = 0;
-  doput("D %s %d", getfnameWithDir(curfile), stmtline);
+  if (zebopen()) doput("D %s %d", getfnameWithDir(curfile), stmtline); // no file name looked up for nothing
   gettok();
   bool pushed = false;
   if (tokkind == TT_INT) {
@@ -277,7 +275,7 @@ void shdo()
       uselabel(label, LBL_DO);
       if (nestpush()) {
         pushed = true;
-        if (label)
+        if (label && zebopen())
           zebprintf("L %s %d %d %d %d %d\n", getfnameWithDir(curfile), stmtline, label->kind, (int)label->number,
                     (int)(int8_t)label->use, nestdepth);
         nestopen(NEST_LABDO, BLK_DO, label);
@@ -347,8 +345,12 @@ void shenddo(labelrec *label)
 static bool typeless(int code) { return code == DT_UNK || (dtinfo[code].mask & 512); }
 static bool logicaltype(int code) { return dtinfo[code].mask & 1; }
 
-// The text of the condition for the path analysis: from start up to the closing ")".
-static const char *condtext(int start, int close) { return stmttext(start, close); }
+// The text of the condition for the path analysis: from start up to the closing ")". Only the
+// path analysis reads it: without it, none is made.
+static const char *condtext(int start, int close)
+{
+  return local_checks_on && flowon ? stmttext(start, close) : nullptr;
+}
 
 // Arithmetic IF after its ")": two or three branch labels and the type checks of the condition.
 static int arithif(int kind, int code, const char *text)

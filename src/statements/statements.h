@@ -47,7 +47,8 @@ int nestpush();                                   // 1 after a push, 0 on overfl
 void nestopen(int kind, int cls, labelrec *dolabel); // kind and a fresh serial for the new top
 void nestpop();
 void newbranch(int kind, int cls);                // the top entry begins a new branch: kind, fresh serial
-bool nesttop(int kind);                           // the top entry (above the unit level) is of this kind
+// The top entry (above the unit level) is of this kind; asked on every statement: inline.
+inline bool nesttop(int kind) { return nestdepth > 0 && nesttab[nestdepth].kind == kind; }
 void nestreset();                                 // the unit level alone (unit begin)
 void reportopen();                                // one message per open construct, innermost first
 void unitendlines();                              // the unit's line markers at its END or CONTAINS
