@@ -32,11 +32,9 @@ struct sfslot {
 
 static sfslot sftab[NSFDUMMIES];
 
-void headingsreset()
-{
-  nenames = 0;
-  for (sfslot &s : sftab) s = sfslot{};
-}
+// The statement-function slots need no clearing: a slot is written before it is read, and
+// shstmtfunc empties those it used.
+void headingsreset() { nenames = 0; }
 
 
 // The current token is the word (exact length, upper case as stored).
