@@ -261,11 +261,20 @@ extern const stmtkey *curstmt; // row of the statement being handled; none witho
 extern int curkind;            // its kind, 0 when none
 extern char *ctname;           // construct name given before the statement (pool "local")
 
-void clrstmt();
-void setstmt(const stmtkey *row);
-int isstmt(int kind);
-int nokeystmt();
-int isendunit(int kind);
+// Set and asked on every statement, some many times: inline.
+inline void clrstmt()
+{
+  curstmt = nullptr;
+  curkind = SK_NONE;
+}
+inline void setstmt(const stmtkey *row)
+{
+  curstmt = row;
+  curkind = row ? row->kind : SK_NONE;
+}
+inline int isstmt(int kind) { return kind != SK_NONE && kind == curkind; }
+inline int nokeystmt() { return curstmt == nullptr; }
+inline int isendunit(int kind) { return kind == SK_END || (kind >= SK_ENDBLOCKDATA && kind <= SK_ENDSUBROUTINE); }
 
 // Statement labels of the current unit.
 enum labeluse { LBL_BRANCH = 1, LBL_DEFINED = 2, LBL_ASSIGN = 4, LBL_DO = 8, LBL_FMTREF = 16, LBL_FORMAT = 32 };
