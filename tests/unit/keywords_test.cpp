@@ -105,6 +105,26 @@ TEST_F(Keywords, Classification)
   }
 }
 
+// The match reads eight statement bytes at a time: a keyword in the last bytes of a full buffer
+// is still found, and one cut off by the statement's end is not.
+TEST_F(Keywords, KeywordAtTheBufferEnd)
+{
+  struct Case { const char *word; int kind; };
+  static const Case cases[] = {{"STOP", SK_STOP}, {"END", SK_END}, {"GOTO", SK_GOTO}, {"STO", SK_NONE}};
+  for (const Case &c : cases) {
+    int n = (int)strlen(c.word);
+    std::string text(STMTBUFSIZE - 1 - n, 'X');
+    fillstmt("", (text + c.word).c_str());
+    ASSERT_EQ(stmtlen, STMTBUFSIZE) << c.word;
+    stmtpos = STMTBUFSIZE - n;
+    const stmtkey *row = findkey();
+    EXPECT_EQ(row ? row->kind : SK_NONE, c.kind) << c.word;
+    if (row) {
+      EXPECT_EQ(stmtpos, stmtlen) << c.word;
+    }
+  }
+}
+
 TEST_F(Keywords, SgiDollarContinuesAFreeFormKeyword)
 {
   freeform = 1;
