@@ -101,7 +101,8 @@ static uint64_t probewindow(int pos)
 {
   uint64_t w = 0;
   int room = STMTBUFSIZE + 3 - pos;
-  memcpy(&w, stmtbuf + pos, room < PROBEBYTES ? (size_t)room : PROBEBYTES);
+  if (room >= PROBEBYTES) memcpy(&w, stmtbuf + pos, PROBEBYTES); // one load
+  else memcpy(&w, stmtbuf + pos, (size_t)room);
   return w;
 }
 
