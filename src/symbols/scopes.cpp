@@ -39,8 +39,6 @@ int loc_namecmp(const char *name, int len, const char *stored)
   return stored[len] ? -1 : 0;
 }
 
-locsym *loc_current_unit() { return scopelevel >= 1 && scopelevel <= MAXSCOPE ? scopes[scopelevel].unit : nullptr; }
-
 locsym *loc_host_unit() { return scopelevel >= 2 && scopelevel <= MAXSCOPE ? scopes[scopelevel - 1].unit : nullptr; }
 
 locsym *loc_level1_unit() { return scopelevel >= 1 ? scopes[1].unit : nullptr; }
@@ -70,11 +68,18 @@ static bool spacematch(int s, int r, int vis)
 
 static bool constructorfollows() { return stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '('; }
 
-locsym *loc_chain_search(const char *name, int len, int flags, int space, int hash, int level,
-                         locsym **pos, locsym **pred)
+// The common answer without the call: a symbol of the current level outside interface bodies.
+static int visible(const locsym *sym, int level, int flags)
+{
+  if (level == scopelevel && intf_state != INTF_BODY && !(sym->attrs & SA_INTFBODY)) return 1;
+  return loc_visible(sym, level, flags);
+}
+
+// The search of one chain, inlined in the search of the levels, which every lookup makes.
+[[gnu::always_inline]] static inline locsym *chainsearch(const char *name, int len, int flags, int space, int hash,
+                                                         int level, locsym **pos, locsym **pred)
 {
   *pos = *pred = nullptr;
-  if (level < 1 || level > MAXSCOPE) return nullptr;
   locsym *prev = nullptr, *dtype = nullptr;
   int equal = 0;
   for (locsym *node = scopes[level].buckets[hash]; node; prev = node, node = node->chainnext) {
@@ -89,7 +94,7 @@ locsym *loc_chain_search(const char *name, int len, int flags, int space, int ha
       *pos = node, *pred = prev;
       return nullptr;
     }
-    int vis = loc_visible(node, level, flags);
+    int vis = visible(node, level, flags);
     if (!vis) continue;
     int s = namespaceof(node->sclass);
     if (spacematch(s, space, vis)) return node;
@@ -104,10 +109,23 @@ locsym *loc_chain_search(const char *name, int len, int flags, int space, int ha
   return nullptr;
 }
 
+locsym *loc_chain_search(const char *name, int len, int flags, int space, int hash, int level,
+                         locsym **pos, locsym **pred)
+{
+  if (level < 1 || level > MAXSCOPE) {
+    *pos = *pred = nullptr;
+    return nullptr;
+  }
+  return chainsearch(name, len, flags, space, hash, level, pos, pred);
+}
+
 // A name cut to 63 characters is judged by the full length of the token it came from.
 static void lencheck(const locsym *sym, int flags)
 {
-  if (sym && !(flags & LK_NOLENCHK) && strnlen(sym->name, 7) == 7) chknamelen(toklen);
+  if (!sym || (flags & LK_NOLENCHK)) return;
+  for (int i = 0; i < 7; i++)
+    if (!sym->name[i]) return;
+  chknamelen(toklen);
 }
 
 // Opens level 1 when none is open; a level outside 1..5 stops the run with the caller's text.
@@ -125,7 +143,7 @@ static locsym *searchlevels(const char *name, int len, int flags, int space, int
   int lowest = intf_state == INTF_BODY ? scopelevel : 1;
   for (int level = scopelevel; level >= lowest; level--) {
     locsym *p, *q;
-    locsym *sym = loc_chain_search(name, len, flags, space, hash, level, &p, &q);
+    locsym *sym = chainsearch(name, len, flags, space, hash, level, &p, &q);
     if (level == scopelevel) *pos = p, *pred = q;
     if (sym) return sym;
   }

@@ -377,7 +377,8 @@ bool loc_hostnamed(const char *name); // a symbol of that name outside the curre
 int namespaceof(int sclass);
 int loc_namecmp(const char *name, int len, const char *stored); // <0, 0, >0; a prefix sorts first
 
-locsym *loc_current_unit();
+// Asked on every use mark, so it is inline.
+inline locsym *loc_current_unit() { return scopelevel >= 1 && scopelevel <= MAXSCOPE ? scopes[scopelevel].unit : nullptr; }
 locsym *loc_host_unit();
 locsym *loc_level1_unit();
 void increase_scoping_level();
