@@ -256,19 +256,25 @@ static pxrefnode *pxreftail[NPXREFLISTS];
 static pxrefnode *pxrefindex[PXREFHASH];
 static qlist *pxrefpool;
 
+static pxrefnode **pxrefchain(const locsym *sym) { return &pxrefindex[((uintptr_t)sym >> 4) % PXREFHASH]; }
+
+// Every node is on one of the lists, so only the index chains they used are emptied, before the
+// pool that holds them is flushed.
 void pxrefinit()
 {
+  for (int i = 0; i < NPXREFLISTS; i++) {
+    for (const pxrefnode *p = pxrefhead[i]; p; p = p->next) *pxrefchain(p->sym) = nullptr;
+    pxrefhead[i] = pxreftail[i] = nullptr;
+  }
   if (!pxrefpool) pxrefpool = qcreate(0, "pxref");
   else qflush(pxrefpool);
-  for (int i = 0; i < NPXREFLISTS; i++) pxrefhead[i] = pxreftail[i] = nullptr;
-  for (pxrefnode *&p : pxrefindex) p = nullptr;
 }
 
 void pxrefadd(locsym *sym, locxref *use)
 {
   const locsym *unit = loc_current_unit();
   if (!sym || !use || !unit || !pxrefpool || !otherunit(sym, unit)) return;
-  pxrefnode **chain = &pxrefindex[((uintptr_t)sym >> 4) % PXREFHASH];
+  pxrefnode **chain = pxrefchain(sym);
   for (pxrefnode *p = *chain; p; p = p->hashnext)
     if (p->sym == sym) return;
   char c = sym->name ? sym->name[0] : 0;
