@@ -4,6 +4,9 @@
 
 #include "../base/base.h"
 
+#include <bit>
+#include <cstring>
+
 // ======================================================================================
 // Source reader and statement assembly (precharb.cpp, stmtmap.cpp, srcform.cpp)
 // ======================================================================================
@@ -187,6 +190,22 @@ void pushinc(incframe *frame, int clearpending, const char *text, int resumecoun
 void listline(const char *line, long len);
 void countline(long chars, bool comment);
 void movetocomment(long chars);
+
+// Past a run of spaces, eight at a time: code lines are indented deeply (called per line and per
+// blank run: inline). Where the byte order allows, the first other byte of a word is found from
+// its lowest differing bit.
+inline const char *skipspaces(const char *q, const char *end)
+{
+  constexpr uint64_t SPACES = 0x2020202020202020u;
+  for (uint64_t w; end - q >= 8; q += 8) {
+    memcpy(&w, q, 8);
+    w ^= SPACES;
+    if (w == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return q + std::countr_zero(w) / 8;
+    break;
+  }
+  return q;
+}
 
 // ======================================================================================
 // Tokenizer (gettok.cpp)

@@ -7,6 +7,7 @@
 #include "../driver/driver.h"
 #include "../statements/statements.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -49,21 +50,6 @@ bool stmtisxy() { return xydrop; }
 static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
 static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
-
-// Past the spaces that start a line, eight at a time: code lines are indented deeply. Where the
-// byte order allows, the first other byte of a word is found from its lowest differing bit.
-static const char *skipspaces(const char *q, const char *end)
-{
-  constexpr uint64_t SPACES = 0x2020202020202020u;
-  for (uint64_t w; end - q >= 8; q += 8) {
-    memcpy(&w, q, 8);
-    w ^= SPACES;
-    if (w == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) return q + std::countr_zero(w) / 8;
-    break;
-  }
-  return q;
-}
 
 // Dialects whose tab in the label field is followed by the continuation column or the text.
 static bool tabdialect()
@@ -340,6 +326,62 @@ static int segmentline(const char *p, const char *end)
 // A comment that may carry an HPF sentinel: an H second spares the call for every other.
 static bool hpfline(const char *p) { return (p[1] | 0x20) == 'h' && hpfsentinel(p); }
 
+// How classify takes a line by its first byte.
+enum firstkind : uint8_t { FK_CODE, FK_FF, FK_D, FK_DOLLAR, FK_BANG, FK_SEMI, FK_HASH, FK_C, FK_BLANK };
+
+static constexpr std::array<uint8_t, 256> firstkinds = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 0x20; c++) t[c] = FK_BLANK; // control characters count as blanks
+  t[' '] = t[0x7f] = FK_BLANK;
+  t['\f'] = FK_FF;
+  t['D'] = t['d'] = FK_D;
+  t['$'] = FK_DOLLAR;
+  t['!'] = FK_BANG;
+  t[';'] = FK_SEMI;
+  t['#'] = FK_HASH;
+  t['C'] = t['c'] = t['*'] = FK_C;
+  return t;
+}();
+
+// A '!' at column col that starts the text: an HPF line or a comment.
+static int bangline(const char *q, int col, const char **sentinel)
+{
+  if (hpfline(q)) {
+    *sentinel = q;
+    return LK_HPF;
+  }
+  if (langlevel < 2) linecond(9005, col);
+  return LK_COMMENT;
+}
+
+// A fixed-form line with C, c or * in column 1.
+static int cline(const char *p, const char *end, const char **sentinel)
+{
+  if (formopt == FORM_FREE || curform == FORM_FREE || (curform == FORM_AUTO && beginscharacter(p, end)))
+    return LK_CODE;
+  if (hpfline(p)) {
+    *sentinel = p;
+    return LK_HPF;
+  }
+  return LK_COMMENT;
+}
+
+// A line that starts with a blank or a control character: judged by its first other byte.
+static int blankline(const char *p, const char *end, const char **sentinel)
+{
+  const char *q = skipspaces(p, end);
+  bool tab = false;
+  while (q < end && (*q == ' ' || *q == '\t' || *q == '\f')) tab |= *q++ == '\t';
+  if (q >= end || q - p >= maxcol) return LK_COMMENT;
+  bool contcol = !freeform && !tab && q - p == 5;
+  if (*q == '!' && !contcol) return bangline(q, (int)(q - p), sentinel);
+  if (*q == ';' && langlevel < 2 && !contcol) {
+    linecond(9070, (int)(q - p));
+    return LK_COMMENT;
+  }
+  return LK_CODE;
+}
+
 // Decides what the line being examined is. For HPF lines *sentinel is where the sentinel
 // stands; for code lines the column 1 form feed or compiled D has been blanked.
 static int classify(const char **sentinel)
@@ -355,61 +397,33 @@ static int classify(const char **sentinel)
     }
     if ((condskip || asmskip) && (end == p || p[0] != '$')) return LK_DROP;
     if (end == p) return LK_COMMENT;
-    char c = p[0];
-    if (c == '\f') {
+    switch (firstkinds[(unsigned char)p[0]]) {
+    case FK_FF:
       p[0] = ' ';
       continue;
-    }
-    if (!freeform && (c == 'D' || c == 'd')) {
+    case FK_D:
+      if (freeform) return LK_CODE;
       if (!rawagain) linecond(9004, 0);
       if (!dcompile) return LK_COMMENT;
       p[0] = ' ';
       continue;
-    }
-    if (c == '$') return LK_DOLLAR;
-    if (c == '!') {
-      if (hpfline(p)) {
-        *sentinel = p;
-        return LK_HPF;
-      }
-      if (langlevel < 2) linecond(9005, 0);
-      return LK_COMMENT;
-    }
-    if (c == ';' && langlevel < 2) {
+    case FK_DOLLAR:
+      return LK_DOLLAR;
+    case FK_BANG:
+      return bangline(p, 0, sentinel);
+    case FK_SEMI:
+      if (langlevel >= 2) return LK_CODE;
       linecond(9070, 0);
       return LK_COMMENT;
+    case FK_HASH:
+      return cppmarker(p, end) ? LK_DROP : LK_COMMENT;
+    case FK_C:
+      return freeform ? LK_CODE : cline(p, end, sentinel);
+    case FK_BLANK:
+      return blankline(p, end, sentinel);
+    default:
+      return LK_CODE;
     }
-    if (c == '#') return cppmarker(p, end) ? LK_DROP : LK_COMMENT;
-    if (!freeform && (c == 'C' || c == 'c' || c == '*')) {
-      if (formopt == FORM_FREE || curform == FORM_FREE || (curform == FORM_AUTO && beginscharacter(p, end)))
-        return LK_CODE;
-      if (hpfline(p)) {
-        *sentinel = p;
-        return LK_HPF;
-      }
-      return LK_COMMENT;
-    }
-    if (c == ' ' || (unsigned char)c < 0x20 || c == 0x7f) {
-      const char *q = p;
-      bool tab = false;
-      q = skipspaces(q, end);
-      while (q < end && (*q == ' ' || *q == '\t' || *q == '\f')) tab |= *q++ == '\t';
-      if (q >= end || q - p >= maxcol) return LK_COMMENT;
-      bool contcol = !freeform && !tab && q - p == 5;
-      if (*q == '!' && !contcol) {
-        if (hpfline(q)) {
-          *sentinel = q;
-          return LK_HPF;
-        }
-        if (langlevel < 2) linecond(9005, (int)(q - p));
-        return LK_COMMENT;
-      }
-      if (*q == ';' && langlevel < 2 && !contcol) {
-        linecond(9070, (int)(q - p));
-        return LK_COMMENT;
-      }
-    }
-    return LK_CODE;
   }
 }
 
