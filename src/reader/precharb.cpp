@@ -386,9 +386,12 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
   uint8_t flag = pendflag;
   const char *q = p;
   for (; q < stop; q++) {
-    int b = runbyte((uint8_t)*q, n);
+    uint8_t c = (uint8_t)*q;
+    int b = plaincode[c] ? plaincode[c] : runbyte(c, n); // plain code first: most of it
     if (b == RB_BLANK) {
       flag |= 1;
+      // Indentation is skipped a word at a time; a lone blank between words is not.
+      if (q + 1 < stop && q[1] == ' ') q = skipspaces(q + 1, stop) - 1;
       continue;
     }
     if (b == RB_STOP) break;
