@@ -608,6 +608,31 @@ static void constantmsg(int number, const char *inserts)
   errmsg(number, inserts);
 }
 
+// The statement's end: its last line and the column past that line's text.
+static void endplace(int *li, int *col)
+{
+  *li = stmtnlines > 0 ? stmtnlines - 1 : 0;
+  *col = stmtnlines > 0 ? (int)(stmtlines[*li].end - stmtlines[*li].beg) : 0;
+}
+
+// A constant still open at the statement's end is closed there.
+static void closeatend()
+{
+  int li, endcol;
+  endplace(&li, &endcol);
+  if (state == AS_CHAR) {
+    if (!stmttoolong) constantmsg(67, "");
+    closeconst(delim, endcol, endcol, li);
+    return;
+  }
+  if (!stmttoolong) {
+    msgargs[0].setint(hcount - hremain);
+    msgargs[1].setint(hcount);
+    constantmsg(62, "dd");
+  }
+  closeconst('h', endcol, endcol, li);
+}
+
 // Assembles every line of the statement from its first.
 static void assemble()
 {
@@ -636,28 +661,15 @@ static void assemble()
       if (n.text > n.beg && n.text[-1] != '&') pendflag |= 1;
     }
   }
-  const srcline &l = stmtlines[stmtnlines > 0 ? stmtnlines - 1 : 0];
-  int endcol = stmtnlines > 0 ? (int)(l.end - l.beg) : 0;
-  int li_end = stmtnlines > 0 ? stmtnlines - 1 : 0;
-  if (state == AS_CHAR && !justclosed) {
-    if (!stmttoolong) constantmsg(67, "");
-    closeconst(delim, endcol, endcol, li_end);
-  } else if (state == AS_HOLL) {
-    if (!stmttoolong) {
-      msgargs[0].setint(hcount - hremain);
-      msgargs[1].setint(hcount);
-      constantmsg(62, "dd");
-    }
-    closeconst('h', endcol, endcol, li_end);
-  }
+  if ((state == AS_CHAR && !justclosed) || state == AS_HOLL) closeatend();
   state = AS_CODE;
 }
 
 // Two newlines and a NUL end the image; their places are those of the statement's end.
 static void finishimage()
 {
-  int li = stmtnlines > 0 ? stmtnlines - 1 : 0;
-  int col = stmtnlines > 0 ? (int)(stmtlines[li].end - stmtlines[li].beg) : 0;
+  int li, col;
+  endplace(&li, &col);
   for (int i = 0; i < 3; i++) {
     stmtbuf[stmtlen + i] = i < 2 ? '\n' : 0;
     stmtflg[stmtlen + i] = 0;
