@@ -347,8 +347,8 @@ enum { RB_BLANK = -1, RB_STOP = -2 };
 
 // What a run of code does with character c at place n, as scanline would: answers the byte to
 // store, RB_BLANK, or RB_STOP for a character that needs more (a constant, a comment, a possible
-// Hollerith count, the ')' that closes level 1).
-static int runbyte(uint8_t c, int n)
+// Hollerith count, the ')' that closes level 1). Called per character from two places: inline.
+static inline int runbyte(uint8_t c, int n)
 {
   switch (codeclasses[c]) {
   case CC_PLAIN:
@@ -428,11 +428,6 @@ static int scanline(int li)
       break;
     }
     uint8_t c = (uint8_t)*p;
-    if (state == AS_CODE && plaincode[c]) {
-      first = false;
-      put(plaincode[c], col, li);
-      continue;
-    }
     // Characters of a constant continued from the line before are text of this line: a ';'
     // after them ends the statement.
     if (state != AS_CODE) first = false;
@@ -486,6 +481,18 @@ static int scanline(int li)
         continue;
       }
     }
+    // Code: what a run takes is taken the same way here (a run stops short of a full image);
+    // the rest follows.
+    int b = runbyte(c, stmtlen);
+    if (b == RB_BLANK) {
+      pendflag |= 1;
+      continue;
+    }
+    if (b != RB_STOP) {
+      first = false;
+      put((uint8_t)b, col, li);
+      continue;
+    }
     bool wasfirst = first;
     first = false;
     switch (c) {
@@ -519,29 +526,18 @@ static int scanline(int li)
         return SC_LINE;
       }
       break;
-    case '(':
-      plev++;
-      break;
-    case ')':
-      if (plev > 0 && --plev == 0) {
-        if (ifmark == stmtbody && textbegins(stmtbody, "IF("))
-          ifmark = stmtlen + 1;
-        else
-          ifmark = 0;
-      }
+    case ')': // the one that closes level 1
+      plev = 0;
+      if (ifmark == stmtbody && textbegins(stmtbody, "IF("))
+        ifmark = stmtlen + 1;
+      else
+        ifmark = 0;
       break;
     case '[':
       blev++;
       break;
     case ']':
       if (blev > 0) blev--;
-      break;
-    case '=':
-      equalsign(stmtlen);
-      break;
-    case ',':
-      if (plev < 2) ifmark = 0;
-      if (plev == 0 && blev == 0) lvl0comma = 1;
       break;
     case ':':
       colon(stmtlen);
