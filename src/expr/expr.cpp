@@ -757,12 +757,15 @@ static uint32_t finish(analysis *a, bool value)
   return cls;
 }
 
+// The phases until a result; finish has this one call, so that it can be built in here. The
+// result is a value unless a designator operand returned itself.
 static uint32_t analyse(analysis *a)
 {
+  int ph;
   for (;;) {
-    int ph = operand(a);
+    ph = operand(a);
     if (ph == PH_FAIL) return 0;
-    if (ph == PH_RETURN) return finish(a, false);
+    if (ph == PH_RETURN) break;
     if (ph == PH_OPERATOR) {
       int op = operatorcode(a);
       if (!op) return 0;
@@ -770,8 +773,9 @@ static uint32_t analyse(analysis *a)
     }
     ph = reduce(a);
     if (ph == PH_FAIL) return 0;
-    if (ph == PH_END) return finish(a, true);
+    if (ph == PH_END) break;
   }
+  return finish(a, ph == PH_END);
 }
 
 // The result of an analysis before it has one; the path entries are not read past npath.
