@@ -578,14 +578,21 @@ static int part(desig *d, uint32_t *cls)
   }
 }
 
-uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
-                  uint32_t *known, cvalue *value, int64_t *count)
+// The answers of a designator that is refused.
+static uint32_t refused(locsym **sym, int32_t *rank, uint32_t *isconst, uint32_t *known, cvalue *value,
+                        int64_t *count)
 {
   *sym = nullptr;
   *rank = 0;
   *isconst = *known = 0;
   *value = cvalue{};
   *count = 1;
+  return 0;
+}
+
+uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
+                  uint32_t *known, cvalue *value, int64_t *count)
+{
   substrflag = 0;
   substrlen = 0;
   expres.lastdt = expres.base = nullptr;
@@ -593,7 +600,7 @@ uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isco
   expres.npath = 0;
   if (tokkind != TT_NAME) {
     errmsg(24, "");
-    return 0;
+    return refused(sym, rank, isconst, known, value, count);
   }
   desig d; // every field but the path, whose entries are written as npath grows
   d.acc = accepted;
@@ -609,16 +616,16 @@ uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isco
   d.lastdt = nullptr;
   d.pathend = 0;
   locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
-  if (!s) return 0;
+  if (!s) return refused(sym, rank, isconst, known, value, count);
   if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
   bool named = s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC;
   if (named && !(accepted & (EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY))) {
     badmsg(s, 8, d.start);
-    return 0;
+    return refused(sym, rank, isconst, known, value, count);
   }
   if (s->sclass == SC_PROG || s->sclass == SC_BLKD) {
     badmsg(s, s->sclass == SC_PROG ? 145 : 146, d.start);
-    return 0;
+    return refused(sym, rank, isconst, known, value, count);
   }
   d.obj = d.cur = s;
   uint32_t cls = 0;
