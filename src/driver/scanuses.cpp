@@ -152,10 +152,11 @@ static void scanfile(scanstate &s, int fd, const char *name)
       memmove(block, block + drop, (size_t)(have - drop));
       have -= drop;
       skipping = !nl;
+      if (!done) continue; // what is left starts a line: the block reads on behind it
     }
     const char *last = (const char *)memrchr(block, '\n', (size_t)have);
     int whole = done && !failed ? have : last ? (int)(last - block) + 1 : 0;
-    if (!done && whole == 0 && !skipping) { // the full block is the start of one line
+    if (!done && whole == 0) { // the full block is the start of one line
       scanline(s, block, have);
       skipping = true;
       whole = have;

@@ -140,6 +140,8 @@ TEST(FileList, ScanAcrossBlocksAndLongLines)
     {"head of a line over a block", "use iso_c_binding" + std::string(70000, 'x') + "\n", 1},
     {"tail of a line over a block", std::string(70000, 'x') + "use iso_c_binding\n", 0},
     {"after a line over a block", std::string(140000, 'x') + "\n" + use, 1},
+    {"after a line over a block, across the next block end",
+     std::string(131061, 'x') + "\n" + use + std::string(100, 'y') + "\n", 1},
     {"after a NUL", std::string("  x\0 ", 5) + use, 0},
     {"before a NUL", "      use iso_c_binding" + std::string("\0x\n", 3), 1},
   };
