@@ -102,18 +102,37 @@ static void setallocguard()
   allocguard = true;
 }
 
-// A statement without keyword: an assignment, pointer assignment or statement function.
+// A statement without keyword: an assignment, pointer assignment or statement function. The
+// keyword statements that may hold a '=' or '=>' at level 0 are told by their first letter.
 static bool nokeyword()
 {
   if (lvl0comma || (eqcount <= 0 && arrowcount <= 0) || dcoloncount || hpfstmt) return false;
   int p = stmtpos;
-  if (textat(p, "IF(") || textat(p, "WHERE(") || textat(p, "ENUMERATOR") || textat(p, "FORALL(")) return false;
-  if (laterhead(p)) return false;
-  if (textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
-  if ((dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") && p + 9 < stmtlen &&
-      stmtbuf[p + 9] != '_')
-    return false;
-  return true;
+  switch (p < stmtlen ? stmtbuf[p] : 0) {
+  case 'I':
+    if (textat(p, "IF(")) return false;
+    break;
+  case 'W':
+    if (textat(p, "WHERE(")) return false;
+    break;
+  case 'E':
+    if (textat(p, "ENUMERATOR")) return false;
+    break;
+  case 'F':
+    if (textat(p, "FORALL(")) return false;
+    break;
+  case 'T':
+    if (textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
+    break;
+  case 'P':
+    if ((dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") && p + 9 < stmtlen &&
+        stmtbuf[p + 9] != '_')
+      return false;
+    break;
+  default:
+    break;
+  }
+  return !laterhead(p);
 }
 
 // The row's note says the statement does not exist at the current language level.
