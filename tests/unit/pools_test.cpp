@@ -58,6 +58,47 @@ TEST(Pools, SmallRemainderIsHandedOutWhole)
   qdelete(q);
 }
 
+// Small requests are cut from the first free block where they leave it at least QSPLITMIN words,
+// else the block is handed out whole; a pool made sane by -Z qmsane gives headers to every block.
+TEST(Pools, SmallRequestsAtTheSplitThreshold)
+{
+  struct row {
+    size_t bytes;    // request, after a first block leaves 12 free words
+    uint32_t remain; // words left in the free block, 0 when it was handed out whole
+  };
+  static const row rows[] = {
+    {1, 10},
+    {8, 10},
+    {16, 8},
+    {20, 0}, // rounds to 6 words: 6 left would be below the threshold
+    {24, 0},
+  };
+  for (const row &r : rows) {
+    qlist *p = qcreate(0, "t-thresh");
+    qmalloc(p, (QMINGROW - 12) * 4);
+    qhdr *head = p->freehead;
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->size, 12u);
+    char *got = (char *)qmalloc(p, r.bytes);
+    if (r.remain) {
+      EXPECT_EQ(p->freehead, head) << r.bytes;
+      EXPECT_EQ(head->size, r.remain) << r.bytes;
+      EXPECT_EQ(got, (char *)head + r.remain * 4) << r.bytes;
+    } else {
+      EXPECT_EQ(p->freehead, nullptr) << r.bytes;
+      EXPECT_EQ(got, (char *)head) << r.bytes;
+    }
+    qdelete(p);
+  }
+  qmsanemode = true;
+  qlist *p = qcreate(0, "t-qmsane");
+  void *a = qmalloc(p, 16);
+  EXPECT_EQ(p->sane, 1);
+  qfree(a); // a block without its header would stop the run here
+  qmsanemode = false;
+  qdelete(p);
+}
+
 TEST(Pools, FlushReusesReleasedChunk)
 {
   qlist *p = qcreate(0, "t-flush");

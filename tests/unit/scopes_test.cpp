@@ -251,6 +251,30 @@ TEST_F(Scopes, LevelsAndImplicitRules)
   EXPECT_EQ(scopelevel, 1);
 }
 
+// A level reopened, or all levels cleared, finds none of the names an earlier unit put there,
+// including names that shared a chain, and takes new ones in sorted chains again.
+TEST_F(Scopes, ReopenedLevelsStartEmpty)
+{
+  static const char *const names[] = {"X", "LOCAL", "A1", "B", "TEMP"};
+  openunit("HOST", SC_SUB);
+  openunit("FIRST", SC_SUB);
+  for (const char *n : names) make(n, 0, SC_VAR);
+  decrease_scoping_level();
+  locsym *second = openunit("SECOND", SC_SUB);
+  for (const char *n : names) EXPECT_EQ(find(n, 0), nullptr) << n;
+  EXPECT_EQ(scopes[2].symhead, second);
+  locsym *b = make("B", 0, SC_VAR);
+  EXPECT_EQ(find("B", 0), b);
+  EXPECT_EQ(b->chainnext, nullptr);
+  decrease_scoping_level();
+  decrease_scoping_level();
+  clearlevels();
+  openunit("NEXT", SC_PROG);
+  for (const char *n : names) EXPECT_EQ(find(n, 0), nullptr) << n;
+  EXPECT_EQ(find("HOST", 0), nullptr);
+  EXPECT_EQ(find("FIRST", 0), nullptr);
+}
+
 TEST_F(Scopes, LevelLimitsAreFatal)
 {
   scopelevel = MAXSCOPE;
