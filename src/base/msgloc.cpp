@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 constexpr int ECHOLINES = 5;  // statement lines echoed above a diagnostic
 
@@ -30,26 +31,67 @@ static const char *line0(int i)
   return t ? t : "";
 }
 
+// The file last read back stays open at the start of its next line: the usage messages of a unit
+// ask for its lines in rising order, and reading each from the file's start made a unit with many
+// such messages cost the square of its length. The file is opened anew when another path, an
+// earlier line or a changed file (device, inode, size, time) is asked for.
+constexpr int LINEPATHSIZE = 1024; // a longer path is read back without being kept open
+static FILE *linefp;
+static char linepath[LINEPATHSIZE];
+static struct stat linestat;
+static int linenext; // the line linefp stands at the start of
+
+static bool samestat(const struct stat &a, const struct stat &b)
+{
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+static void droplinefile()
+{
+  if (linefp) fclose(linefp);
+  linefp = nullptr;
+  linepath[0] = 0;
+}
+
+static FILE *linefile(const char *path, int n)
+{
+  struct stat st;
+  bool kept = linefp && path && strcmp(path, linepath) == 0 && n >= linenext && stat(path, &st) == 0 &&
+              samestat(st, linestat);
+  if (kept) return linefp;
+  droplinefile();
+  FILE *fp = openregular(path);
+  if (!fp) return nullptr;
+  linefp = fp;
+  linenext = 1;
+  if (strlen(path) < sizeof linepath && fstat(fileno(fp), &linestat) == 0) strcpy(linepath, path);
+  return fp;
+}
+
 int getfileline(const char *path, int n, char *out)
 {
   out[0] = 0;
-  FILE *fp = openregular(path);
+  FILE *fp = linefile(path, n);
   if (!fp) {
     fprintf(stderr, "%s: %s\n", path ? path : "", errnotext(errno));
     return 1;
   }
   int c = 0;
-  for (int line = 1; line < n && c != EOF;)
-    if ((c = getc(fp)) == '\n') line++;
+  for (int line = linenext; line < n && c != EOF;)
+    if ((c = getc_unlocked(fp)) == '\n') line++;
   int len = 0;
   if (n >= 1 && c != EOF) {
-    while (len < FILELINE && (c = getc(fp)) != EOF) {
+    while (len < FILELINE && (c = getc_unlocked(fp)) != EOF) {
       out[len++] = (char)c;
       if (c == '\n') break;
     }
+    // The rest of a line longer than kept is passed, so the file stands at the next line.
+    while (len == FILELINE && c != '\n' && c != EOF) c = getc_unlocked(fp);
   }
   out[len] = 0;
-  fclose(fp);
+  if (c == EOF || n < 1 || !linepath[0]) droplinefile();
+  else linenext = n + 1;
   if (n < 1 || len == 0 || (unsigned char)out[0] == 255) return 2;
   return 0;
 }

@@ -199,6 +199,25 @@ TEST_F(Loc, GetFileLine)
   EXPECT_NE(testing::internal::GetCapturedStderr().find("none.f: "), std::string::npos);
 }
 
+// Lines are read back in any order, and a file written anew under the same name is read anew.
+TEST_F(Loc, GetFileLineOrderAndRewrite)
+{
+  std::string p = file("r.f", "a1\na2\na3\n");
+  char buf[FILELINE + 1];
+  const struct {
+    int line;
+    const char *text;
+  } reads[] = {{3, "a3\n"}, {1, "a1\n"}, {2, "a2\n"}, {2, "a2\n"}, {3, "a3\n"}};
+  for (const auto &r : reads) {
+    EXPECT_EQ(getfileline(p.c_str(), r.line, buf), 0) << r.line;
+    EXPECT_STREQ(buf, r.text) << r.line;
+  }
+  EXPECT_EQ(getfileline(p.c_str(), 1, buf), 0);
+  file("r.f", "b1 longer\nb2 longer\n");
+  EXPECT_EQ(getfileline(p.c_str(), 2, buf), 0);
+  EXPECT_STREQ(buf, "b2 longer\n");
+}
+
 TEST_F(Loc, WrapCutsAtBlanksAndIndentsContinuations)
 {
   pagewidth = 40;
