@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 constexpr int ECHOLINES = 5;  // statement lines echoed above a diagnostic
 
@@ -31,15 +32,15 @@ static const char *line0(int i)
   return t ? t : "";
 }
 
-// The file last read back stays open at the start of its next line: the usage messages of a unit
-// ask for its lines in rising order, and reading each from the file's start made a unit with many
-// such messages cost the square of its length. The file is opened anew when another path, an
-// earlier line or a changed file (device, inode, size, time) is asked for.
+// The file last read back stays open, with the offsets of the line starts seen so far: the usage
+// messages of a unit ask for its lines in any order, and reading each from the file's start made a
+// unit with many such messages cost the square of its length. The file is opened anew when another
+// path or a changed file (device, inode, size, time) is asked for.
 constexpr int LINEPATHSIZE = 1024; // a longer path is read back without being kept open
 static FILE *linefp;
 static char linepath[LINEPATHSIZE];
 static struct stat linestat;
-static int linenext; // the line linefp stands at the start of
+static std::vector<long> linestarts; // linestarts[k]: the offset of line k + 1
 
 static bool samestat(const struct stat &a, const struct stat &b)
 {
@@ -52,46 +53,58 @@ static void droplinefile()
   if (linefp) fclose(linefp);
   linefp = nullptr;
   linepath[0] = 0;
+  linestarts.clear();
 }
 
-static FILE *linefile(const char *path, int n)
+static FILE *linefile(const char *path)
 {
   struct stat st;
-  bool kept = linefp && path && strcmp(path, linepath) == 0 && n >= linenext && stat(path, &st) == 0 &&
-              samestat(st, linestat);
-  if (kept) return linefp;
+  if (linefp && path && strcmp(path, linepath) == 0 && stat(path, &st) == 0 && samestat(st, linestat))
+    return linefp;
   droplinefile();
   FILE *fp = openregular(path);
   if (!fp) return nullptr;
   linefp = fp;
-  linenext = 1;
+  linestarts.push_back(0);
   if (strlen(path) < sizeof linepath && fstat(fileno(fp), &linestat) == 0) strcpy(linepath, path);
   return fp;
+}
+
+// Positions the file at the start of line n (1 or more); false when the file has fewer lines.
+static bool seekline(FILE *fp, int n)
+{
+  int known = (int)linestarts.size();
+  int line = n <= known ? n : known;
+  long pos = linestarts[(size_t)line - 1];
+  if (fseek(fp, pos, SEEK_SET) != 0) return false;
+  for (int c; line < n;) {
+    if ((c = getc_unlocked(fp)) == EOF) return false;
+    pos++;
+    if (c == '\n') {
+      line++;
+      linestarts.push_back(pos);
+    }
+  }
+  return true;
 }
 
 int getfileline(const char *path, int n, char *out)
 {
   out[0] = 0;
-  FILE *fp = linefile(path, n);
+  FILE *fp = linefile(path);
   if (!fp) {
     fprintf(stderr, "%s: %s\n", path ? path : "", errnotext(errno));
     return 1;
   }
-  int c = 0;
-  for (int line = linenext; line < n && c != EOF;)
-    if ((c = getc_unlocked(fp)) == '\n') line++;
   int len = 0;
-  if (n >= 1 && c != EOF) {
-    while (len < FILELINE && (c = getc_unlocked(fp)) != EOF) {
+  if (n >= 1 && seekline(fp, n)) {
+    for (int c; len < FILELINE && (c = getc_unlocked(fp)) != EOF;) {
       out[len++] = (char)c;
       if (c == '\n') break;
     }
-    // The rest of a line longer than kept is passed, so the file stands at the next line.
-    while (len == FILELINE && c != '\n' && c != EOF) c = getc_unlocked(fp);
   }
   out[len] = 0;
-  if (c == EOF || n < 1 || !linepath[0]) droplinefile();
-  else linenext = n + 1;
+  if (!linepath[0]) droplinefile();
   if (n < 1 || len == 0 || (unsigned char)out[0] == 255) return 2;
   return 0;
 }
