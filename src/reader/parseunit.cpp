@@ -102,36 +102,21 @@ static void setallocguard()
   allocguard = true;
 }
 
-// A statement without keyword: an assignment, pointer assignment or statement function. The
-// keyword statements that may hold a '=' or '=>' at level 0 are told by their first letter.
+// The keyword statements that may hold a '=' at level 0 and are told by their opening alone.
+static const char *const eqkeywords[] = {"IF(", "WHERE(", "ENUMERATOR", "FORALL("};
+
+// A statement without keyword: an assignment, pointer assignment or statement function.
 static bool nokeyword()
 {
   if (lvl0comma || (eqcount <= 0 && arrowcount <= 0) || dcoloncount || hpfstmt) return false;
   int p = stmtpos;
-  switch (p < stmtlen ? stmtbuf[p] : 0) {
-  case 'I':
-    if (textat(p, "IF(")) return false;
-    break;
-  case 'W':
-    if (textat(p, "WHERE(")) return false;
-    break;
-  case 'E':
-    if (textat(p, "ENUMERATOR")) return false;
-    break;
-  case 'F':
-    if (textat(p, "FORALL(")) return false;
-    break;
-  case 'T':
-    if (textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
-    break;
-  case 'P':
-    if ((dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") && p + 9 < stmtlen &&
-        stmtbuf[p + 9] != '_')
-      return false;
-    break;
-  default:
-    break;
-  }
+  uint8_t first = p < stmtlen ? stmtbuf[p] : 0;
+  for (const char *kw : eqkeywords)
+    if (first == (uint8_t)kw[0] && textat(p, kw)) return false;
+  if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
+  if (first == 'P' && (dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") &&
+      p + 9 < stmtlen && stmtbuf[p + 9] != '_')
+    return false;
   return !laterhead(p);
 }
 
