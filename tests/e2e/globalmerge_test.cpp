@@ -71,6 +71,15 @@ TEST(GlobalMerge, LaterModuleProcedures)
   }
 }
 
+// With a collection pass, a main program's or a subroutine's own statements find their internal
+// procedures defined after them: none is untyped, and their types reach the expression.
+TEST(GlobalMerge, HostBodyReferencesInternalProcedures)
+{
+  runresult r = runquarn({"-g", "-f", "-w", "-u", fixture("global/hostbody.f90")});
+  expectcounts(r.out, "136:0 276:0 872:0 76:1", "-g -f -w -u");
+  EXPECT_EQ(r.status, 2) << r.out;
+}
+
 // Under IMPLICIT NONE a function that no procedure of the module defines is still reported, once,
 // when the module ends.
 TEST(GlobalMerge, UndeclaredFunctionOfAModuleProcedure)
