@@ -302,7 +302,7 @@ void cycloline(const locsym *unit);  // the line of one program unit
 void cyclosortfile();                // closes the file and sorts it by the -A letter
 
 // ======================================================================================
-// Module-dependency ordering and the .dep file (mkdep.cpp)
+// Module-dependency ordering and the .dep file (mkdep.cpp, depneed.cpp)
 // ======================================================================================
 
 extern int *fileorder; // the visiting order after a dependency scan (file numbers), null before
@@ -311,6 +311,8 @@ int mkdepinit();
 void mkdepdef(const char *name);
 void mkdepuse(const char *name);
 void mkdepfinish();
+bool depsmatter(const char *path); // false: a fixed-form file that can neither define nor use a module
+bool depsmattertext(const char *text, size_t n, int width); // the same of a file's bytes
 
 // ======================================================================================
 // Help, statistics, progress and run summary (help.cpp, stats.cpp, progress.cpp, summary.cpp)

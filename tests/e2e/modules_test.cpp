@@ -111,6 +111,25 @@ TEST(ModuleOrder, FilesFollowTheModulesTheyUse)
   EXPECT_EQ(countin(r.out, "#731-"), 1u) << r.out;
 }
 
+// Fixed-form users of a module follow it, however their USE is laid out or wherever it comes
+// from; a file whose comments alone name the module keeps its place.
+TEST(ModuleOrder, FixedFormUsersFollowTheirModule)
+{
+  std::string dir = tempdir();
+  const std::string body = "      INTEGER UNUSED\n      END\n";
+  writefile(dir + "/u1.f", "      SUBROUTINE S1\n      U\n     &SE CM\n" + body);
+  writefile(dir + "/inc.h", "      USE CM\n");
+  writefile(dir + "/u2.f", "      SUBROUTINE S2\n      INCLUDE 'inc.h'\n" + body);
+  writefile(dir + "/u3.f", "C     USE CM\n      SUBROUTINE S3\n" + body);
+  writefile(dir + "/m.f", "      MODULE CM\n      INTEGER CV\n      END MODULE\n      SUBROUTINE S4\n" + body);
+  runresult r = runquarn({"-f", "-u", "u1.f", "u2.f", "u3.f", "m.f"}, {}, dir);
+  EXPECT_FALSE(has(r.out, "#731-")) << r.out;
+  ASSERT_NE(at(r.out, "u3.f"), std::string::npos) << r.out;
+  EXPECT_LT(at(r.out, "u3.f"), at(r.out, "m.f")) << r.out;
+  EXPECT_LT(at(r.out, "m.f"), at(r.out, "u1.f")) << r.out;
+  EXPECT_LT(at(r.out, "m.f"), at(r.out, "u2.f")) << r.out;
+}
+
 TEST(ModuleOrder, CyclesAndChains)
 {
   std::string dir = tempdir();

@@ -142,4 +142,41 @@ TEST(Mkdep, NoOrderingAtFortran77)
   langlevel = 2;
 }
 
+// Which fixed-form texts the dependency scan must read: any statement that may begin with USE,
+// MODULE or an include word, however its words are split or its lines are laid out, and any line
+// of a kind the test does not follow; comments and other statements let it pass a file over.
+TEST(Mkdep, FixedFormFilesTheScanMustRead)
+{
+  const std::string seq = std::string(72 - 7, ' ') + "00000010";
+  static const struct {
+    const char *name;
+    std::string text;
+    int width;
+    bool needed;
+  } cases[] = {
+    {"plain code",               "      CALL USE(M)\n      X = 1\n      END\n", 72, false},
+    {"comments name modules",    "C     USE M\n*     MODULE X\n!     INCLUDE 'A'\n      END\n", 72, false},
+    {"blank and bang lines",     "\n        \n    ! USE M\n      END\n", 72, false},
+    {"a bang in column 6",       "      X = 1\n     ! USE M\n", 72, false},
+    {"a USE",                    "      SUBROUTINE S\n      USE M\n      END\n", 72, true},
+    {"a labelled MODULE",        "   10 MODULE PROCEDURE P\n", 72, true},
+    {"an INCLUDE",               "      INCLUDE 'a.h'\n", 72, true},
+    {"DICTIONARY and INVOKE",    "      DICTIONARY 'X'\n", 72, true},
+    {"split over a continuation","      U\n     &SE M\n", 72, true},
+    {"a comment line between",   "      US\nC     X\n     1E M\n", 72, true},
+    {"a comment inside the word","      US ! X\n     &E M\n", 72, true},
+    {"a leading continuation",   "     &USE M\n", 72, true},
+    {"a tab",                    "\tUSE M\n", 72, true},
+    {"a separator",              "      X = 1; USE M\n", 72, true},
+    {"a D line",                 "D     X = 1\n", 72, true},
+    {"a column-1 letter",        "X     X = 1\n", 72, true},
+    {"carriage returns",         "      USE M\r\n", 72, true},
+    {"carriage returns, no use", "      X = 1\r\n      END\r\n", 72, false},
+    {"sequence numbers cut off", "      U" + seq + "\n     &SE M\n", 72, true},
+    {"wide lines keep them",     "      U" + seq + "\n     &SE M\n", 132, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(depsmattertext(c.text.data(), c.text.size(), c.width), c.needed) << c.name;
+}
+
 } // namespace

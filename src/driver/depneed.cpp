@@ -1,0 +1,137 @@
+// Whether the dependency scan must read a fixed-form source: a file none of whose statements can
+// begin with USE, MODULE or a word that includes other text (INCLUDE, DICTIONARY, INVOKE) defines
+// and uses no module, and the scan would learn nothing from it. The raw bytes are judged line by
+// line; any line of a kind this test does not follow exactly (tabs, separators, directives,
+// column-1 letters other than comment marks) makes the answer yes, so no file that matters is missed.
+#include "driver.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+constexpr int FIRSTWORDMAX = 10; // letters of a statement's first word that decide: DICTIONARY
+constexpr int LABELCOLS = 5;     // columns 1-5 hold the label; column 6 the continuation mark
+
+static const char *const depwords[] = {"USE", "MODULE", "INCLUDE", "DICTIONARY", "INVOKE"};
+
+enum fixedline { FL_COMMENT, FL_INITIAL, FL_CONT, FL_UNSURE };
+
+// The first word of the statement being read, gathered across its continuation lines.
+struct firstword {
+  char text[FIRSTWORDMAX];
+  int n;
+  bool open; // still gathering letters
+};
+
+static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
+static bool isletterc(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Bytes that end a first word plainly; any other non-letter may hide a comment, a directive or a
+// separator inside the word.
+static constexpr std::array<bool, 256> plainstops = [] {
+  std::array<bool, 256> t{};
+  for (const char *q = "0123456789=(),.:*/+-'\"_<>[]"; *q; q++) t[(unsigned char)*q] = true;
+  return t;
+}();
+
+static bool dependsword(const firstword &w)
+{
+  if (w.n < 3 || !strchr("UMID", w.text[0])) return false; // spares the comparisons for most words
+  for (const char *d : depwords) {
+    int len = (int)strlen(d);
+    if (w.n >= len && memcmp(w.text, d, (size_t)len) == 0) return true;
+  }
+  return false;
+}
+
+// Tabs move the columns and ';' separates statements: a code line holding either is not
+// followed here. The caller looks only when the file holds one at all.
+static bool oddbytes(const char *p, size_t len)
+{
+  return memchr(p, '\t', len) || memchr(p, ';', len);
+}
+
+// The kind of a line of len columns; *text is set to where its statement text starts.
+static int classify(const char *p, int len, bool odd, int *text)
+{
+  if (len == 0) return FL_COMMENT;
+  char c = p[0];
+  if (c == 'C' || c == 'c' || c == '*' || c == '!') return FL_COMMENT;
+  if (c != ' ' && !isdigitc(c)) return FL_UNSURE;
+  int i = 0;
+  while (i < len && p[i] == ' ') i++;
+  if (i == len) return FL_COMMENT;
+  if (p[i] == '!' && i != LABELCOLS) return FL_COMMENT;
+  if (odd && oddbytes(p, (size_t)len)) return FL_UNSURE;
+  *text = LABELCOLS + 1;
+  if (i > LABELCOLS) { // the common line: no label, no mark, the text after the indentation
+    *text = i;
+    return FL_INITIAL;
+  }
+  for (int k = i; k < LABELCOLS && k < len; k++)
+    if (p[k] != ' ' && !isdigitc(p[k])) return FL_UNSURE;
+  if (len <= LABELCOLS || p[LABELCOLS] == ' ' || p[LABELCOLS] == '0') return FL_INITIAL;
+  return FL_CONT;
+}
+
+// Feeds the statement text of one line to the first word; true when the file must be scanned.
+static bool feed(firstword &w, const char *p, const char *end)
+{
+  if (!w.open) return false;
+  for (; p < end; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c == ' ') continue;
+    if (isletterc(c)) {
+      w.text[w.n++] = (char)(c & ~0x20);
+      if (w.n < FIRSTWORDMAX) continue;
+    } else if (!plainstops[c]) {
+      return true;
+    }
+    w.open = false;
+    return dependsword(w);
+  }
+  return false;
+}
+
+// The n bytes of a fixed-form source whose lines are width columns wide.
+bool depsmattertext(const char *text, size_t n, int width)
+{
+  firstword w = {{}, 0, true}; // a continuation line before any initial line starts a word too
+  const char *end = text + n;
+  bool odd = oddbytes(text, n);
+  for (const char *p = text; p < end;) {
+    const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+    const char *e = nl ? nl : end;
+    if (e > p && e[-1] == '\r') e--;
+    int len = (int)(e - p) < width ? (int)(e - p) : width;
+    int textcol = 0;
+    int kind = classify(p, len, odd, &textcol);
+    if (kind == FL_UNSURE) return true;
+    if (kind != FL_COMMENT) {
+      if (kind == FL_INITIAL) {
+        if (w.open && dependsword(w)) return true;
+        w = {{}, 0, true};
+      }
+      if (len > textcol && feed(w, p + textcol, p + len)) return true;
+    }
+    p = nl ? nl + 1 : end;
+  }
+  return w.open && dependsword(w);
+}
+
+bool depsmatter(const char *path)
+{
+  static std::vector<char> bytes; // kept from file to file: grows to the largest source only
+  FILE *fp = openregular(path);
+  if (!fp) return true; // the pass itself says what is wrong with it
+  size_t n = 0;
+  for (;;) {
+    if (bytes.size() < n + 65536) bytes.resize(bytes.size() < 65536 ? 65536 + n : bytes.size() * 2);
+    size_t got = fread(bytes.data() + n, 1, bytes.size() - n, fp);
+    n += got;
+    if (got == 0) break;
+  }
+  bool failed = ferror(fp) != 0;
+  fclose(fp);
+  return failed || depsmattertext(bytes.data(), n, extlines ? 132 : 72);
+}
