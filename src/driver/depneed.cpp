@@ -6,13 +6,25 @@
 #include "driver.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 constexpr int FIRSTWORDMAX = 10; // letters of a statement's first word that decide: DICTIONARY
 constexpr int LABELCOLS = 5;     // columns 1-5 hold the label; column 6 the continuation mark
 
-static const char *const depwords[] = {"USE", "MODULE", "INCLUDE", "DICTIONARY", "INVOKE"};
+struct depword {
+  const char *text;
+  size_t len;
+};
+static const depword depwords[] = {
+  {"USE",        3},
+  {"MODULE",     6},
+  {"INCLUDE",    7},
+  {"DICTIONARY", 10},
+  {"INVOKE",     6},
+};
 
 enum fixedline { FL_COMMENT, FL_INITIAL, FL_CONT, FL_UNSURE };
 
@@ -34,14 +46,28 @@ static constexpr std::array<bool, 256> plainstops = [] {
   return t;
 }();
 
+// A first letter that none of the words begins with settles the statement at once.
+static bool depletter(char c) { return c == 'U' || c == 'M' || c == 'I' || c == 'D'; }
+
 static bool dependsword(const firstword &w)
 {
-  if (w.n < 3 || !strchr("UMID", w.text[0])) return false; // spares the comparisons for most words
-  for (const char *d : depwords) {
-    int len = (int)strlen(d);
-    if (w.n >= len && memcmp(w.text, d, (size_t)len) == 0) return true;
-  }
+  if (w.n < 3 || !depletter(w.text[0])) return false;
+  for (const depword &d : depwords)
+    if ((size_t)w.n >= d.len && memcmp(w.text, d.text, d.len) == 0) return true;
   return false;
+}
+
+// Source lines are mostly indentation: blanks are stepped over eight at a time.
+static int skipblanks(const char *p, int i, int len)
+{
+  constexpr uint64_t blanks = 0x2020202020202020ull;
+  for (uint64_t v; i + 8 <= len; i += 8) {
+    memcpy(&v, p + i, 8);
+    if (uint64_t x = v ^ blanks)
+      return i + (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+  }
+  while (i < len && p[i] == ' ') i++;
+  return i;
 }
 
 // Tabs move the columns and ';' separates statements: a code line holding either is not
@@ -58,8 +84,7 @@ static int classify(const char *p, int len, bool odd, int *text)
   char c = p[0];
   if (c == 'C' || c == 'c' || c == '*' || c == '!') return FL_COMMENT;
   if (c != ' ' && !isdigitc(c)) return FL_UNSURE;
-  int i = 0;
-  while (i < len && p[i] == ' ') i++;
+  int i = skipblanks(p, 0, len);
   if (i == len) return FL_COMMENT;
   if (p[i] == '!' && i != LABELCOLS) return FL_COMMENT;
   if (odd && oddbytes(p, (size_t)len)) return FL_UNSURE;
@@ -83,7 +108,7 @@ static bool feed(firstword &w, const char *p, const char *end)
     if (c == ' ') continue;
     if (isletterc(c)) {
       w.text[w.n++] = (char)(c & ~0x20);
-      if (w.n < FIRSTWORDMAX) continue;
+      if (w.n < FIRSTWORDMAX && (w.n > 1 || depletter(w.text[0]))) continue;
     } else if (!plainstops[c]) {
       return true;
     }
