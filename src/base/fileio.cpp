@@ -6,12 +6,16 @@
 // the run writes is never lost silently: a failed write, flush or close of it ends the run.
 #include "base.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 constexpr int IOBUFSIZE = 8192;  // stream buffer of every file slot
 constexpr int WRITETRIES = 12;   // attempts to complete one write
@@ -370,13 +374,14 @@ static int readtextline(int slot, char *buf, int n)
   return got == 0 && feof(fp) ? 0 : got + 1;
 }
 
-int txtview(int slot, int maxlen, char **line)
+// txtview past its common case: a line that does not end within the block's next sixteen-byte
+// pieces, a slot read through stdio, a bad call.
+[[gnu::noinline]] static int txtviewrest(int slot, int maxlen, char **line)
 {
   badslot(slot, "txtview");
   if (slotstate[slot] != FS_TEXT || maxlen < 0 || maxlen >= TEXTBLOCK) interr("txtview");
   textin &t = slotin[slot];
   if (t.on && !slotfp[slot]) {
-    // Most lines end within the block: one memchr finds them, with nothing more to do.
     char *p = t.block + t.pos;
     if (char *nl = (char *)memchr(p, '\n', (size_t)(t.end - t.pos))) return takeview(t, p, (int)(nl - p), 1, maxlen, line);
     int got = textview(t, maxlen, line);
@@ -389,6 +394,26 @@ int txtview(int slot, int maxlen, char **line)
   if (!t.block) interr("txtview");
   *line = t.block;
   return readtextline(slot, t.block, maxlen + 1) - 1;
+}
+
+// Most lines end within the block, and a source line is short: its newline is found sixteen bytes
+// at a time where the machine allows, in a leaf with no call (a memchr call cost more than the
+// search itself). What it does not settle goes to txtviewrest.
+int txtview(int slot, int maxlen, char **line)
+{
+#if defined(__SSE2__)
+  if (slot >= 1 && slot <= MAXFPNO && slotstate[slot] == FS_TEXT && maxlen >= 0 && maxlen < TEXTBLOCK &&
+      slotin[slot].on && !slotfp[slot]) {
+    textin &t = slotin[slot];
+    char *p = t.block + t.pos, *end = t.block + t.end;
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (char *q = p; end - q >= 16; q += 16) {
+      unsigned m = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)q), nl));
+      if (m) return takeview(t, p, (int)(q - p) + std::countr_zero(m), 1, maxlen, line);
+    }
+  }
+#endif
+  return txtviewrest(slot, maxlen, line);
 }
 
 bool txtateof(int slot)
