@@ -150,12 +150,10 @@ static locsym *searchlevels(const char *name, int len, int flags, int space, int
   return nullptr;
 }
 
-locsym *loc_lookup(const char *name, int len, int flags, int space)
+// The lookup past the first node of the current level's chain.
+[[gnu::noinline]] static locsym *lookupsearch(const char *name, int len, int flags, int space, int hash)
 {
-  if (len > MAXNAME) len = MAXNAME;
-  if (len < 0) len = 0;
   levelopen("LOC-007", "LOC-008");
-  int hash = hashname(name, len);
   if (space < 0) return loc_new_symbol(name, len, flags, space, hash, nullptr, nullptr);
   locsym *pos = nullptr, *pred = nullptr;
   locsym *sym = searchlevels(name, len, flags, space, hash, &pos, &pred);
@@ -165,6 +163,23 @@ locsym *loc_lookup(const char *name, int len, int flags, int space)
   }
   if (!(flags & LK_INSERT)) return nullptr;
   return loc_new_symbol(name, len, flags, space, hash, pos, pred);
+}
+
+// Most lookups find the name at the head of its chain on the open level, visible there and of the
+// name space asked: the answer the search would give at its first node, taken without its frame.
+locsym *loc_lookup(const char *name, int len, int flags, int space)
+{
+  if (len > MAXNAME) len = MAXNAME;
+  if (len < 0) len = 0;
+  int hash = hashname(name, len);
+  if (scopelevel < 1 || scopelevel > MAXSCOPE || space < 0 || intf_state == INTF_BODY)
+    return lookupsearch(name, len, flags, space, hash);
+  locsym *node = scopes[scopelevel].buckets[hash];
+  if (!node || (node->attrs & SA_INTFBODY) || namespaceof(node->sclass) != space || loc_namecmp(name, len, node->name))
+    return lookupsearch(name, len, flags, space, hash);
+  // An equal stored name holds exactly len characters, so it passes the length check's seven when len does.
+  if (len >= 7 && !(flags & LK_NOLENCHK)) chknamelen(toklen);
+  return node;
 }
 
 locsym *loc_find(const char *name, int len, int flags, int space)

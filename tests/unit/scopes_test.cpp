@@ -193,6 +193,46 @@ TEST_F(Scopes, LongNamesGoToTheLengthCheck)
   langlevel = 2;
 }
 
+// A lookup answers as the full search does when the name heads its chain but is not the answer:
+// another name space, a derived type before a parenthesis, an interface-body record of another unit,
+// a host level seen from an interface body.
+TEST_F(Scopes, LookupAnswersAsTheSearch)
+{
+  openunit("HOST", SC_SUB);
+  locsym *v = make("V", 0, SC_VAR), *blk = make("V", SC_COM, SC_COM), *t = make("T", SC_STRUCT90, SC_STRUCT90);
+  locsym *w = make("W", 0, SC_VAR);
+  w->attrs |= SA_INTFBODY;
+  w->owner = blk;
+  stmt_section = SECT_EXEC;
+  statement("X=T(1)", 3);
+  struct Case { const char *name; int space; locsym *expect; } cases[] = {
+    {"V", 0, v},       {"V", SC_COM, blk}, {"V", SC_NML, nullptr}, {"T", 0, t},
+    {"T", SC_STRUCT90, t}, {"W", 0, nullptr},  {"U", 0, nullptr},
+  };
+  auto both = [&](const Case &c) {
+    EXPECT_EQ(loc_lookup(c.name, 1, LK_NOLENCHK, c.space), c.expect) << c.name << " space " << c.space;
+    EXPECT_EQ(find(c.name, c.space), c.expect) << c.name << " space " << c.space;
+  };
+  for (const Case &c : cases) both(c);
+  intf_state = INTF_BLOCK;
+  openunit("BODY", SC_SUB);
+  intf_state = INTF_BODY;
+  both({"V", 0, nullptr});
+  intf_state = INTF_NONE;
+  decrease_scoping_level();
+  // A name found again goes to the length check as a new one does, and only past six characters.
+  langlevel = 1;
+  toklen = 8;
+  locsym *l = loc_lookup("LONGNAME", 8, LK_INSERT, 0);
+  EXPECT_EQ(loc_lookup("LONGNAME", 8, 0, 0), l);
+  EXPECT_EQ(countmsg(9000), 2);
+  toklen = 6;
+  loc_lookup("SIXCHR", 6, LK_INSERT, 0);
+  EXPECT_NE(loc_lookup("SIXCHR", 6, 0, 0), nullptr);
+  EXPECT_EQ(countmsg(9000), 2);
+  langlevel = 2;
+}
+
 TEST_F(Scopes, EqualNameLimit)
 {
   openunit("U", SC_SUB);
