@@ -590,18 +590,32 @@ static uint32_t refused(locsym **sym, int32_t *rank, uint32_t *isconst, uint32_t
   return 0;
 }
 
-uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
-                  uint32_t *known, cvalue *value, int64_t *count)
+// What a designator starts from: no substring range and no component path.
+static void desigreset()
 {
   substrflag = 0;
   substrlen = 0;
   expres.lastdt = expres.base = nullptr;
   expres.pathstart = expres.pathend = 0;
   expres.npath = 0;
+}
+
+uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
+                  uint32_t *known, cvalue *value, int64_t *count)
+{
   if (tokkind != TT_NAME) {
+    desigreset();
     errmsg(24, "");
     return refused(sym, rank, isconst, known, value, count);
   }
+  locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  return expdesigof(s, accepted, sym, rank, isconst, known, value, count);
+}
+
+uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
+                    uint32_t *known, cvalue *value, int64_t *count)
+{
+  desigreset();
   desig d; // every field but the path, whose entries are written as npath grows
   d.acc = accepted;
   d.start = d.partstart = tokpos;
@@ -615,7 +629,6 @@ uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isco
   d.npath = 0;
   d.lastdt = nullptr;
   d.pathend = 0;
-  locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
   if (!s) return refused(sym, rank, isconst, known, value, count);
   if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
   bool named = s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC;

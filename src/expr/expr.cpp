@@ -128,7 +128,8 @@ enum phase {
   PH_RETURN = 3,   // a designator that is the result
   PH_AGAIN = 4,    // a "(" opened: the operand phase begins again
   PH_VALUE = 5,    // a value operand taken from a designator (inside the designator step)
-  PH_END = 6       // the reduction met the end of the expression
+  PH_END = 6,      // the reduction met the end of the expression, or a lone operand did
+  PH_GENERAL = 7   // an operand the designator step takes
 };
 
 static bool f90() { return langlevel != 1; }
@@ -543,6 +544,47 @@ static void desigvalue(analysis *a, locsym *sym)
   if (v.type.code == DT_REC90) tiestruct(a, typedefof(sym));
 }
 
+// The most frequent operand by far (subscripts, bounds, arguments, assigned variables) is a scalar
+// variable of an intrinsic type, already typed, that is the whole expression. Its designator has
+// no part to read, so the result is set here as the designator and operator steps would set it:
+// the variable itself where the caller takes one and it stands alone, else its value when the
+// token after it ends the expression (that token is read and left unread, and the value marked
+// referenced). PH_GENERAL leaves the operand to those steps.
+static bool plainscalar(const analysis *a, const locsym *s)
+{
+  return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
+         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
+         (a->work & (EX_SCALAR | EX_VALUE));
+}
+
+static bool endsvalue()
+{
+  if (stmtpos >= stmtlen) return stmtbuf[stmtlen] == '\n';
+  uint8_t c = stmtbuf[stmtpos];
+  return c == ',' || c == ')' || c == ':';
+}
+
+static int lonescalar(analysis *a, locsym *s)
+{
+  expentry &e = a->cur;
+  if (a->work & EX_SCALAR) {
+    if ((a->work & EX_VALUE) && !lonedesig(a, false)) return PH_GENERAL;
+    e.cls = EX_SCALAR;
+  } else {
+    if (!endsvalue()) return PH_GENERAL;
+    e.cls = EX_VALUE;
+    markuse(s, QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0), (int)e.start);
+    e.val.type = s->type;
+    gettok();
+    stmtpos = tokpos;
+  }
+  substrflag = 0;
+  substrlen = 0;
+  e.val.sym = s;
+  e.val.isconst = 0;
+  return e.cls == EX_SCALAR ? PH_RETURN : PH_END;
+}
+
 static int designator(analysis *a)
 {
   locsym *sym;
@@ -550,7 +592,15 @@ static int designator(analysis *a)
   uint32_t isconst, known;
   cvalue value;
   int64_t count;
-  uint32_t cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
+  uint32_t cls;
+  if (a->first && a->cur.level == 0 && nextchar(stmtpos) != '(') {
+    locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+    int ph = plainscalar(a, s) ? lonescalar(a, s) : PH_GENERAL;
+    if (ph != PH_GENERAL) return ph;
+    cls = expdesigof(s, a->work, &sym, &rank, &isconst, &known, &value, &count);
+  } else {
+    cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
+  }
   if (!cls) return PH_FAIL;
   if (sym->sclass == SC_PAR) return literal(a, true);
   keeppath(&a->kept);
@@ -765,7 +815,7 @@ static uint32_t analyse(analysis *a)
   for (;;) {
     ph = operand(a);
     if (ph == PH_FAIL) return 0;
-    if (ph == PH_RETURN) break;
+    if (ph == PH_RETURN || ph == PH_END) break;
     if (ph == PH_OPERATOR) {
       int op = operatorcode(a);
       if (!op) return 0;

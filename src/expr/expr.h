@@ -292,6 +292,9 @@ struct subrec {
 
 uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
                   uint32_t *known, cvalue *value, int64_t *count);
+// The same for the name at the current token once the caller has looked it up (with LK_INSERT).
+uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
+                    uint32_t *known, cvalue *value, int64_t *count);
 int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos); // 0 or -2
 int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int64_t *count);
 int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2

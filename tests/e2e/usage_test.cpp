@@ -1,11 +1,13 @@
 // End-of-unit reports seen from the command line: statement labels defined and never referenced,
-// reported once per unit in a host and its internal procedure, and a file of many hosts with
-// internal procedures, whose units are released at each END.
+// reported once per unit in a host and its internal procedure, a file of many hosts with
+// internal procedures, whose units are released at each END, and the uses and types of variables
+// that are a whole operand on their own.
 #include "run.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 static int occurrences(const std::string &text, const std::string &what)
 {
@@ -35,4 +37,40 @@ TEST(UsageReports, ManyHostsWithInternalProcedures)
   runresult r = runquarn({dir + "/hosts.f90"}, {}, dir);
   EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000) << r.err;
   EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+}
+
+// Subscripts, bounds, a condition, arguments and assigned variables that are one scalar name:
+// each use is marked (the usage warnings and the symbol table's attributes) and typed (a REAL
+// subscript and DO bound), and named constants and undeclared names among them are told apart.
+TEST(UsageReports, LoneVariableOperands)
+{
+  struct Case { const char *args; const char *expect; const char *absent; const char *counts; };
+  static const Case cases[] = {
+    {"-u -w -f",
+     "The variable K is used but never set|The variable J is used but never set|"
+     "The variable LF is used but never set|The variable IUNDEF is used but never set|"
+     "Variable T is set but never used|Names implicitly typed I*4: NOTDCL IUNDEF",
+     "Variable L is set but never used|The variable N |The variable UNSET|declared but never used",
+     "509:1 601:1 126:4 127:1 125:1"},
+    {"-X en",
+     "I : integer*4 : local in (loneops.f:LONE) is Ref, Set, Loop Counter IUNDEF :|"
+     "K : integer*4 : local in (loneops.f:LONE) is Ref L :|"
+     "L : integer*4 : local in (loneops.f:LONE) is Set, Indeterminate, Actual arg LF :|"
+     "LF : logical*4 : local in (loneops.f:LONE) is Ref N :|"
+     "N : integer*4 : local in (loneops.f:LONE) is Ref, Dummy arg, Array bound NOTDCL :|"
+     "UNSET : integer*4 : local in (loneops.f:LONE) is Indeterminate, Actual arg X :|"
+     "X : real*4 : local in (loneops.f:LONE) is Ref, Set *** Parameters|"
+     "M : integer*4 : VALUE= 3 in (loneops.f:LONE) is Ref, Set",
+     "", "509:1"},
+  };
+  std::string dir = tempdir(); // the file named as given, as the symbol table shows it
+  writefile(dir + "/loneops.f", readfile(fixture("usage/loneops.f")));
+  for (const Case &c : cases) {
+    std::vector<std::string> args = splitwords(c.args);
+    args.push_back("loneops.f");
+    runresult r = runquarn(args, {}, dir);
+    EXPECT_EQ(r.status, 3) << c.args << "\n" << r.out << r.err;
+    expectparts(r, c.expect, c.absent, c.args, true);
+    expectcounts(r.out, c.counts, c.args);
+  }
 }
