@@ -206,7 +206,12 @@ struct filnam {
   uint32_t lastline; // set by the source reader at the end of the file
   int32_t ndeps;     // files it depends on (module-dependency ordering)
   filnam **deps;
+  int8_t depneed;    // DN_: the module-dependency test made while the file list was built
 };
+
+constexpr int8_t DN_UNTESTED = 0;
+constexpr int8_t DN_NEEDED = 1;    // the dependency scan must read the file
+constexpr int8_t DN_NOTNEEDED = 2; // a fixed-form file that can neither define nor use a module
 
 qlist *runpermpool(); // the run-long pool "perm", made here when start-up has not made it yet
 extern filnam *filnamtab; // entries 0..nfilnam-1 hold file numbers 1..nfilnam

@@ -13,6 +13,8 @@
 
 constexpr int FIRSTWORDMAX = 10; // letters of a statement's first word that decide: DICTIONARY
 constexpr int LABELCOLS = 5;     // columns 1-5 hold the label; column 6 the continuation mark
+constexpr size_t DEPREAD = 65536; // bytes a read asks for at least: most sources at once
+constexpr size_t DEPTESTMAX = 16u << 20; // a larger source is left to the scan: the test holds it whole
 
 struct depword {
   const char *text;
@@ -144,19 +146,26 @@ bool depsmattertext(const char *text, size_t n, int width)
   return w.open && dependsword(w);
 }
 
-bool depsmatter(const char *path)
+const char *wholefile(FILE *fp, size_t *n)
 {
   static std::vector<char> bytes; // kept from file to file: grows to the largest source only
+  *n = 0;
+  for (;;) {
+    if (bytes.size() < *n + DEPREAD) bytes.resize(bytes.size() * 2 + DEPREAD);
+    size_t got = fread(bytes.data() + *n, 1, bytes.size() - *n, fp);
+    *n += got;
+    if (got == 0) break;
+    if (*n > DEPTESTMAX) return nullptr;
+  }
+  return ferror(fp) ? nullptr : bytes.data();
+}
+
+bool depsmatter(const char *path)
+{
   FILE *fp = openregular(path);
   if (!fp) return true; // the pass itself says what is wrong with it
-  size_t n = 0;
-  for (;;) {
-    if (bytes.size() < n + 65536) bytes.resize(bytes.size() < 65536 ? 65536 + n : bytes.size() * 2);
-    size_t got = fread(bytes.data() + n, 1, bytes.size() - n, fp);
-    n += got;
-    if (got == 0) break;
-  }
-  bool failed = ferror(fp) != 0;
+  size_t n;
+  const char *text = wholefile(fp, &n);
   fclose(fp);
-  return failed || depsmattertext(bytes.data(), n, extlines ? 132 : 72);
+  return !text || depsmattertext(text, n, extlines ? 132 : 72);
 }

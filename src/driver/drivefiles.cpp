@@ -127,7 +127,8 @@ static void onefile(int i)
   scopelevel = 0;
   if (passno == 1) cursrc->lastline = 0;
   if (skipfilnam(cursrc)) return;
-  if (depscan && !preprocessed(cursrc) && formbyext(cursrc->path) == FORM_FIXED && !depsmatter(cursrc->path))
+  if (depscan && !preprocessed(cursrc) && formbyext(cursrc->path) == FORM_FIXED &&
+      (cursrc->depneed ? cursrc->depneed == DN_NOTNEEDED : !depsmatter(cursrc->path)))
     return;
   setsrcdir(cursrc);
   srcinit();

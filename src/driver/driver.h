@@ -266,7 +266,9 @@ extern bool rxcase;  // the USE-scan matcher compares letters in upper case (alw
 
 void bldfilnam(fifo *names);                 // names: file names (char *), in the order given
 int isnewfilnam(const char *name);           // 1 when the name is not the path of, nor the same file as, an entry
-void scanuses(const char *path, int flags[NHELPERS]); // in: 1 = ask about that module; out: 1 = used
+// in: 1 = ask about that module; out: 1 = used. depneed, when given, gets the dependency test of
+// the same bytes (DN_).
+void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed = nullptr);
 int skipfilnam(const filnam *rec);           // 1 when the driver does not read the entry as a source
 int rxmatch(const char *pattern, char *text); // text is upper-cased in place
 int rxhere(const char *pattern, const char *text);
@@ -313,6 +315,7 @@ void mkdepuse(const char *name);
 void mkdepfinish();
 bool depsmatter(const char *path); // false: a fixed-form file that can neither define nor use a module
 bool depsmattertext(const char *text, size_t n, int width); // the same of a file's bytes
+const char *wholefile(FILE *fp, size_t *n); // the rest of the file in a buffer kept to the next call; null: too large or unreadable
 
 // ======================================================================================
 // Help, statistics, progress and run summary (help.cpp, stats.cpp, progress.cpp, summary.cpp)

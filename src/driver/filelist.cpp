@@ -4,6 +4,8 @@
 // database file named first switches the run to database input.
 #include "driver.h"
 
+#include "../reader/reader.h"
+
 #include <cstring>
 #include <sys/stat.h>
 
@@ -151,8 +153,9 @@ static qlist *findpool(const char *name)
   return nullptr;
 }
 
-// Asks the scan about every module whose helper is not needed yet.
-static void scanfor(const char *name, bool needed[NHELPERS])
+// Asks the scan about every module whose helper is not needed yet; depneed, when given, takes
+// the dependency test of the same read.
+static void scanfor(const char *name, bool needed[NHELPERS], int8_t *depneed)
 {
   int flags[NHELPERS];
   bool all = true;
@@ -161,7 +164,7 @@ static void scanfor(const char *name, bool needed[NHELPERS])
     all = all && needed[h];
   }
   if (all) return;
-  scanuses(name, flags);
+  scanuses(name, flags, depneed);
   for (int h = 0; h < NHELPERS; h++)
     if (flags[h]) needed[h] = true;
 }
@@ -191,10 +194,11 @@ void bldfilnam(fifo *names)
       if (dup) continue;
       if (nkept == MAXLSHFILES) sysmsg("F-INTERR", "\nLSH file count exceeds predefined limit");
       kept[nkept++] = name;
+      scanfor(name, needed, nullptr);
     } else {
-      addfilnam(name);
+      filnam &f = filnamtab[addfilnam(name) - 1];
+      scanfor(name, needed, formbyext(name) == FORM_FIXED ? &f.depneed : nullptr);
     }
-    scanfor(name, needed);
   }
   for (int h = 0; h < NHELPERS; h++)
     if (needed[h] && isnewfilnam(helperpath[h])) addfilnam(helperpath[h]);

@@ -169,7 +169,7 @@ static void scanfile(scanstate &s, int fd, const char *name)
   }
 }
 
-void scanuses(const char *path, int flags[NHELPERS])
+void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed)
 {
   scanstate s = {flags, {}, 0};
   for (int m = 0; m < NHELPERS; m++) s.open += flags[m] != 0;
@@ -183,7 +183,16 @@ void scanuses(const char *path, int flags[NHELPERS])
     exitrun(4);
   }
   // One pass over the file answers every module: a module is used when any one line shows it.
-  scanfile(s, fileno(fp), name);
+  // The dependency test wants the same bytes whole, which spares the dependency scan a read.
+  size_t n;
+  const char *text = depneed ? wholefile(fp, &n) : nullptr;
+  if (text) {
+    scanlines(s, text, (int)n);
+    *depneed = depsmattertext(text, n, extlines ? 132 : 72) ? DN_NEEDED : DN_NOTNEEDED;
+  } else {
+    rewind(fp);
+    scanfile(s, fileno(fp), name);
+  }
   fclose(fp);
   for (int m = 0; m < NHELPERS; m++)
     if (flags[m]) flags[m] = s.found[m];

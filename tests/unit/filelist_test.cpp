@@ -107,11 +107,16 @@ TEST(FileList, ScanFindsOnlyRealIntrinsicUses)
     {"use_features.f90", {0, 0, 0, 0, 1}},
     {"plain.f",          {0, 0, 0, 0, 0}},
   };
-  for (const Case &c : cases) {
-    int flags[NHELPERS] = {1, 1, 1, 1, 1};
-    scanuses(fixture(c.file).c_str(), flags);
-    for (int h = 0; h < NHELPERS; h++) EXPECT_EQ(flags[h], c.used[h]) << c.file << " " << helperfiles[h];
-  }
+  // Read whole for the dependency test too, a file gives the same answers.
+  for (bool deptest : {false, true})
+    for (const Case &c : cases) {
+      int flags[NHELPERS] = {1, 1, 1, 1, 1};
+      int8_t depneed = DN_UNTESTED;
+      scanuses(fixture(c.file).c_str(), flags, deptest ? &depneed : nullptr);
+      for (int h = 0; h < NHELPERS; h++)
+        EXPECT_EQ(flags[h], c.used[h]) << c.file << " " << helperfiles[h] << " " << deptest;
+      EXPECT_EQ(depneed, !deptest ? DN_UNTESTED : strcmp(c.file, "plain.f") == 0 ? DN_NOTNEEDED : DN_NEEDED) << c.file;
+    }
   // Only the modules asked about are answered.
   int flags[NHELPERS] = {0, 1, 0, 0, 0};
   scanuses(fixture("use_cbind.f90").c_str(), flags);
@@ -152,9 +157,12 @@ TEST(FileList, ScanAcrossBlocksAndLongLines)
     ASSERT_NE(fp, nullptr);
     fwrite(c.text.data(), 1, c.text.size(), fp);
     fclose(fp);
-    int flags[NHELPERS] = {1, 1, 1, 1, 1};
-    scanuses(path.c_str(), flags);
-    EXPECT_EQ(flags[HLP_ISOBIND], c.used) << c.what;
+    for (bool deptest : {false, true}) {
+      int flags[NHELPERS] = {1, 1, 1, 1, 1};
+      int8_t depneed = DN_UNTESTED;
+      scanuses(path.c_str(), flags, deptest ? &depneed : nullptr);
+      EXPECT_EQ(flags[HLP_ISOBIND], c.used) << c.what << " " << deptest;
+    }
   }
 }
 
