@@ -118,15 +118,16 @@ static bool readphysical()
 }
 
 // The line being examined moves into the lines buffer at the read position, where the
-// statement's lines are kept; *sentinel, when set, moves with it.
-static void keepline(const char **sentinel)
+// statement's lines are kept. A code line moves only once it is taken into the statement: the
+// line that ends a statement stays in the read-ahead until the next statement begins with it
+// (newstmtlines), so it is copied once, not twice.
+static void keepline()
 {
   char *dst = linesbuf + fill;
   if (rawline == dst) return;
   int len = (int)(rawend - rawline);
   memmove(dst, rawline, (size_t)len);
   dst[len] = 0;
-  if (*sentinel) *sentinel = dst + (*sentinel - rawline);
   rawline = dst;
   rawend = dst + len;
 }
@@ -631,6 +632,7 @@ static int droppedline(int textcol)
 // Stores the accepted line in the statement's tables; answers its 1-based text column.
 static int acceptline(int textcol)
 {
+  keepline();
   takeline(false);
   int used = (int)(rawend - linesbuf) + 1;
   if (stmttoolong || stmtnlines >= MAXSTMTLINES || used >= MAXSTMTBYTES) {
@@ -728,7 +730,7 @@ int getsrcline()
         segstop = true;
         goto endinput;
       case LK_DOLLAR:
-        keepline(&sentinel);
+        keepline();
         if (stmtnlines > 0) return leavepending();
         setfirstline();
         takeline(false);
@@ -737,7 +739,6 @@ int getsrcline()
       default:
         break;
       }
-      keepline(&sentinel);
       int col = codeline(kind, sentinel);
       if (col < 0) continue;
       return col;
