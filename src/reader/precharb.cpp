@@ -382,28 +382,34 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
 {
   if (full) return p;
   if (stop - p > TEXTEND - stmtlen) stop = p + (TEXTEND - stmtlen);
-  int n = stmtlen;
+  // Locals for what each place stores: a byte store may alias any global, l.beg included.
+  const char *beg = l.beg;
+  const uint16_t line = (uint16_t)li;
+  ptrdiff_t n = stmtlen;
   uint8_t flag = pendflag;
   const char *q = p;
   for (; q < stop; q++) {
     uint8_t c = (uint8_t)*q;
-    int b = plaincode[c] ? plaincode[c] : runbyte(c, n); // plain code first: most of it
-    if (b == RB_BLANK) {
-      flag |= 1;
-      // Indentation is skipped a word at a time; a lone blank between words is not.
-      if (q + 1 < stop && q[1] == ' ') q = skipspaces(q + 1, stop) - 1;
-      continue;
+    int b = plaincode[c]; // plain code first: most of it, then the blank between words
+    if (!b) {
+      if (c == ' ') {
+        flag |= 1;
+        // Indentation is skipped a word at a time; a lone blank between words is not.
+        if (q + 1 < stop && q[1] == ' ') q = skipspaces(q + 1, stop) - 1;
+        continue;
+      }
+      b = runbyte(c, (int)n);
+      if (b == RB_STOP) break;
     }
-    if (b == RB_STOP) break;
     stmtbuf[n] = (uint8_t)b;
     stmtflg[n] = flag;
-    stmtcol[n] = (uint16_t)(q - l.beg);
-    stmtlin[n] = (uint16_t)li;
+    stmtcol[n] = (uint16_t)(q - beg);
+    stmtlin[n] = line;
     n++;
     flag = 0;
   }
   if (n > stmtlen) *first = false;
-  stmtlen = n;
+  stmtlen = (int)n;
   pendflag = flag;
   return q;
 }
