@@ -11,7 +11,6 @@ uint8_t tokkind;
 uint8_t tokchar;
 int tokclen;
 const uint8_t *tokctext;
-bool ctnameprobe;
 
 constexpr int DLG_SGI = 0x100;     // SGI and LAHEY: '$' does not begin a name
 constexpr int DLG_LAHEY = 0x10000;
@@ -143,7 +142,6 @@ static void raiseat(int pos, int number)
 static void namechecks(uint8_t classes, uint8_t flags)
 {
   int end = tokpos + toklen;
-  if (ctnameprobe && !(stmtbuf[end] == ':' && isupperc(stmtbuf[end + 1]))) return;
   if (((classes | cclass.of[tokchar]) & CC_ODD) || flags) namenotes(end);
 }
 
@@ -195,6 +193,29 @@ void gettok()
     return;
   }
   longtoken(pos, c);
+}
+
+// The classifier's reading of the name at stmtpos, whose characters before from it knows to be
+// name characters: the name, read as gettok reads it, when no ':' and letter follow it. Then
+// its notes are not due here (the handler reads the name again and reports them) and its end is
+// found by a loop that gathers nothing else. Answers false, reading nothing, when a ':' and a
+// letter follow: the name may be a construct's, for gettok to read with its notes.
+bool plainname(int from)
+{
+  int pos = stmtpos, end = from, len = stmtlen;
+  if (freeform) {
+    while (end < len && (cclass.of[stmtbuf[end]] & CC_NAME) && !stmtflg[end]) end++;
+  } else {
+    while (end < len && (cclass.of[stmtbuf[end]] & CC_NAME)) end++;
+  }
+  if (stmtbuf[end] == ':' && isupperc(stmtbuf[end + 1])) return false;
+  tokpos = tokloc = pos;
+  tokchar = stmtbuf[pos];
+  tokkind = TT_NAME;
+  toklen = end - pos;
+  stmtpos = end;
+  msgloc(pos);
+  return true;
 }
 
 void peektok(int *pos, int *start, int *len, int *type)

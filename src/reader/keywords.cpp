@@ -7,6 +7,7 @@
 #include "../symbols/symbols.h"
 
 #include <cstring>
+#include <utility>
 
 const stmtkey stmtkeys[NSTMTKEYS + 1] = {
 #define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) \
@@ -19,54 +20,95 @@ const stmtkey stmtkeys[NSTMTKEYS + 1] = {
 int keyindex[NKEYINDEX];
 static bool indexbuilt;
 
-// The rows of each first letter again by the keyword's second character (A..Z, then any other),
-// last row first as the search takes them: a statement is matched against the few rows that can
-// fit it.
-constexpr int NSECOND = 27;
-static int16_t pairstart[26 * NSECOND + 1];
-static int16_t pairrows[NSTMTKEYS * NSECOND];
-static const stmtkey *bykind[NSTMTKEYS + 1];
-
-// Each row's keyword again for the match: its length and its first eight bytes, with a mask of
-// the bytes it has among them, tested against eight statement bytes at one compare.
+// The rows that can fit a statement, by its first three characters (a letter, then A..Z or any
+// other, twice), each list with the probe of every row: the first eight bytes of the keyword and
+// a mask of those it has, tested against eight statement bytes at one compare. Only keywords of
+// which one begins the other can both stand at a place, and the longer must be tried first; the
+// rest of a list is free, and the shorter keywords, the common statements among them, go first.
+constexpr int NCLASS = 27;
+constexpr int NLISTS = 26 * NCLASS * NCLASS;
+constexpr int MAXLISTROWS = 512; // list entries: a two-letter keyword fills every list of its pair
 constexpr int PROBEBYTES = 8;
 struct keyprobe {
   uint64_t head, mask;
-  int len;
+  int16_t len, row;
 };
-static keyprobe probes[NSTMTKEYS];
+static int16_t liststart[NLISTS + 1];
+static keyprobe listprobes[MAXLISTROWS];
+static bool keyletters[NSTMTKEYS]; // a fixed-form name that begins with the keyword runs on past it
+static const stmtkey *bykind[NSTMTKEYS + 1];
 
 constexpr int DLG_SGI = 0x100;
 constexpr int DLG_LAHEY = 0x10000;
 
-static int secondclass(uint8_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' : NSECOND - 1; }
+// A character's class in the list index: its letter, or NCLASS - 1 for any other.
+struct classtab {
+  uint8_t of[256] = {};
+  constexpr classtab()
+  {
+    for (int c = 0; c < 256; c++) of[c] = c >= 'A' && c <= 'Z' ? (uint8_t)(c - 'A') : (uint8_t)(NCLASS - 1);
+  }
+};
+static constexpr classtab keyclass;
 
-// A keyword of one letter could follow any second character: it goes into every list.
-static void indexpairs()
+static int charclass(uint8_t c) { return keyclass.of[c]; }
+
+static int keylen(int r) { return (int)strlen(stmtkeys[r].keyword); }
+
+// The order of row r in its lists: after every longer keyword that begins with its own (all of
+// its letter), then by length.
+constexpr int RANKSTEP = 100; // more than any keyword's length
+static int listrank(int r, int letter)
 {
-  int n = 0;
-  for (int letter = 0; letter < 26; letter++)
-    for (int second = 0; second < NSECOND; second++) {
-      pairstart[letter * NSECOND + second] = (int16_t)n;
-      for (int r = keyindex[letter + 1] - 1; r >= keyindex[letter]; r--) {
-        uint8_t c = (uint8_t)stmtkeys[r].keyword[1];
-        if (c == 0 || secondclass(c) == second) pairrows[n++] = (int16_t)r;
-      }
-    }
-  pairstart[26 * NSECOND] = (int16_t)n;
+  int count = 0, len = keylen(r);
+  for (int i = keyindex[letter]; i < keyindex[letter + 1]; i++)
+    if (keylen(i) > len && strncmp(stmtkeys[i].keyword, stmtkeys[r].keyword, (size_t)len) == 0) count++;
+  return count * RANKSTEP + len;
 }
 
-static void indexprobes()
+static keyprobe probeof(int r)
 {
   static const uint8_t ones[PROBEBYTES] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  keyprobe k{0, 0, (int16_t)keylen(r), (int16_t)r};
+  size_t n = k.len < PROBEBYTES ? (size_t)k.len : PROBEBYTES;
+  memcpy(&k.head, stmtkeys[r].keyword, n);
+  memcpy(&k.mask, ones, n);
+  return k;
+}
+
+static void indexlists()
+{
   for (int r = 0; r < NSTMTKEYS; r++) {
-    keyprobe &k = probes[r];
-    k.len = (int)strlen(stmtkeys[r].keyword);
-    size_t n = k.len < PROBEBYTES ? (size_t)k.len : PROBEBYTES;
-    k.head = k.mask = 0;
-    memcpy(&k.head, stmtkeys[r].keyword, n);
-    memcpy(&k.mask, ones, n);
+    if (keylen(r) < 2 || keylen(r) >= RANKSTEP) interr("indexkey"); // one letter would fill every list of its letter
+    keyletters[r] = true;
+    for (const char *p = stmtkeys[r].keyword; *p; p++) keyletters[r] &= *p >= 'A' && *p <= 'Z';
   }
+  int n = 0;
+  for (int pair = 0; pair < 26 * NCLASS; pair++) {
+    int letter = pair / NCLASS, second = pair % NCLASS;
+    int16_t rows[NSTMTKEYS];
+    int rank[NSTMTKEYS];
+    int m = 0;
+    for (int r = keyindex[letter]; r < keyindex[letter + 1]; r++) {
+      if (charclass((uint8_t)stmtkeys[r].keyword[1]) != second) continue;
+      rows[m] = (int16_t)r;
+      rank[m] = listrank(r, letter);
+      for (int j = m++; j > 0 && rank[j - 1] > rank[j]; j--) { // by rank, table order among equals
+        std::swap(rank[j - 1], rank[j]);
+        std::swap(rows[j - 1], rows[j]);
+      }
+    }
+    for (int third = 0; third < NCLASS; third++) {
+      liststart[pair * NCLASS + third] = (int16_t)n;
+      for (int i = 0; i < m; i++) {
+        const char *kw = stmtkeys[rows[i]].keyword;
+        if (kw[2] != 0 && charclass((uint8_t)kw[2]) != third) continue;
+        if (n == MAXLISTROWS) interr("indexkey");
+        listprobes[n++] = probeof(rows[i]);
+      }
+    }
+  }
+  liststart[NLISTS] = (int16_t)n;
 }
 
 void indexkey()
@@ -77,8 +119,7 @@ void indexkey()
     while (r < NSTMTKEYS && stmtkeys[r].keyword[0] == 'A' + i) r++;
   }
   keyindex[26] = r;
-  indexpairs();
-  indexprobes();
+  indexlists();
   for (const stmtkey *&k : bykind) k = nullptr;
   if (r != NSTMTKEYS || stmtkeys[r].keyword[0] != ' ' || stmtkeys[r].keyword[1] != 0) interr("indexkey");
   for (int k = 0; k < NSTMTKEYS; k++) {
@@ -106,13 +147,12 @@ static uint64_t probewindow(int pos)
   return w;
 }
 
-// The keyword of row r matches when its whole text stands at pos, w holding the bytes from pos;
-// answers the position after it, or 0.
-static int keymatch(int r, int pos, uint64_t w)
+// The keyword of probe k matches when its whole text stands at pos, w holding the bytes from
+// pos; answers the position after it, or 0.
+static int keymatch(const keyprobe &k, int pos, uint64_t w)
 {
-  const keyprobe &k = probes[r];
-  if (k.len > stmtlen - pos || (w & k.mask) != k.head) return 0;
-  const char *kw = stmtkeys[r].keyword;
+  if ((w & k.mask) != k.head || k.len > stmtlen - pos) return 0;
+  const char *kw = stmtkeys[k.row].keyword;
   for (int i = PROBEBYTES; i < k.len; i++)
     if (stmtbuf[pos + i] != (uint8_t)kw[i]) return 0;
   return pos + k.len;
@@ -128,16 +168,33 @@ static bool freekeyend(int p)
   return !name;
 }
 
-// Reads a leading "name:" and answers its length, or 0 when the statement has none.
-static int probectname()
+// After a leading name read with its notes (a ':' and a letter follow it): its length when it
+// is a construct name, else 0.
+static int ctnamelen()
 {
-  ctnameprobe = true;
-  gettok();
-  ctnameprobe = false;
   if (tokkind != TT_NAME) return 0;
   if (stmtbuf[stmtpos] != ':' || stmtbuf[stmtpos + 1] < 'A' || stmtbuf[stmtpos + 1] > 'Z') return 0;
   if (langlevel != 2 && !(langlevel == 1 && (dialect & DLG_LAHEY))) return 0;
   return toklen;
+}
+
+// The row whose keyword stands at keypos, with the position after it in *after; null when none.
+// The image ends with two newlines, of the class of no letter: the two bytes after keypos are
+// there to be read. Inline: the classifier's one step for every keyword statement.
+[[gnu::always_inline]] static inline const stmtkey *matchrow(int keypos, int *after)
+{
+  const uint8_t *t = stmtbuf + keypos;
+  if (t[0] < 'A' || t[0] > 'Z') return nullptr;
+  int list = ((t[0] - 'A') * NCLASS + charclass(t[1])) * NCLASS + charclass(t[2]);
+  uint64_t w = probewindow(keypos);
+  for (const keyprobe *k = listprobes + liststart[list], *e = listprobes + liststart[list + 1]; k < e; k++) {
+    int end = keymatch(*k, keypos, w);
+    if (end && (!freeform || freekeyend(end))) {
+      *after = end;
+      return &stmtkeys[k->row];
+    }
+  }
+  return nullptr;
 }
 
 static bool namedconstruct(int kind)
@@ -171,22 +228,17 @@ const stmtkey *findkey()
   uint8_t c = stmtbuf[start];
   if (start >= stmtlen || c < 'A' || c > 'Z') return nullptr;
 
-  int namelen = probectname();
-  int keypos = namelen ? stmtpos + 1 : start;
-  const stmtkey *row = nullptr;
-  int after = 0;
-  c = stmtbuf[keypos];
-  if (c >= 'A' && c <= 'Z') {
-    int second = keypos + 1 < stmtlen ? secondclass(stmtbuf[keypos + 1]) : NSECOND - 1;
-    int list = (c - 'A') * NSECOND + second;
-    uint64_t w = probewindow(keypos);
-    for (int i = pairstart[list]; i < pairstart[list + 1]; i++) {
-      int r = pairrows[i];
-      after = keymatch(r, keypos, w);
-      if (after && (!freeform || freekeyend(after))) {
-        row = &stmtkeys[r];
-        break;
-      }
+  // The keyword is sought at the start first: most statements have no construct name, and a
+  // fixed-form name that begins with a keyword of letters is read on from its end.
+  int after = 0, namelen = 0, keypos = start;
+  const stmtkey *row = matchrow(start, &after);
+  int from = row && !freeform && keyletters[row - stmtkeys] ? after : start + 1;
+  if (!plainname(from)) {
+    gettok();
+    namelen = ctnamelen();
+    if (namelen) {
+      keypos = stmtpos + 1;
+      row = matchrow(keypos, &after);
     }
   }
   if (!row) {

@@ -219,9 +219,9 @@ extern uint8_t tokkind;       // its toktype
 extern uint8_t tokchar;       // its first character; newline at the end of the statement
 extern int tokclen;           // characters of a character or Hollerith constant
 extern const uint8_t *tokctext; // first character of that constant inside stmtbuf
-extern bool ctnameprobe;      // set by the classifier while it probes for a construct name
 
 void gettok();
+bool plainname(int from); // the classifier's gettok for a name that may be a construct's
 void peektok(int *pos, int *start, int *len, int *type);
 void savetok();
 void resttok();

@@ -105,6 +105,54 @@ TEST_F(Keywords, Classification)
   }
 }
 
+// Keywords of which one begins another share a list; whatever the order of the rest, the longer
+// is tried first.
+TEST_F(Keywords, EveryKeywordBeatsTheKeywordsThatBeginIt)
+{
+  for (int free = 0; free <= 1; free++)
+    for (int r = 0; r < NSTMTKEYS; r++) {
+      freeform = free;
+      fillstmt("", (std::string(stmtkeys[r].keyword) + "(").c_str());
+      const stmtkey *row = findkey();
+      ASSERT_NE(row, nullptr) << stmtkeys[r].keyword;
+      EXPECT_EQ(row->kind, stmtkeys[r].kind) << stmtkeys[r].keyword << " free " << free;
+    }
+}
+
+// The classifier leaves the first name read as gettok reads it: a handler may look at it before
+// it reads a token of its own. A fixed-form name that begins with a keyword may still be a
+// construct name.
+TEST_F(Keywords, LeadingNameAsTheTokenizerReadsIt)
+{
+  struct Case { int free; const char *text; int kind; int toklen; const char *ctname; };
+  static const Case cases[] = {
+    {0, "DOUBLEPRECISIONX(3)", SK_DOUBLEPRECISION, 16, nullptr},
+    {1, "DOUBLE PRECISION X", SK_DOUBLEPRECISION, 6, nullptr},
+    {0, "CALL SUB_A(1)", SK_CALL, 9, nullptr},
+    {0, "ENDIF", SK_ENDIF, 5, nullptr},
+    {0, "ENUM, BIND(C) :: A", SK_ENUM, 4, nullptr},
+    {0, "XVAL(3)", SK_NONE, 4, nullptr},
+    {0, "ENDLOOP: DO I = 1, 3", SK_DO, 7, "ENDLOOP"},
+    {0, "DO10: DO I = 1, 3", SK_DO, 4, "DO10"},
+    {1, "ifblk: IF (X) THEN", SK_IF, 5, "IFBLK"},
+  };
+  for (const Case &c : cases) {
+    freeform = c.free;
+    fillstmt("", c.text);
+    const stmtkey *row = findkey();
+    EXPECT_EQ(row ? row->kind : SK_NONE, c.kind) << c.text;
+    EXPECT_EQ(tokkind, TT_NAME) << c.text;
+    EXPECT_EQ(toklen, c.toklen) << c.text;
+    EXPECT_EQ(tokchar, stmtbuf[1]) << c.text;
+    if (c.ctname) {
+      ASSERT_NE(ctname, nullptr) << c.text;
+      EXPECT_STREQ(ctname, c.ctname) << c.text;
+    } else {
+      EXPECT_EQ(ctname, nullptr) << c.text;
+    }
+  }
+}
+
 // The match reads eight statement bytes at a time: a keyword in the last bytes of a full buffer
 // is still found, and one cut off by the statement's end is not.
 TEST_F(Keywords, KeywordAtTheBufferEnd)
