@@ -118,6 +118,9 @@ struct analysis {
   bool hpfdone;     // the HPF mixing message was given
   expentry cur;     // the working entry
   desigkept kept;   // goes to expres at the end with the working entry
+  bool tokread;     // the first operand's token is read already
+  bool named;       // and it is a name looked up already, as looked
+  locsym *looked;
 };
 
 // What the operand phase leads to.
@@ -128,8 +131,7 @@ enum phase {
   PH_RETURN = 3,   // a designator that is the result
   PH_AGAIN = 4,    // a "(" opened: the operand phase begins again
   PH_VALUE = 5,    // a value operand taken from a designator (inside the designator step)
-  PH_END = 6,      // the reduction met the end of the expression, or a lone operand did
-  PH_GENERAL = 7   // an operand the designator step takes
+  PH_END = 6       // the reduction met the end of the expression
 };
 
 static bool f90() { return langlevel != 1; }
@@ -158,18 +160,23 @@ enum loneend { LONE_NO = 0, LONE_END = 1, LONE_PAREN = 2, LONE_SLASHPAREN = 3 };
 
 // The lone-designator test: the designator is the whole expression so far and the text after it
 // ends the expression. For arrays "/)" ends it while an array constructor is open.
-static int lonedesig(const analysis *a, bool arrays)
+static int loneat(int p, bool arrays, uint32_t caller)
 {
-  if (!a->first || a->cur.level != 0) return LONE_NO;
-  uint8_t c = nextchar(stmtpos);
+  uint8_t c = nextchar(p);
   if (c == '\n' || c == ',' || c == ':') return LONE_END;
   if (c == ')') return LONE_PAREN;
-  if (c == '=') return nextchar(stmtpos + 1) != '=' ? LONE_END : LONE_NO;
-  if (f90() && c == '/' && nextchar(stmtpos + 1) == ')') {
-    bool open = arrays ? acdepth > 0 : (a->caller & EX_ARRCONS) != 0;
+  if (c == '=') return nextchar(p + 1) != '=' ? LONE_END : LONE_NO;
+  if (f90() && c == '/' && nextchar(p + 1) == ')') {
+    bool open = arrays ? acdepth > 0 : (caller & EX_ARRCONS) != 0;
     return open ? LONE_SLASHPAREN : LONE_NO;
   }
   return LONE_NO;
+}
+
+static int lonedesig(const analysis *a, bool arrays)
+{
+  if (!a->first || a->cur.level != 0) return LONE_NO;
+  return loneat(stmtpos, arrays, a->caller);
 }
 
 static uint32_t litflags(const analysis *a, uint32_t flags)
@@ -386,7 +393,12 @@ static int operand(analysis *a)
 {
   for (;;) {
     resetentry(a);
-    gettok();
+    if (a->tokread) {
+      a->tokread = false; // by expr, from where the expression starts
+      a->cur.oppos = a->cur.start = (uint32_t)a->start;
+    } else {
+      gettok();
+    }
     int r;
     if (tokkind == TT_INT || tokkind == TT_CHAR || tokkind == TT_HOLL) r = literal(a, false);
     else if (tokkind == TT_NAME) r = nameoperand(a);
@@ -544,47 +556,6 @@ static void desigvalue(analysis *a, locsym *sym)
   if (v.type.code == DT_REC90) tiestruct(a, typedefof(sym));
 }
 
-// The most frequent operand by far (subscripts, bounds, arguments, assigned variables) is a scalar
-// variable of an intrinsic type, already typed, that is the whole expression. Its designator has
-// no part to read, so the result is set here as the designator and operator steps would set it:
-// the variable itself where the caller takes one and it stands alone, else its value when the
-// token after it ends the expression (that token is read and left unread, and the value marked
-// referenced). PH_GENERAL leaves the operand to those steps.
-static bool plainscalar(const analysis *a, const locsym *s)
-{
-  return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
-         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
-         (a->work & (EX_SCALAR | EX_VALUE));
-}
-
-static bool endsvalue()
-{
-  if (stmtpos >= stmtlen) return stmtbuf[stmtlen] == '\n';
-  uint8_t c = stmtbuf[stmtpos];
-  return c == ',' || c == ')' || c == ':';
-}
-
-static int lonescalar(analysis *a, locsym *s)
-{
-  expentry &e = a->cur;
-  if (a->work & EX_SCALAR) {
-    if ((a->work & EX_VALUE) && !lonedesig(a, false)) return PH_GENERAL;
-    e.cls = EX_SCALAR;
-  } else {
-    if (!endsvalue()) return PH_GENERAL;
-    e.cls = EX_VALUE;
-    markuse(s, QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0), (int)e.start);
-    e.val.type = s->type;
-    gettok();
-    stmtpos = tokpos;
-  }
-  substrflag = 0;
-  substrlen = 0;
-  e.val.sym = s;
-  e.val.isconst = 0;
-  return e.cls == EX_SCALAR ? PH_RETURN : PH_END;
-}
-
 static int designator(analysis *a)
 {
   locsym *sym;
@@ -593,11 +564,9 @@ static int designator(analysis *a)
   cvalue value;
   int64_t count;
   uint32_t cls;
-  if (a->first && a->cur.level == 0 && nextchar(stmtpos) != '(') {
-    locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
-    int ph = plainscalar(a, s) ? lonescalar(a, s) : PH_GENERAL;
-    if (ph != PH_GENERAL) return ph;
-    cls = expdesigof(s, a->work, &sym, &rank, &isconst, &known, &value, &count);
+  if (a->named) {
+    a->named = false;
+    cls = expdesigof(a->looked, a->work, &sym, &rank, &isconst, &known, &value, &count);
   } else {
     cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
   }
@@ -815,7 +784,7 @@ static uint32_t analyse(analysis *a)
   for (;;) {
     ph = operand(a);
     if (ph == PH_FAIL) return 0;
-    if (ph == PH_RETURN || ph == PH_END) break;
+    if (ph == PH_RETURN) break;
     if (ph == PH_OPERATOR) {
       int op = operatorcode(a);
       if (!op) return 0;
@@ -826,6 +795,49 @@ static uint32_t analyse(analysis *a)
     if (ph == PH_END) break;
   }
   return finish(a, ph == PH_END);
+}
+
+// The most frequent expression by far (subscripts, bounds, arguments, assigned variables) is one
+// scalar variable of an intrinsic type, already typed. Its designator has no part to read and the
+// expression no operator, so it is answered before an analysis is set up, as the designator and
+// operator steps would answer it: the variable itself where the caller takes one and it stands
+// alone, else its value when the token after it ends the expression (that token is read and left
+// unread, and the value marked referenced). lonename tells from the text after the name read
+// whether it may be such a variable; one that is no plain scalar goes on to the analysis looked up.
+static bool lonename(uint32_t accepted)
+{
+  int p = stmtpos;
+  uint8_t c = nextchar(p);
+  if (c == '(' || c == 'a' || c == 'q') return false; // subscripts, a substring, a literal's prefix
+  if (accepted & EX_SCALAR) return !(accepted & EX_VALUE) || loneat(p, false, accepted);
+  if (!(accepted & EX_VALUE)) return false;
+  if (p >= stmtlen) return stmtbuf[stmtlen] == '\n';
+  return c == ',' || c == ')' || c == ':';
+}
+
+static bool plainscalar(uint32_t accepted, const locsym *s)
+{
+  return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
+         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
+         (accepted & (EX_SCALAR | EX_VALUE));
+}
+
+// The result differs from the blank one in the type and the symbol.
+static uint32_t lonescalar(uint32_t accepted, locsym *s, int start)
+{
+  uint32_t cls = EX_SCALAR;
+  if (!(accepted & EX_SCALAR)) {
+    cls = EX_VALUE;
+    markuse(s, QB_REF | ((accepted & EXO_BOUND) ? QB_BOUND : 0), start);
+    gettok();
+    stmtpos = tokpos;
+  }
+  substrflag = 0;
+  substrlen = 0;
+  expres.type = s->type;
+  expres.sym = s;
+  msgloc(start);
+  return cls;
 }
 
 // The result of an analysis before it has one; the path entries are not read past npath.
@@ -843,6 +855,35 @@ static void blankres(expresult *r)
   r->npath = 0;
 }
 
+// An analysis whose first token is read, and looked up when named; kept out of line, so that a
+// lone variable costs few registers.
+[[gnu::noinline]] static uint32_t analysed(uint32_t accepted, int start, bool named, locsym *looked)
+{
+  int entry = expsp;
+  expstack[expsp++].level = -1; // the sentinel: the reduction reads no more of it
+  // Only what is read before it is written is set here: each operand resets the working entry
+  // but for its level.
+  analysis a;
+  a.caller = a.work = accepted;
+  a.start = start;
+  a.first = true;
+  a.tokread = true;
+  a.named = named;
+  a.looked = looked;
+  a.hpfdone = false;
+  a.cur.level = 0;
+  desigkept &k = a.kept;
+  k.lastdt = k.base = nullptr;
+  k.pathstart = k.pathend = 0;
+  k.npath = 0;
+  k.nelems = 1;
+  expdepth++;
+  uint32_t cls = analyse(&a);
+  expdepth--;
+  expsp = entry;
+  return cls;
+}
+
 uint32_t expr(uint32_t accepted)
 {
   blankres(&expres); // charlit is kept
@@ -857,24 +898,10 @@ uint32_t expr(uint32_t accepted)
     expoverflow();
     return 0;
   }
-  int entry = expsp;
-  expstack[expsp++].level = -1; // the sentinel: the reduction reads no more of it
-  // Only what is read before it is written is set here: each operand resets the working entry
-  // but for its level.
-  analysis a;
-  a.caller = a.work = accepted;
-  a.start = stmtpos;
-  a.first = true;
-  a.hpfdone = false;
-  a.cur.level = 0;
-  desigkept &k = a.kept;
-  k.lastdt = k.base = nullptr;
-  k.pathstart = k.pathend = 0;
-  k.npath = 0;
-  k.nelems = 1;
-  expdepth++;
-  uint32_t cls = analyse(&a);
-  expdepth--;
-  expsp = entry;
-  return cls;
+  int start = stmtpos;
+  gettok();
+  if (tokkind != TT_NAME || !lonename(accepted)) return analysed(accepted, start, false, nullptr);
+  locsym *looked = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  if (plainscalar(accepted, looked)) return lonescalar(accepted, looked, start);
+  return analysed(accepted, start, true, looked);
 }

@@ -41,7 +41,8 @@ TEST(UsageReports, ManyHostsWithInternalProcedures)
 
 // Subscripts, bounds, a condition, arguments and assigned variables that are one scalar name:
 // each use is marked (the usage warnings and the symbol table's attributes) and typed (a REAL
-// subscript and DO bound), and named constants and undeclared names among them are told apart.
+// subscript and DO bound), and named constants, undeclared names, the letter of a typeless
+// constant named like a variable and a substring on the left are told apart.
 TEST(UsageReports, LoneVariableOperands)
 {
   struct Case { const char *args; const char *expect; const char *absent; const char *counts; };
@@ -49,9 +50,10 @@ TEST(UsageReports, LoneVariableOperands)
     {"-u -w -f",
      "The variable K is used but never set|The variable J is used but never set|"
      "The variable LF is used but never set|The variable IUNDEF is used but never set|"
-     "Variable T is set but never used|Names implicitly typed I*4: NOTDCL IUNDEF",
-     "Variable L is set but never used|The variable N |The variable UNSET|declared but never used",
-     "509:1 601:1 126:4 127:1 125:1"},
+     "Variable T is set but never used|Names implicitly typed I*4: NOTDCL IUNDEF|"
+     "Variable IZ is set but never used|The variable Z is declared but never used",
+     "Variable L is set but never used|The variable N |The variable UNSET|The variable X |The variable I ",
+     "509:1 601:1 126:4 127:2 128:1 125:1 105:1 33:0"},
     {"-X en",
      "I : integer*4 : local in (loneops.f:LONE) is Ref, Set, Loop Counter IUNDEF :|"
      "K : integer*4 : local in (loneops.f:LONE) is Ref L :|"
@@ -59,7 +61,8 @@ TEST(UsageReports, LoneVariableOperands)
      "LF : logical*4 : local in (loneops.f:LONE) is Ref N :|"
      "N : integer*4 : local in (loneops.f:LONE) is Ref, Dummy arg, Array bound NOTDCL :|"
      "UNSET : integer*4 : local in (loneops.f:LONE) is Indeterminate, Actual arg X :|"
-     "X : real*4 : local in (loneops.f:LONE) is Ref, Set *** Parameters|"
+     "X : real*4 : local in (loneops.f:LONE) is Ref, Set Z :|"
+     "Z : integer*4 : local in (loneops.f:LONE) is Declared *** Parameters|"
      "M : integer*4 : VALUE= 3 in (loneops.f:LONE) is Ref, Set",
      "", "509:1"},
   };
