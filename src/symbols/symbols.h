@@ -542,12 +542,24 @@ struct pxrefnode {
 constexpr int NPXREFLISTS = 26;
 extern pxrefnode *pxrefhead[NPXREFLISTS];
 
-void markuse(locsym *sym, uint64_t bits, int pos); // pos: the token position of the use
+void markuseone(locsym *sym, uint64_t bits, int pos, int isbase);
+void markusefull(locsym *sym, uint64_t bits, int pos); // markuse past its common case
+// pos: the token position of the use. Most uses are of an object that is no component, shares no
+// storage, is neither a Cray pointee nor a record (a pointer record marks a reference too) and is not
+// deferred: one mark, which reads no designator; inline, as every reference makes one.
+inline void markuse(locsym *sym, uint64_t bits, int pos)
+{
+  constexpr uint8_t SHAREDORPOINTEE = CP_PTRBASED | CP_COMBLK | CP_EQVGRP;
+  if (sym && !defer_marks && sym->qual != SQ_STRUCTFLD && !(sym->flags & SHAREDORPOINTEE) && sym->sclass != SC_REC90)
+    markuseone(sym, bits, pos, 1);
+  else
+    markusefull(sym, bits, pos);
+}
+
 // A designator's object or component: chain[0] the outermost object, chain[n - 1] the one used;
 // from..to the designator text in the statement (from 0: unknown).
 void markuse_desig(locsym *const *chain, int n, uint64_t bits, int pos, int from, int to);
 void markusesym(locsym *sym, uint64_t bits, int pos);
-void markuseone(locsym *sym, uint64_t bits, int pos, int isbase);
 locsym *basesym(locsym *sym);
 int ishostvar(const locsym *sym);
 void pxrefinit(); // the unit's cross-reference usage state, before the unit is read

@@ -36,7 +36,9 @@ const usagerow usagetbl[NUSAGEROWS] = {
 constexpr uint64_t SETBITS = QB_SET | QB_INDET | QB_INIT | QB_INDINIT;     // the object has a value
 constexpr uint64_t FLOWBITS = QB_SET | QB_REF | QB_INDET | QB_SETLAB | QB_REFLAB; // uses the path analysis follows
 
-static bool assocwalk; // the marks are passed on through storage association
+// The marks are passed on through storage association: set only while markassoc runs, so it is
+// clear whenever a use is marked anew (the single mark of markuse relies on that).
+static bool assocwalk;
 
 // The designator being marked: its objects, outermost first, and its text in the statement.
 static locsym *const *desigchain;
@@ -226,7 +228,7 @@ static void mark(locsym *sym, uint64_t bits, int pos)
   assocwalk = false;
 }
 
-void markuse(locsym *sym, uint64_t bits, int pos)
+void markusefull(locsym *sym, uint64_t bits, int pos)
 {
   locsym *const *chain = desigchain;
   int n = desiglen;

@@ -204,6 +204,19 @@ TEST_F(Usage, CrayPointeeReferencesItsPointer)
   EXPECT_TRUE(v->usage & QB_SET);
 }
 
+TEST_F(Usage, EveryUseOfAPointerRecordReferencesIt)
+{
+  openunit("S", SC_SUB);
+  locsym *p = make("P", SC_REC90), *r = make("R", SC_REC90);
+  p->type.code = r->type.code = DT_REC90;
+  p->attrs |= SA_POINTER;
+  markuse(p, QB_SET, 1);
+  markuse(r, QB_SET, 1);
+  markuse(nullptr, QB_SET, 1);
+  EXPECT_EQ(p->usage & (QB_SET | QB_REF), QB_SET | QB_REF);
+  EXPECT_EQ(r->usage & (QB_SET | QB_REF), QB_SET);
+}
+
 TEST_F(Usage, HostVariableFirstReferencedInAContainedProcedure)
 {
   openunit("HOST", SC_PROG);
