@@ -46,6 +46,7 @@ void laterreset() { nseltype = 0; }
 bool laterhead(int p)
 {
   p = pastctname(p);
+  if (p >= stmtlen || (stmtbuf[p] != 'A' && stmtbuf[p] != 'S')) return false; // most statements
   int open = laterat(p, "ASSOCIATE(") ? p + 9 : laterat(p, "SELECTTYPE(") ? p + 10 : 0;
   if (!open) return false;
   int close = matchparen(open);
@@ -120,20 +121,27 @@ static bool laterkind(int kind)
   }
 }
 
-bool laterstmt(const stmtkey *row, int start)
+// The statements that laterstmt asks more of: kept out of line, so that the common statement
+// passes through with nothing to save.
+[[gnu::noinline]] static bool laterask(const stmtkey *row, int start)
 {
   if (!row) {
     if (laterat(pastctname(start), "SELECTTYPE(") && nseltype < MAXSELTYPE) seltypecase[nseltype++] = casedepth;
     if (laterat(start, "SUBMODULE(")) skipprocs = 1;
     return false;
   }
-  if (!laterkind(row->kind)) return false;
   if ((row->kind == SK_MODULE && modprocheading(stmtpos)) || prefixedmodproc(row) ||
       modprocbody(row, intf_state != INTF_NONE)) {
     skipprocs = 1;
     return true;
   }
   return laterend(row) || (row->kind == SK_TYPE && nseltype > 0 && laterat(stmtpos, "IS("));
+}
+
+bool laterstmt(const stmtkey *row, int start)
+{
+  if (row && !laterkind(row->kind)) return false;
+  return laterask(row, start);
 }
 
 // INTERFACE blocks open in the text passed over, where MODULE PROCEDURE opens no body.

@@ -105,18 +105,32 @@ static void setallocguard()
 // The keyword statements that may hold a '=' at level 0 and are told by their opening alone.
 static const char *const eqkeywords[] = {"IF(", "WHERE(", "ENUMERATOR", "FORALL("};
 
+// The first letters of those openings and of TYPE( and PARAMETER: every other statement with a
+// '=' is passed by one look-up.
+struct eqopeners {
+  bool at[256] = {};
+  constexpr eqopeners()
+  {
+    for (const char *kw : eqkeywords) at[(uint8_t)kw[0]] = true;
+    at['T'] = at['P'] = true;
+  }
+};
+static constexpr eqopeners openers;
+
 // A statement without keyword: an assignment, pointer assignment or statement function.
 static bool nokeyword()
 {
   if (lvl0comma || (eqcount <= 0 && arrowcount <= 0) || dcoloncount || hpfstmt) return false;
   int p = stmtpos;
   uint8_t first = p < stmtlen ? stmtbuf[p] : 0;
-  for (const char *kw : eqkeywords)
-    if (first == (uint8_t)kw[0] && textat(p, kw)) return false;
-  if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
-  if (first == 'P' && (dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") &&
-      p + 9 < stmtlen && stmtbuf[p + 9] != '_')
-    return false;
+  if (openers.at[first]) {
+    for (const char *kw : eqkeywords)
+      if (first == (uint8_t)kw[0] && textat(p, kw)) return false;
+    if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
+    if (first == 'P' && (dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") &&
+        p + 9 < stmtlen && stmtbuf[p + 9] != '_')
+      return false;
+  }
   return !laterhead(p);
 }
 
@@ -171,6 +185,16 @@ void writesline()
   char line[1200];
   int n = snprintf(line, sizeof line, "S %s %d %d %d\n", getfnameWithDir(curfile), stmtline, curkind, nestdepth);
   iwrite(zebfp, line, n < (int)sizeof line ? n : (int)sizeof line - 1);
+}
+
+// Most statements stand outside WHERE and FORALL constructs, with HPF directives off, after a
+// statement that leaves no action pending: no sequence rule applies to them (asked on every
+// statement: inline).
+static bool seqrules()
+{
+  int prev = prevstmt.curkind;
+  return hpflevel || prev == SK_FORALL || prev == SK_WHERE || prev == SK_IF ||
+         (local_checks_on && (nesttop(NEST_WHERE) || nesttop(NEST_ELSEWHERE) || nesttop(NEST_FORALL)));
 }
 
 void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall)
@@ -342,7 +366,8 @@ static int onestatement(int *firstkind, int pend[3], bool *labelopen)
       if (!isstmt(SK_FORMAT)) flow_label(stmtlabel);
       *labelopen = false;
     }
-    chkstmtseq(row, pend[0], pend[1], pend[2]);
+    if (seqrules()) chkstmtseq(row, pend[0], pend[1], pend[2]);
+    else msgloc(tokpos);
     if (!row) {
       if (!*firstkind) *firstkind = -1;
       if (langlevel != 1 && arrowcount > 0) shptrassign();

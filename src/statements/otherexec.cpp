@@ -394,10 +394,11 @@ void dirgoes(const char *text)
   }
 }
 
+// Compared in place, byte by byte: the word is short and asked for on every block IF.
 int wordends(const char *word)
 {
-  int n = (int)strlen(word);
-  if (stmtpos + n > stmtlen || memcmp(stmtbuf + stmtpos, word, (size_t)n) != 0) return 0;
-  int after = stmtpos + n;
-  return after >= stmtlen || stmtflg[after] != 0;
+  int p = stmtpos;
+  for (; *word; word++, p++)
+    if (p >= stmtlen || stmtbuf[p] != (uint8_t)*word) return 0;
+  return p >= stmtlen || stmtflg[p] != 0;
 }
