@@ -185,11 +185,13 @@ void gettok()
   tokpos = tokloc = pos;
   tokchar = c;
   msgloc(pos);
-  // Most tokens are an operator or a delimiter of one byte: one look-up tells.
-  if (pos < stmtlen && !(cclass.of[c] & CC_LONG)) {
+  // Most tokens are an operator or a delimiter of one byte, or the end of the statement, where
+  // the image holds a newline: one look-up tells. The end spans nothing and leaves the position.
+  if (!(cclass.of[c] & CC_LONG)) {
+    int one = pos < stmtlen;
     tokkind = TT_OTHER;
-    stmtpos = pos + 1;
-    toklen = 1;
+    stmtpos = pos + one;
+    toklen = one;
     return;
   }
   longtoken(pos, c);

@@ -58,6 +58,7 @@ TEST_F(Tokens, EndOfStatementRepeatsWithoutMoving)
     EXPECT_EQ(tokchar, '\n');
     EXPECT_EQ(stmtpos, stmtlen);
     EXPECT_EQ(tokpos, stmtlen);
+    EXPECT_EQ(toklen, 0); // the end spans nothing
   }
 }
 
