@@ -157,6 +157,11 @@ int iread(int slot, void *buf, int n);  // text: kept characters + 1, 0 at end o
 // The next line of a text file, in place until the slot's next read: at most maxlen characters
 // kept and a NUL after them (the rest of the line skipped); the characters kept, -1 at the end.
 int txtview(int slot, int maxlen, char **line);
+// Passes in place the lines txtview would give next, while each ends within the read-ahead
+// block, has its first byte marked in firsts and its second byte (a NUL when it has none) not
+// marked in seconds: for each the line as txtview gives it less a CR before its newline. Answers
+// the lines passed; their characters are added to *chars, *line and *len show the last.
+int txtpass(int slot, int maxlen, const uint8_t *firsts, const uint8_t *seconds, long *chars, char **line, int *len);
 bool txtateof(int slot);   // a text file has no byte left to read
 uint32_t txtmtime(int slot); // modification time of a text file read, 0 when unknown
 int iwrite(int slot, const void *data, int n);

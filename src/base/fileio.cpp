@@ -374,16 +374,14 @@ static int readtextline(int slot, char *buf, int n)
   return got == 0 && feof(fp) ? 0 : got + 1;
 }
 
-// txtview past its common case: a line that does not end within the block's next sixteen-byte
-// pieces, a slot read through stdio, a bad call.
+// txtview past its common case: a line whose newline blocknewline does not find (the block ends
+// first, or the file is read on), a slot read through stdio, a bad call.
 [[gnu::noinline]] static int txtviewrest(int slot, int maxlen, char **line)
 {
   badslot(slot, "txtview");
   if (slotstate[slot] != FS_TEXT || maxlen < 0 || maxlen >= TEXTBLOCK) interr("txtview");
   textin &t = slotin[slot];
   if (t.on && !slotfp[slot]) {
-    char *p = t.block + t.pos;
-    if (char *nl = (char *)memchr(p, '\n', (size_t)(t.end - t.pos))) return takeview(t, p, (int)(nl - p), 1, maxlen, line);
     int got = textview(t, maxlen, line);
     if (got >= -1) return got;
     sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
@@ -396,24 +394,65 @@ static int readtextline(int slot, char *buf, int n)
   return readtextline(slot, t.block, maxlen + 1) - 1;
 }
 
-// Most lines end within the block, and a source line is short: its newline is found sixteen bytes
-// at a time where the machine allows, in a leaf with no call (a memchr call cost more than the
-// search itself). What it does not settle goes to txtviewrest.
-int txtview(int slot, int maxlen, char **line)
+// A slot whose lines come from its read-ahead block, asked for a line no longer than the block.
+static bool blockslot(int slot, int maxlen)
+{
+  return slot >= 1 && slot <= MAXFPNO && slotstate[slot] == FS_TEXT && maxlen >= 0 && maxlen < TEXTBLOCK &&
+         slotin[slot].on && !slotfp[slot];
+}
+
+// The first newline in [p, end) that lies in a whole sixteen-byte piece, null when there is none:
+// a source line is short, and a memchr call cost more than the search itself. Without SSE2 it is
+// memchr after all.
+static inline char *blocknewline(char *p, char *end)
 {
 #if defined(__SSE2__)
-  if (slot >= 1 && slot <= MAXFPNO && slotstate[slot] == FS_TEXT && maxlen >= 0 && maxlen < TEXTBLOCK &&
-      slotin[slot].on && !slotfp[slot]) {
-    textin &t = slotin[slot];
-    char *p = t.block + t.pos, *end = t.block + t.end;
-    const __m128i nl = _mm_set1_epi8('\n');
-    for (char *q = p; end - q >= 16; q += 16) {
-      unsigned m = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)q), nl));
-      if (m) return takeview(t, p, (int)(q - p) + std::countr_zero(m), 1, maxlen, line);
-    }
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    unsigned m = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)p), nl));
+    if (m) return p + std::countr_zero(m);
   }
+  return nullptr;
+#else
+  return (char *)memchr(p, '\n', (size_t)(end - p));
 #endif
+}
+
+// Most lines end within the block: their newline is found in a leaf with no call. What it does
+// not settle goes to txtviewrest.
+int txtview(int slot, int maxlen, char **line)
+{
+  if (blockslot(slot, maxlen)) {
+    textin &t = slotin[slot];
+    char *p = t.block + t.pos;
+    if (char *nl = blocknewline(p, t.block + t.end)) return takeview(t, p, (int)(nl - p), 1, maxlen, line);
+  }
   return txtviewrest(slot, maxlen, line);
+}
+
+int txtpass(int slot, int maxlen, const uint8_t *firsts, const uint8_t *seconds, long *chars, char **line, int *len)
+{
+  if (!blockslot(slot, maxlen)) return 0;
+  textin &t = slotin[slot];
+  char *end = t.block + t.end;
+  int n = 0;
+  long sum = 0;
+  for (char *p = t.block + t.pos; p < end && firsts[(uint8_t)*p]; p = t.block + t.pos) {
+    char *nl = blocknewline(p, end);
+    if (!nl) break;
+    // The line as txtview gives it, less a CR before its newline; its second byte, a NUL when
+    // it has none.
+    int kept = (int)(nl - p) < maxlen ? (int)(nl - p) : maxlen;
+    int l = kept > 0 && p[kept - 1] == '\r' ? kept - 1 : kept;
+    if (seconds[l >= 2 ? (uint8_t)p[1] : 0]) break;
+    takeview(t, p, (int)(nl - p), 1, maxlen, line);
+    p[l] = 0;
+    *len = l;
+    sum += l;
+    n++;
+  }
+  *chars += sum;
+  return n;
 }
 
 bool txtateof(int slot)

@@ -22,14 +22,14 @@ void listline(const char *line, long len)
   outstr("\n");
 }
 
-void countline(long chars, bool comment)
+void countlines(long lines, long chars, bool comment)
 {
   if (!reportpass) return;
   if (incdepth == 0) {
-    rdstats.mainlines++;
+    rdstats.mainlines += lines;
     (comment ? rdstats.maincomment : rdstats.maincode) += chars;
   } else {
-    rdstats.inclines++;
+    rdstats.inclines += lines;
     (comment ? rdstats.inccomment : rdstats.inccode) += chars;
   }
 }

@@ -188,7 +188,7 @@ void newstmtlines();      // the lines buffer starts a statement: pending or res
 void stmttoolongmsg(int col);
 void pushinc(incframe *frame, int clearpending, const char *text, int resumecount);
 void listline(const char *line, long len);
-void countline(long chars, bool comment);
+void countlines(long lines, long chars, bool comment); // lines of code or comment, their characters
 void movetocomment(long chars);
 
 // Past a run of spaces, eight at a time: code lines are indented deeply (called per line and per

@@ -117,6 +117,50 @@ static bool readphysical()
   return true;
 }
 
+// Comment lines told by their first two bytes: C, c or * first, and no H second that might begin
+// an HPF sentinel.
+static constexpr std::array<uint8_t, 256> passfirsts = [] {
+  std::array<uint8_t, 256> t{};
+  t['C'] = t['c'] = t['*'] = 1;
+  return t;
+}();
+static constexpr std::array<uint8_t, 256> passseconds = [] {
+  std::array<uint8_t, 256> t{};
+  t['H'] = t['h'] = 1;
+  return t;
+}();
+
+// Where such lines are comments whatever else they hold, with nothing to note, drop or list, and
+// the next line is read from the file: fixed form known, no conditional or assembler skip, no
+// segment include, no listing, past the first line (which may carry a byte-order mark).
+static bool commentspassable()
+{
+  return !linepending && !restwaiting && !srceof && srcstream > 0 && !segstop && srclineno > 0 && !liston &&
+         curform == FORM_FIXED && !freeform &&
+         formopt != FORM_FREE && !condskip && !asmskip && !(incdepth > 0 && inctab[incdepth - 1].kind == INC_SEGMENT);
+}
+
+// Passes the comment lines that come next as readphysical and the comment case of getsrcline
+// would, counting them; the last becomes the line examined.
+static void passcomments()
+{
+  char *p;
+  int len;
+  long chars = 0;
+  int n = txtpass(srcstream, SRCLINEMAX, passfirsts.data(), passseconds.data(), &chars, &p, &len);
+  if (n == 0) return;
+  rawline = p;
+  rawend = p + len;
+  rawfirst = p[0];
+  rawisrest = rawagain = false;
+  srclineno += n;
+  unitlinecnt += n;
+  if (reportpass) {
+    rdstats.totallines += n;
+    countlines(n, chars, true);
+  }
+}
+
 // The line being examined moves into the lines buffer at the read position, where the
 // statement's lines are kept. A code line moves only once it is taken into the statement: the
 // line that ends a statement stays in the read-ahead until the next statement begins with it
@@ -615,7 +659,7 @@ static void setfirstline()
 static void takeline(bool comment)
 {
   if (rawisrest) return;
-  if (reportpass) countline(rawend - rawline, comment);
+  if (reportpass) countlines(1, rawend - rawline, comment);
   if (liston) listline(rawline, rawend - rawline);
 }
 
@@ -720,6 +764,7 @@ int getsrcline()
       switch (kind) {
       case LK_COMMENT:
         takeline(true);
+        if (commentspassable()) passcomments(); // most comments come in runs
         continue;
       case LK_DROP:
         continue;
