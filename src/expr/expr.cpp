@@ -684,8 +684,9 @@ static bool apply(analysis *a, expentry *left, expentry *right)
   if (hpflevel && !a->hpfdone && hpfmapmix(left, right) == 1) a->hpfdone = true;
   int op = left->op;
   if ((f90() && op >= OP_ADD) || op == OP_DEFINED) {
+    // Where no defined operator is open the search finds no record, as opresolve would answer.
     const char *name = op == OP_DEFINED && left->gen ? symname(left->gen) : nullptr;
-    int r = opresolve(left, right, name);
+    int r = opdefsopen() ? opresolve(left, right, name) : -2;
     if (r == 0) return true; // right holds the result; a structure result keeps its definition
     if (op == OP_DEFINED) return false;
     if (r == -1) {

@@ -562,6 +562,9 @@ void optypecopy(const typedesc *src, typedesc *out);
 opsig *olopd1(oprec *op, locsym *proc, int kind); // kind 2 operator, 3 assignment
 opsig *opsigadd(oprec *op, const sigslot *s1, const sigslot *s2, const sigslot *s3);
 oprec *findopdef(int code, const char *name);
+// An operator INTERFACE block is being read or an open scoping level has defined operators: only
+// then can findopdef find a record.
+bool opdefsopen();
 oprec *findasgdef();
 genintf *findintf(uint32_t kind, int code, const locsym *gensym);
 bool intfempty(const genintf *gen);

@@ -122,6 +122,15 @@ oprec *findopdef(int code, const char *name)
   return nullptr;
 }
 
+bool opdefsopen()
+{
+  if (intf_state != INTF_NONE && curintf) return true;
+  int top = scopelevel < MAXSCOPE ? scopelevel : MAXSCOPE;
+  for (int lv = top; lv >= 1; lv--)
+    if (scopes[lv].ophead) return true;
+  return false;
+}
+
 oprec *findasgdef()
 {
   if (intf_state != INTF_NONE && curintf) {
@@ -243,13 +252,12 @@ static bool intrinsicasg(int lcode, int rcode, const locsym *lstruct, const locs
   return maskof(lcode) == maskof(rcode) || typcommon(lcode, rcode) != 0;
 }
 
-int asgresolve(int lcode, int rcode, const locsym *lstruct, const locsym *rstruct, uint32_t lglo,
-               uint32_t rglo, int32_t lrank, int32_t rrank, int pos)
+// The best signature of a defined assignment for the two sides; kept out of line, as most units
+// define no assignment and leave asgresolve at its first steps.
+[[gnu::noinline]] static int asgsigs(oprec *op, int lcode, int rcode, const locsym *lstruct, const locsym *rstruct,
+                                     uint32_t lglo, uint32_t rglo, int32_t lrank, int32_t rrank, int pos)
 {
-  if (lcode < 1 || lcode > 27 || rcode < 1 || rcode > 27) return 0;
   if ((rrank == 0 || lrank == rrank) && intrinsicasg(lcode, rcode, lstruct, rstruct, lglo, rglo)) return 0;
-  oprec *op = findasgdef();
-  if (!op) return 0;
   opsig *best = nullptr;
   int bestscore = -1;
   for (opsig *s = op->sighead; s; s = s->next) {
@@ -266,6 +274,15 @@ int asgresolve(int lcode, int rcode, const locsym *lstruct, const locsym *rstruc
   if (!best) return 0;
   if (op->gensym) markuse(op->gensym, QB_CALLED, pos);
   return 1;
+}
+
+int asgresolve(int lcode, int rcode, const locsym *lstruct, const locsym *rstruct, uint32_t lglo,
+               uint32_t rglo, int32_t lrank, int32_t rrank, int pos)
+{
+  if (lcode < 1 || lcode > 27 || rcode < 1 || rcode > 27) return 0;
+  // Without a defined assignment the sides need no test of their types.
+  oprec *op = findasgdef();
+  return op ? asgsigs(op, lcode, rcode, lstruct, rstruct, lglo, rglo, lrank, rrank, pos) : 0;
 }
 
 // ======================================================================================
