@@ -771,16 +771,16 @@ static bool defclass(int c)
          c == SC_BLKD;
 }
 
-// The reporting pass merges a program, subroutine or function only at its CONTAINS, so while its
-// own statements are analysed it has no record number yet: the owner record collected for it in
-// the first pass is known by its name, class, file and first line.
-static bool unmergedhost(uint32_t owner, const locsym *top)
+// The reporting pass merges a host (a program, a subroutine or function, a module procedure) only
+// at its CONTAINS, so while its own statements are analysed it has no record number yet: the owner
+// record collected for it in the first pass is known by its name, class, file and first line.
+static bool unmergedhost(uint32_t owner, const locsym *unit)
 {
   unsigned char hdr[SYMTREC];
-  if (!top || top->globalnum || !top->name || !owner || !readsymhdr(owner, hdr)) return false;
+  if (!unit || unit->globalnum || !unit->name || !owner || !readsymhdr(owner, hdr)) return false;
   const glosym *h = (const glosym *)hdr;
-  return h->sclass == top->sclass && h->file == curfile && h->line == top->firstline &&
-         strcmp(h->namebuf, top->name) == 0;
+  return h->sclass == unit->sclass && h->file == curfile && h->line == unit->firstline &&
+         strcmp(h->namebuf, unit->name) == 0;
 }
 
 // A contained or module procedure counts where it is visible: its owner is this unit, its host,
@@ -792,7 +792,7 @@ static bool ownervisible(uint32_t owner)
   locsym *top = loc_level1_unit();
   if ((unit && owner == unit->globalnum) || (host && owner == host->globalnum) || (top && owner == top->globalnum))
     return true;
-  return mergeusevisible(owner) || (unit == top && unmergedhost(owner, top));
+  return mergeusevisible(owner) || unmergedhost(owner, unit);
 }
 
 // The store's definition of a referenced name, read into buf; its number or 0.

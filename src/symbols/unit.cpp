@@ -269,8 +269,9 @@ static void symdone(locsym *sym)
       sym->sclass = SC_VAR;
     }
   }
+  // A generic imported by USE is defined in its own module: never set here, it is still generic.
   if (ismodule() && (sym->sclass == SC_SUB || sym->sclass == SC_FUNC) && (sym->attrs & SA_SCOPE1) &&
-      ((sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || !(sym->usage & QB_SET)))
+      !(sym->attrs & SA_USEASSOC) && ((sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || !(sym->usage & QB_SET)))
     sym->attrs &= ~SA_SCOPE1;
   if ((sym->sclass == SC_VAR || sym->sclass == SC_FUNC) && sym->type.code == DT_UNK) {
     implicittype(sym, 0);

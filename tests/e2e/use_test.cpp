@@ -32,3 +32,16 @@ TEST(UseStatement, DepFileHasEverySource)
   EXPECT_NE(dep.find("a.f90:\n"), std::string::npos) << dep;
   EXPECT_NE(dep.find("b.f90:\n"), std::string::npos) << dep;
 }
+
+// A generic imported into a module keeps its nature there: its references in the module's
+// procedures are no untyped names, with or without a collection pass.
+TEST(UseStatement, ImportedGenericInAModule)
+{
+  for (const char *opts : {"-u -f", "-g -u -f"}) {
+    std::vector<std::string> args = splitwords(opts);
+    args.push_back(fixture("use/genericbody.f90"));
+    runresult r = runquarn(args);
+    EXPECT_EQ(occurrences(r.out, "#872-") + occurrences(r.out, "#136-"), 0) << opts << "\n" << r.out;
+    EXPECT_LT(r.status, 2) << opts << "\n" << r.out;
+  }
+}
