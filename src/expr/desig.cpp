@@ -518,12 +518,28 @@ static bool hasdims(int k)
          k == SC_PARARR || k == SC_PAR90REC;
 }
 
+// A name met for the first time, of no declaration or use that makes it a variable.
+static bool unsetname(const locsym *s)
+{
+  return (s->sclass == SC_VAR || s->sclass == SC_UNK) && untyped(s) && !s->dims && s->attrs == 0 &&
+         !(s->usage & (QB_SET | QB_DUM | QB_DECL)) && s->owner == cur_unit &&
+         !(s->workflags & WF_RESULTVAR) && !(cur_unit && cur_unit->name && strcmp(s->name, cur_unit->name) == 0);
+}
+
 // The object or one component: STEP_NEXT when a component step follows, else the class in *cls.
 static int part(desig *d, uint32_t *cls)
 {
   locsym *s = d->cur;
   *cls = 0;
   bool paren = nextchar(stmtpos) == '(';
+  if (!paren && (d->acc & EX_PROC) && unsetname(s)) {
+    // A module or internal procedure passed before its definition: the collection pass knows it.
+    typedesc t;
+    if (int c = visibleproc(s, &t)) {
+      s->sclass = (uint8_t)c;
+      if (c == SC_FUNC) s->type = t;
+    }
+  }
   if (s->sclass == SC_VAR && untyped(s)) {
     bool later = paren && (stmt_section == SECT_SPEC || inexec()) && !isstmt(SK_ALLOCATE);
     uint8_t after = later ? afterparen() : 0;

@@ -490,6 +490,9 @@ uint32_t glo_create_new_entry(locsym *sym);
 uint32_t glo_add_field(locsym *comp);
 // The store's definition of a referenced external name in buf: 1 with its number in *out, or 0.
 int merdts(locsym *sym, symbuf &buf, uint32_t *out);
+// The class (SC_SUB, SC_FUNC) of the module or internal procedure of the name that the store
+// defines and the current unit sees, in the reporting pass after a collection pass; 0 when none.
+int visibleproc(locsym *sym, typedesc *type);
 // At the END of a module: the function references its procedures made before the procedure of
 // that name was defined take its type; the others are typed by the implicit rules now.
 void laterprocs();

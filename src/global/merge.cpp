@@ -811,6 +811,19 @@ static uint32_t definition(locsym *sym, symbuf &buf)
   return 0;
 }
 
+int visibleproc(locsym *sym, typedesc *type)
+{
+  static symbuf buf;
+  if (!reportpass || !globalchk || !sym->name) return 0;
+  if (!definition(sym, buf)) return 0;
+  const glosym *g = gsym(buf);
+  if (g->qual != SQ_CONTAINED && !(g->attrs & SA_SCOPE3)) return 0;
+  if (g->sclass != SC_SUB && g->sclass != SC_FUNC) return 0;
+  *type = typedesc{};
+  if (g->sclass == SC_FUNC) glotypelocal(&g->type, type);
+  return g->sclass;
+}
+
 static bool fromvmslib(int file)
 {
   return file >= 1 && file <= nfilnam && strcmp(getfname(file), "vmslib.lbt") == 0;

@@ -80,6 +80,15 @@ TEST(GlobalMerge, HostBodyReferencesInternalProcedures)
   EXPECT_EQ(r.status, 2) << r.out;
 }
 
+// With a collection pass, a module or internal procedure passed as an actual argument before its
+// definition is that procedure: not an untyped variable, nor a scalar where a procedure is due.
+TEST(GlobalMerge, ProceduresPassedBeforeTheirDefinition)
+{
+  runresult r = runquarn({"-g", "-f", "-w", "-u", fixture("global/procargs.f90")});
+  expectcounts(r.out, "136:0 250:0 128:0 872:0", "-g -f -w -u");
+  EXPECT_NE(r.out.find("Subroutines defined but never called: MDRIVE\n"), std::string::npos) << r.out;
+}
+
 // Under IMPLICIT NONE a function that no procedure of the module defines is still reported, once,
 // when the module ends.
 TEST(GlobalMerge, UndeclaredFunctionOfAModuleProcedure)
