@@ -5,9 +5,9 @@
 // column-1 letters other than comment marks) makes the answer yes, so no file that matters is missed.
 #include "driver.h"
 
+#include "../reader/reader.h"
+
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -59,19 +59,6 @@ static bool dependsword(const firstword &w)
   return false;
 }
 
-// Source lines are mostly indentation: blanks are stepped over eight at a time.
-static int skipblanks(const char *p, int i, int len)
-{
-  constexpr uint64_t blanks = 0x2020202020202020ull;
-  for (uint64_t v; i + 8 <= len; i += 8) {
-    memcpy(&v, p + i, 8);
-    if (uint64_t x = v ^ blanks)
-      return i + (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
-  }
-  while (i < len && p[i] == ' ') i++;
-  return i;
-}
-
 // Tabs move the columns and ';' separates statements: a code line holding either is not
 // followed here. The caller looks only when the file holds one at all.
 static bool oddbytes(const char *p, size_t len)
@@ -86,15 +73,17 @@ static int classify(const char *p, int len, bool odd, int *text)
   char c = p[0];
   if (c == 'C' || c == 'c' || c == '*' || c == '!') return FL_COMMENT;
   if (c != ' ' && !isdigitc(c)) return FL_UNSURE;
-  int i = skipblanks(p, 0, len);
+  const char *q = skipspaces(p, p + len); // source lines are mostly indentation
+  while (q < p + len && *q == ' ') q++;
+  int i = (int)(q - p);
   if (i == len) return FL_COMMENT;
   if (p[i] == '!' && i != LABELCOLS) return FL_COMMENT;
   if (odd && oddbytes(p, (size_t)len)) return FL_UNSURE;
-  *text = LABELCOLS + 1;
   if (i > LABELCOLS) { // the common line: no label, no mark, the text after the indentation
     *text = i;
     return FL_INITIAL;
   }
+  *text = LABELCOLS + 1;
   for (int k = i; k < LABELCOLS && k < len; k++)
     if (p[k] != ' ' && !isdigitc(p[k])) return FL_UNSURE;
   if (len <= LABELCOLS || p[LABELCOLS] == ' ' || p[LABELCOLS] == '0') return FL_INITIAL;
