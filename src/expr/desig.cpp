@@ -532,7 +532,7 @@ static int part(desig *d, uint32_t *cls)
   locsym *s = d->cur;
   *cls = 0;
   bool paren = nextchar(stmtpos) == '(';
-  if (!paren && (d->acc & EX_PROC) && unsetname(s)) {
+  if (reportpass && globalchk && !paren && (d->acc & EX_PROC) && unsetname(s)) {
     // A module or internal procedure passed before its definition: the collection pass knows it.
     typedesc t;
     if (int c = visibleproc(s, &t)) {
