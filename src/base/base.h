@@ -118,6 +118,10 @@ int octtoint(const char *text, int len, int64_t *value);
 int hextoint(const char *text, int len, int64_t *value);
 int leaddigits(const char *s);
 
+// ASCII classes of a byte, whatever the locale (source bytes above 127 are neither).
+inline bool isdigitc(int c) { return c >= '0' && c <= '9'; }
+inline bool isletterc(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // 0..1023 over the first 8 characters: inline, as every symbol look-up starts with it.
 inline int hashname(const char *text, int len)
 {

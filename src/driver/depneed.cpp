@@ -37,8 +37,6 @@ struct firstword {
   bool open; // still gathering letters
 };
 
-static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
-static bool isletterc(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Bytes that end a first word plainly; any other non-letter may hide a comment, a directive or a
 // separator inside the word.

@@ -46,7 +46,6 @@ static const char *const flowwords[] = {"all", "unabbrev", "missing_ref", "path"
 constexpr int NFLOWWORDS = sizeof flowwords / sizeof flowwords[0];
 
 static bool isdelim(char c) { return c == '-' || c == '=' || c == ':' || c == '@'; }
-static bool isdigitc(char c) { return c >= '0' && c <= '9'; }
 
 static char *piececopy(const char *piece, size_t n)
 {

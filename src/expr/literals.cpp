@@ -41,7 +41,6 @@ static void restorestate(const tokstate &s)
   msgloc(tokpos);
 }
 
-static bool isdigitc(uint8_t c) { return c >= '0' && c <= '9'; }
 static bool isupperc(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 static bool ishexc(uint8_t c) { return isdigitc(c) || (c >= 'A' && c <= 'F'); }
 static bool isconststart(int p) { return stmtbuf[p] == 'a' || stmtbuf[p] == 'q'; }

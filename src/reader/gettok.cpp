@@ -27,7 +27,6 @@ struct tokslot {
 static tokslot saved;
 
 static bool isupperc(uint8_t c) { return c >= 'A' && c <= 'Z'; }
-static bool isdigitc(uint8_t c) { return c >= '0' && c <= '9'; }
 
 // The classes of a byte, looked up once a character on the per-token path: a name character, one
 // that carries a note inside a name ('?', '_', '$'), one that begins a name, a constant marker,

@@ -49,7 +49,6 @@ static bool justclosed;    // its delimiter was the last character read
 static int hremain;        // Hollerith characters still to come
 static int hcount;         // the Hollerith count
 
-static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
 static bool isupperc(int c) { return c >= 'A' && c <= 'Z'; }
 static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
 static bool decfamily() { return (dialect & DIA_DEC) != 0; }

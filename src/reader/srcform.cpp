@@ -18,7 +18,6 @@ void resetform()
   setmaxcol();
 }
 
-static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool beginscharacter(const char *p, const char *end)
 {
@@ -53,7 +52,7 @@ void formbyline(const char *p, const char *end)
   else if (col >= 5)
     free = false;
   else
-    free = isletter(c) || c == ';';
+    free = isletterc(c) || c == ';';
   freeform = free;
   setmaxcol();
 }

@@ -47,8 +47,6 @@ static int linecoloff;      // coloff of the line being judged
 
 bool stmtisxy() { return xydrop; }
 
-static bool isdigitc(int c) { return c >= '0' && c <= '9'; }
-static bool isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool isblankc(int c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 // Dialects whose tab in the label field is followed by the continuation column or the text.
@@ -509,7 +507,7 @@ static int fixinitial(const char *p, const char *end)
     } else if (c == '\t' && (tabdialect() || (dialect & (DIA_SUN | DIA_LAHEY)))) {
       tabline = true;
       char n = i + 1 < len ? p[i + 1] : 0;
-      bool contcol = (dialect & DIA_LAHEY) ? !(isletter(n) || n == ' ' || n == '\t') : isdigitc(n);
+      bool contcol = (dialect & DIA_LAHEY) ? !(isletterc(n) || n == ' ' || n == '\t') : isdigitc(n);
       if (i + 1 >= len) return i + 1;
       if (!contcol) {
         if (dialect & (DIA_SUN | DIA_LAHEY)) linecoloff = 6 - (i + 1);
@@ -582,7 +580,7 @@ static int fixcont(const char *p, const char *end)
         return i + 2;
       }
       if (dialect & DIA_LAHEY) {
-        if (isletter(n) || n == ' ' || n == '\t' || i + 1 >= len) return -1;
+        if (isletterc(n) || n == ' ' || n == '\t' || i + 1 >= len) return -1;
         tabline = true;
         linecoloff = 6 - (i + 2);
         return i + 2;
