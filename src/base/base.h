@@ -186,6 +186,7 @@ void setlastfn(const char *name); // a failure found above the file layer names 
 const char *defext(const char *name, const char *ext); // static buffer of 512
 int fgetline(char *buf, int n, FILE *fp);  // length with the newline, 0 at end, -1 on error
 FILE *openregular(const char *path); // read only; null with errno set, also when no regular file
+int openregularfd(const char *path, struct stat *st); // the same as a descriptor; -1 with errno set
 int samettys(int fd1, int fd2);
 int mygetcwd(char *buf);                    // buf of CWDSIZE bytes
 int mychdir(const char *path, int report);

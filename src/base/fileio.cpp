@@ -152,7 +152,7 @@ static FILE *anonfile(char *path, size_t size, const char *ext, bool text)
 // writer would not even open. The kind is checked on the descriptor opened (without waiting for
 // a writer), so that a name swapped after a check cannot slip through. A regular file reads the
 // same with or without O_NONBLOCK, so the flag is left as it is.
-static int openregularfd(const char *path, struct stat *st)
+int openregularfd(const char *path, struct stat *st)
 {
   if (!path) {
     errno = ENOENT;

@@ -8,7 +8,10 @@
 #include "../reader/reader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 constexpr int FIRSTWORDMAX = 10; // letters of a statement's first word that decide: DICTIONARY
@@ -133,26 +136,32 @@ bool depsmattertext(const char *text, size_t n, int width)
   return w.open && dependsword(w);
 }
 
-const char *wholefile(FILE *fp, size_t *n)
+const char *wholefile(int fd, size_t size, size_t *n)
 {
   static std::vector<char> bytes; // kept from file to file: grows to the largest source only
   *n = 0;
+  if (size > DEPTESTMAX) return nullptr;
+  // Room for a byte past the size its fstat gave: once that much is in, a short read is the
+  // end, so a file takes one read; a file that grew meanwhile is read on.
+  if (bytes.size() < size + 1) bytes.resize(size + 1 > DEPREAD ? size + 1 : DEPREAD);
   for (;;) {
-    if (bytes.size() < *n + DEPREAD) bytes.resize(bytes.size() * 2 + DEPREAD);
-    size_t got = fread(bytes.data() + *n, 1, bytes.size() - *n, fp);
-    *n += got;
-    if (got == 0) break;
+    ssize_t got = read(fd, bytes.data() + *n, bytes.size() - *n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return nullptr;
+    *n += (size_t)got;
+    if (got == 0 || (*n >= size && *n < bytes.size())) return bytes.data();
     if (*n > DEPTESTMAX) return nullptr;
+    if (*n == bytes.size()) bytes.resize(bytes.size() * 2);
   }
-  return ferror(fp) ? nullptr : bytes.data();
 }
 
 bool depsmatter(const char *path)
 {
-  FILE *fp = openregular(path);
-  if (!fp) return true; // the pass itself says what is wrong with it
+  struct stat st;
+  int fd = openregularfd(path, &st);
+  if (fd < 0) return true; // the pass itself says what is wrong with it
   size_t n;
-  const char *text = wholefile(fp, &n);
-  fclose(fp);
+  const char *text = wholefile(fd, (size_t)st.st_size, &n);
+  close(fd);
   return !text || depsmattertext(text, n, extlines ? 132 : 72);
 }

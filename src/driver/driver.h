@@ -315,7 +315,7 @@ void mkdepuse(const char *name);
 void mkdepfinish();
 bool depsmatter(const char *path); // false: a fixed-form file that can neither define nor use a module
 bool depsmattertext(const char *text, size_t n, int width); // the same of a file's bytes
-const char *wholefile(FILE *fp, size_t *n); // the rest of the file in a buffer kept to the next call; null: too large or unreadable
+const char *wholefile(int fd, size_t size, size_t *n); // the file of size bytes (from its fstat) in a buffer kept to the next call; null: too large or unreadable
 
 // ======================================================================================
 // Help, statistics, progress and run summary (help.cpp, stats.cpp, progress.cpp, summary.cpp)

@@ -48,6 +48,14 @@ struct nameindex {
 };
 static nameindex nameix;
 
+// The last name stat'd by the look-up, whose entry the next index update usually takes.
+constexpr int STATNAME = 1024; // a longer name is stat'd again when indexed
+static struct {
+  bool valid;
+  char name[STATNAME];
+  struct stat st;
+} laststat;
+
 static uint64_t mixbits(uint64_t h)
 {
   h ^= h >> 33;
@@ -96,7 +104,8 @@ static void indexnew()
     if (!path) continue;
     putslot(nameix.bypath, pathhash(path), i);
     struct stat st;
-    if (stat(path, &st) != 0) continue; // an entry that is no file matches by its path only
+    if (laststat.valid && strcmp(path, laststat.name) == 0) st = laststat.st;
+    else if (stat(path, &st) != 0) continue; // an entry that is no file matches by its path only
     fileid &id = nameix.ids[i];
     id.dev = st.st_dev, id.ino = st.st_ino;
     putslot(nameix.byid, idhash(id.dev, id.ino), i);
@@ -108,6 +117,12 @@ int isnewfilnam(const char *name)
   struct stat st;
   bool have = stat(name, &st) == 0;
   indexnew();
+  // The name asked about is mostly added next: its entry is indexed with this stat.
+  laststat.valid = have && strlen(name) < sizeof laststat.name;
+  if (laststat.valid) {
+    strcpy(laststat.name, name);
+    laststat.st = st;
+  }
   size_t mask = (size_t)nameix.mask;
   for (size_t s = pathhash(name) & mask; nameix.bypath[s]; s = (s + 1) & mask)
     if (strcmp(filnamtab[nameix.bypath[s] - 1].path, name) == 0) return 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 constexpr int SCANLINE = 8192;   // a line as the scan sees it: 8,191 characters and the NUL
@@ -177,23 +178,24 @@ void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed)
   // Named as the line reader would open it: a longer path loses its tail there too.
   char name[SCANPATH];
   strcpyn(name, path, SCANPATH);
-  FILE *fp = openregular(name);
-  if (!fp) {
+  struct stat st;
+  int fd = openregularfd(name, &st);
+  if (fd < 0) {
     fprintf(stdout, "can't open %s\n", path);
     exitrun(4);
   }
   // One pass over the file answers every module: a module is used when any one line shows it.
   // The dependency test wants the same bytes whole, which spares the dependency scan a read.
   size_t n;
-  const char *text = depneed ? wholefile(fp, &n) : nullptr;
+  const char *text = depneed ? wholefile(fd, (size_t)st.st_size, &n) : nullptr;
   if (text) {
     scanlines(s, text, (int)n);
     *depneed = depsmattertext(text, n, extlines ? 132 : 72) ? DN_NEEDED : DN_NOTNEEDED;
   } else {
-    rewind(fp);
-    scanfile(s, fileno(fp), name);
+    if (depneed) lseek(fd, 0, SEEK_SET);
+    scanfile(s, fd, name);
   }
-  fclose(fp);
+  close(fd);
   for (int m = 0; m < NHELPERS; m++)
     if (flags[m]) flags[m] = s.found[m];
   // IEEE_ARITHMETIC brings in everything public in IEEE_EXCEPTIONS.

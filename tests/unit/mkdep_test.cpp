@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -177,6 +180,38 @@ TEST(Mkdep, FixedFormFilesTheScanMustRead)
   };
   for (const auto &c : cases)
     EXPECT_EQ(depsmattertext(c.text.data(), c.text.size(), c.width), c.needed) << c.name;
+}
+
+// The whole-file read behind the test: one read of the size its fstat gave, whatever the buffer
+// kept from an earlier file, and the true length when the file grew or shrank since.
+TEST(Mkdep, WholeFileReadsTheTrueLength)
+{
+  static const struct {
+    const char *name;
+    size_t bytes;  // the file's length
+    size_t stated; // the size given, as an fstat before a change would
+  } cases[] = {
+    {"empty",                  0,      0},
+    {"small",                  300,    300},
+    {"one read block exactly", 65536,  65536},
+    {"larger than a block",    200000, 200000},
+    {"small after a large",    17,     17},
+    {"grew since the fstat",   100000, 10},
+    {"shrank since the fstat", 50,     5000},
+  };
+  for (const auto &c : cases) {
+    std::string text(c.bytes, 'x');
+    for (size_t i = 0; i < c.bytes; i += 71) text[i] = '\n';
+    std::string path = putfile("whole.f", text);
+    int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    size_t n = 99;
+    const char *got = wholefile(fd, c.stated, &n);
+    close(fd);
+    ASSERT_NE(got, nullptr) << c.name;
+    EXPECT_EQ(n, c.bytes) << c.name;
+    EXPECT_TRUE(std::string(got, n) == text) << c.name;
+  }
 }
 
 } // namespace
