@@ -3,10 +3,14 @@
 // the paged report writer. Every other folder reports and allocates through what is declared here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ======================================================================================
 // Memory pools (pools.cpp)
@@ -121,6 +125,24 @@ int leaddigits(const char *s);
 // ASCII classes of a byte, whatever the locale (source bytes above 127 are neither).
 inline bool isdigitc(int c) { return c >= '0' && c <= '9'; }
 inline bool isletterc(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The first newline in [p, end) that lies in a whole sixteen-byte piece, null when there is none:
+// a source line is short, and a memchr call costs more than the search itself (inline, per line).
+// Without SSE2 it is memchr after all.
+inline const char *blocknewline(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    unsigned m = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)p), nl));
+    if (m) return p + std::countr_zero(m);
+  }
+  return nullptr;
+#else
+  return (const char *)memchr(p, '\n', (size_t)(end - p));
+#endif
+}
+inline char *blocknewline(char *p, char *end) { return const_cast<char *>(blocknewline((const char *)p, (const char *)end)); }
 
 // 0..1023 over the first 8 characters: inline, as every symbol look-up starts with it.
 inline int hashname(const char *text, int len)

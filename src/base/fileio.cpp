@@ -13,9 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 constexpr int IOBUFSIZE = 8192;  // stream buffer of every file slot
 constexpr int WRITETRIES = 12;   // attempts to complete one write
@@ -399,23 +396,6 @@ static bool blockslot(int slot, int maxlen)
 {
   return slot >= 1 && slot <= MAXFPNO && slotstate[slot] == FS_TEXT && maxlen >= 0 && maxlen < TEXTBLOCK &&
          slotin[slot].on && !slotfp[slot];
-}
-
-// The first newline in [p, end) that lies in a whole sixteen-byte piece, null when there is none:
-// a source line is short, and a memchr call cost more than the search itself. Without SSE2 it is
-// memchr after all.
-static inline char *blocknewline(char *p, char *end)
-{
-#if defined(__SSE2__)
-  const __m128i nl = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    unsigned m = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)p), nl));
-    if (m) return p + std::countr_zero(m);
-  }
-  return nullptr;
-#else
-  return (char *)memchr(p, '\n', (size_t)(end - p));
-#endif
 }
 
 // Most lines end within the block: their newline is found in a leaf with no call. What it does

@@ -117,7 +117,8 @@ bool depsmattertext(const char *text, size_t n, int width)
   const char *end = text + n;
   bool odd = oddbytes(text, n);
   for (const char *p = text; p < end;) {
-    const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+    const char *nl = blocknewline(p, end);
+    if (!nl) nl = (const char *)memchr(p, '\n', (size_t)(end - p)); // the last few bytes
     const char *e = nl ? nl : end;
     if (e > p && e[-1] == '\r') e--;
     int len = (int)(e - p) < width ? (int)(e - p) : width;
