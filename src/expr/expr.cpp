@@ -556,6 +556,50 @@ static void desigvalue(analysis *a, locsym *sym)
   if (v.type.code == DT_REC90) tiestruct(a, typedefof(sym));
 }
 
+// A typed scalar variable of an intrinsic type that is no pointer or allocatable, where the caller
+// takes a scalar or a value.
+static bool plainscalar(uint32_t accepted, const locsym *s)
+{
+  return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
+         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
+         (accepted & (EX_SCALAR | EX_VALUE));
+}
+
+// A plain scalar variable without parentheses that becomes a value: the operand of most
+// arithmetic. Its designator has no part to read, so the designator and value steps are done
+// here as they would leave the operand, the analysis's kept path and the designator's globals.
+static bool scalarvalue(const analysis *a, const locsym *s)
+{
+  if (!plainscalar(a->work, s) || !(a->work & EX_VALUE)) return false;
+  return !(a->work & EX_SCALAR) || !lonedesig(a, false);
+}
+
+static int takescalar(analysis *a, locsym *s)
+{
+  substrflag = 0;
+  substrlen = 0;
+  expres.lastdt = expres.base = nullptr;
+  expres.pathstart = expres.pathend = 0;
+  expres.npath = 0;
+  msgloc(tokpos);
+  desigkept &k = a->kept;
+  k.lastdt = k.base = nullptr;
+  k.pathstart = k.pathend = 0;
+  k.npath = 0;
+  k.nelems = 1;
+  expentry &e = a->cur;
+  e.cls = EX_VALUE;
+  e.val.sym = s;
+  e.val.rank = 0;
+  e.val.isconst = 0;
+  e.val.known = 0;
+  e.val.value = cvalue{};
+  narrow(a);
+  markuse(s, QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0), (int)e.start);
+  e.val.type = s->type;
+  return PH_OPERATOR;
+}
+
 static int designator(analysis *a)
 {
   locsym *sym;
@@ -564,9 +608,12 @@ static int designator(analysis *a)
   cvalue value;
   int64_t count;
   uint32_t cls;
-  if (a->named) {
+  if (a->named || (tokkind == TT_NAME && nextchar(stmtpos) != '(')) {
+    // A name without parentheses is looked up once, for the designator step too.
+    locsym *s = a->named ? a->looked : loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
     a->named = false;
-    cls = expdesigof(a->looked, a->work, &sym, &rank, &isconst, &known, &value, &count);
+    if (nextchar(stmtpos) != '(' && scalarvalue(a, s)) return takescalar(a, s);
+    cls = expdesigof(s, a->work, &sym, &rank, &isconst, &known, &value, &count);
   } else {
     cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
   }
@@ -814,13 +861,6 @@ static bool lonename(uint32_t accepted)
   if (!(accepted & EX_VALUE)) return false;
   if (p >= stmtlen) return stmtbuf[stmtlen] == '\n';
   return c == ',' || c == ')' || c == ':';
-}
-
-static bool plainscalar(uint32_t accepted, const locsym *s)
-{
-  return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
-         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
-         (accepted & (EX_SCALAR | EX_VALUE));
 }
 
 // The result differs from the blank one in the type and the symbol.

@@ -523,6 +523,56 @@ TEST_F(Expr, NestedResultsDoNotLeak)
   EXPECT_EQ(expres.npath, 0);
 }
 
+// A scalar operand that is no lone designator becomes a value with the type, usage and path the
+// designator step gives it; a pointer, a substring, a component or an array beside it keeps its
+// own result.
+TEST_F(Expr, ScalarOperandsAfterOthers)
+{
+  locsym *x = var("X", DT_REAL);
+  locsym *i = var("I", DT_INT);
+  var("C", DT_CHAR, 4);
+  var("D", DT_CHAR, 6);
+  locsym *p = var("P", DT_REAL);
+  p->attrs |= SA_POINTER;
+  array("V", DT_REAL, {1, 10});
+  locsym *n = member("N", DT_INT);
+  locsym *t = structdef("T", false, {n});
+  locsym *a = object("A", t);
+  struct Case {
+    const char *text; uint32_t accepted; uint32_t cls; int code; int len; locsym *sym; int npath; int substr;
+  };
+  const Case cases[] = {
+    {"1.0+X", VALUE, EX_VALUE, DT_REAL, 0, nullptr, 0, 0},
+    {"(X)", VALUE | EX_SCALAR, EX_VALUE, DT_REAL, 0, x, 0, 0},
+    {"C(2:3)//D", VALUE, EX_VALUE, DT_CHAR, 8, nullptr, 0, 0},
+    {"D//C(2:3)", VALUE, EX_VALUE, DT_CHAR, 8, nullptr, 0, 1},
+    {"1.0+P", VALUE, EX_VALUE, DT_REAL, 0, nullptr, 0, 0},
+    {"1.0+V", VALUE | EX_ARRAYEXPR, EX_ARRAYEXPR, DT_REAL, 0, nullptr, 0, 0},
+    {"A%N+I", VALUE, EX_VALUE, DT_INT, 0, nullptr, 0, 0},
+    {"I+A%N", VALUE, EX_VALUE, DT_INT, 0, nullptr, 2, 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(run(c.text, c.accepted), c.cls) << c.text;
+    EXPECT_EQ(expres.type.code, c.code) << c.text;
+    if (c.len) {
+      EXPECT_EQ(PGetQCharsize(&expres.type), c.len) << c.text;
+    }
+    EXPECT_EQ(expres.sym, c.sym) << c.text;
+    EXPECT_EQ(expres.npath, c.npath) << c.text;
+    EXPECT_EQ(expres.base, c.npath ? a : nullptr) << c.text;
+    EXPECT_EQ(substrflag, c.substr) << c.text;
+    EXPECT_TRUE(raisedmsgs().empty()) << c.text;
+  }
+  // A bound's operands are marked as bounds, and only there.
+  x->usage = 0;
+  EXPECT_EQ(run("I+X", VALUE | EXO_BOUND), EX_VALUE);
+  EXPECT_EQ(x->usage & (QB_REF | QB_BOUND), QB_REF | QB_BOUND);
+  x->usage = 0;
+  EXPECT_EQ(run("I+X", VALUE), EX_VALUE);
+  EXPECT_EQ(x->usage & (QB_REF | QB_BOUND), QB_REF);
+  EXPECT_TRUE(i->usage & QB_REF);
+}
+
 TEST_F(Expr, ComplexLiteralsAfterTheTrial)
 {
   struct { const char *text; int code; double re, im; } cases[] = {
