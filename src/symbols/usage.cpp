@@ -4,6 +4,7 @@
 // whose marks are queued for the handler to apply to the actual arguments of each reference.
 #include "symbols.h"
 
+#include "../driver/driver.h"
 #include "../reader/reader.h"
 
 #include <cstring>
@@ -117,6 +118,15 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
   }
   sym->usage |= bits;
   int col, lineidx;
+  // A pass that does not report reads no use of the unit's own symbols (the usage checks, the flow
+  // analysis and the second merge all belong to the reporting pass): only a first line is taken.
+  if (!reportpass && !otherunit(sym, loc_current_unit())) {
+    if (sym->firstline == 0 && (bits & (QB_SET | QB_REF))) {
+      poslincol(pos, &col, &lineidx);
+      sym->firstline = (uint32_t)tokline(lineidx);
+    }
+    return;
+  }
   poslincol(pos, &col, &lineidx);
   uint32_t line = (uint32_t)tokline(lineidx);
   uint16_t col1 = (uint16_t)(col + 1);

@@ -1,6 +1,7 @@
 // The reporting-pass merge seen through whole runs: contained and module procedures joined to
 // their hosts in the listings and the call tree, with and without a collection pass; a routine
-// calling itself; interface bodies owned by their unit; procedures reached through operators.
+// calling itself; interface bodies owned by their unit; procedures reached through operators; host
+// procedures called only in an internal procedure, which the collection pass must see.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ const Case cases[] = {
    "#131-|#833-"},
   {"operator interface body", "-g -f -w", "opintf.f90 opdefs.f90",
    "Functions defined but never called: SPARE\n", "JOINIT\n|#129-|#833-"},
+  {"calls only in an internal procedure", "-g", "hostcalls.f",
+   "Functions called but never defined: FUN|Subroutines called but never defined: SUB",
+   "--- No additional global inconsistencies found ---"},
   {"interface body owner", "-g -w", "nobody.f90", "#833-|Interface body NOWHERE of USER is called", "<UNDEF>"},
   {"interface body in listing", "-X en", "nobody.f90", "NOWHERE : USER interface body : declared at line 6", ""},
 };
