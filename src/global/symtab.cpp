@@ -657,8 +657,11 @@ static std::string refcell(const normxref &r, bool firstofgroup, bool *lettersho
   if (u & (QB_SET | QB_REF | QB_INDET | QB_SETLAB | QB_REFLAB)) u &= ~QB_DECL;
   else u |= QB_DECL;
   std::string t;
-  for (int row = 0; row < XRLISTROWS; row++)
-    if (usagetbl[row].bit & u) t += (t.empty() ? "" : ", ") + std::string(usagetbl[row].text);
+  for (int row = 0; row < XRLISTROWS; row++) {
+    if (!(usagetbl[row].bit & u)) continue;
+    if (!t.empty()) t += ", ";
+    t += usagetbl[row].text;
+  }
   return t;
 }
 
