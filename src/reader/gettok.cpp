@@ -154,8 +154,9 @@ static void namechecks(uint8_t classes, uint8_t flags)
   tokctext = stmtbuf + tokpos + CONSTHEAD;
 }
 
-// The token at pos when it may be longer than its first byte c: a name, an integer, a constant,
-// or a '$' that begins no name. Kept out of line, so that the one-byte tokens cost few registers.
+// The token at pos when it may be longer than its first byte c and is no name that gettok reads
+// itself: an integer, a constant, a name that begins with '$', or a '$' that begins no name.
+// Kept out of line, so that the one-byte tokens cost few registers.
 [[gnu::noinline]] static void longtoken(int pos, uint8_t c)
 {
   if (pos < stmtlen && isnamestart(c)) {
@@ -186,14 +187,32 @@ void gettok()
   msgloc(pos);
   // Most tokens are an operator or a delimiter of one byte, or the end of the statement, where
   // the image holds a newline: one look-up tells. The end spans nothing and leaves the position.
-  if (!(cclass.of[c] & CC_LONG)) {
+  uint8_t k = cclass.of[c];
+  if (!(k & CC_LONG)) {
     int one = pos < stmtlen;
     tokkind = TT_OTHER;
     stmtpos = pos + one;
     toklen = one;
     return;
   }
-  longtoken(pos, c);
+  if (!(k & CC_START)) {
+    longtoken(pos, c);
+    return;
+  }
+  // A name that begins with a letter, the next most common token, is read here with the class
+  // of its first byte already at hand. The newline after the statement is no name character:
+  // it ends the scan without a test of the length.
+  int p = pos + 1;
+  uint8_t cls = k, flg = 0;
+  if (freeform) {
+    while (((k = cclass.of[stmtbuf[p]]) & CC_NAME) && !stmtflg[p]) cls |= k, p++;
+  } else {
+    while ((k = cclass.of[stmtbuf[p]]) & CC_NAME) cls |= k, flg |= stmtflg[p], p++;
+  }
+  stmtpos = p;
+  toklen = p - pos;
+  tokkind = TT_NAME;
+  if ((cls & CC_ODD) || flg) namenotes(p);
 }
 
 // The classifier's reading of the name at stmtpos, whose characters before from it knows to be

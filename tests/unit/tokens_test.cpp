@@ -140,6 +140,29 @@ TEST_F(Tokens, NameCharacterNotes)
   }
 }
 
+TEST_F(Tokens, NamesStopAtTheStatementEnd)
+{
+  // The name scan stops at the newline after the text, in both forms, with a flag standing on
+  // that newline (a trailing blank) and in a full buffer; a note inside the last name still counts.
+  const std::string full = "X=" + std::string(STMTBUFSIZE - 3, 'A');
+  const std::string texts[] = {"X=AB", "X=AB ", "X=A_", full};
+  for (int form : {0, 1}) {
+    for (const std::string &text : texts) {
+      freeform = form;
+      langlevel = 1;
+      clearmsgs();
+      fillstmt("", text.c_str());
+      for (int i = 0; i < 3; i++) gettok();
+      EXPECT_EQ(tokkind, TT_NAME) << form << text.substr(0, 8);
+      EXPECT_EQ(tokpos, 3) << form << text.substr(0, 8);
+      EXPECT_EQ(stmtpos, stmtlen) << form << text.substr(0, 8);
+      EXPECT_EQ(countmsg(9007), text == "X=A_" ? 1 : 0) << form;
+      gettok();
+      EXPECT_TRUE(tokiseos()) << form << text.substr(0, 8);
+    }
+  }
+}
+
 TEST_F(Tokens, DollarBeginsNoNameInSgiAndLahey)
 {
   for (int dial : {0x100, 0x10000}) {
