@@ -189,6 +189,7 @@ int txtview(int slot, int maxlen, char **line);
 // the lines passed; their characters are added to *chars, *line and *len show the last.
 int txtpass(int slot, int maxlen, const uint8_t *firsts, const uint8_t *seconds, long *chars, char **line, int *len);
 bool txtateof(int slot);   // a text file has no byte left to read
+bool txtsettled(int slot); // the lines viewed from now on stay in place until rewind or close
 uint32_t txtmtime(int slot); // modification time of a text file read, 0 when unknown
 int iwrite(int slot, const void *data, int n);
 void iseek(int slot, int64_t offset);

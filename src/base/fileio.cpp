@@ -435,6 +435,10 @@ int txtpass(int slot, int maxlen, const uint8_t *firsts, const uint8_t *seconds,
   return n;
 }
 
+// The last read of the file filled the block: nothing is read into it again until the slot is
+// rewound, closed or reopened, so the lines viewed from now on stay where they are till then.
+bool txtsettled(int slot) { return blockslot(slot, 0) && slotin[slot].done; }
+
 bool txtateof(int slot)
 {
   badslot(slot, "txtateof");

@@ -24,7 +24,7 @@ void listline(const char *line, long len)
 
 void countlines(long lines, long chars, bool comment)
 {
-  if (!reportpass) return;
+  if (!staton || !reportpass) return;
   if (incdepth == 0) {
     rdstats.mainlines += lines;
     (comment ? rdstats.maincomment : rdstats.maincode) += chars;
@@ -37,7 +37,7 @@ void countlines(long lines, long chars, bool comment)
 // The rest of a line turned out to be a comment.
 void movetocomment(long chars)
 {
-  if (!reportpass || chars <= 0) return;
+  if (!staton || !reportpass || chars <= 0) return;
   if (incdepth == 0) {
     rdstats.maincode -= chars;
     rdstats.maincomment += chars;

@@ -56,11 +56,11 @@ enum prechret { PRE_LABEL = 1, PRE_EOF = -1, PRE_NOLABEL = -2, PRE_PINCLUDE = -3
 
 struct labelrec;
 
-// Statistics of the reporting pass: lines and characters of main and include files.
+// Statistics of the reporting pass, kept only in a run that prints them (-s): lines and
+// characters of main and include files.
 struct readerstats {
   long mainlines, maincode, maincomment;
   long inclines, inccode, inccomment;
-  long totallines;   // lines read in all
   int maxlines;      // most lines in one statement (LINCOL)
   int maxbytes;      // most bytes of the lines buffer in use (SRCLINES)
 };

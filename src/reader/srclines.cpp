@@ -44,6 +44,16 @@ static char rawfirst;       // its first character as read (column 1 may be blan
 static bool xydrop;         // the statement is an X or Y line that is not compiled
 static int restlnum;        // line number of the rest line
 static int linecoloff;      // coloff of the line being judged
+static bool rawinplace;     // the line being examined is in the read-ahead of srcstream
+static int settledslot;     // srcstream once txtsettled holds for it
+
+// A code line left pending for the next statement keeps its judgement, so that taking it up
+// again need not classify it a second time. The judgement holds while the form and the column
+// limit it was made under do: the statement that just ended may have changed them (the end of
+// a unit resets the form) or opened an include, whose frame drops it. Conditional skips change
+// only at directive lines, which are never read while a line is pending.
+static int pendform;        // the form of the judgement, FORM_AUTO when there is none
+static int pendmaxcol;
 
 bool stmtisxy() { return xydrop; }
 
@@ -109,11 +119,14 @@ static bool readphysical()
   rawend = p + len;
   rawfirst = len > 0 ? p[0] : 0;
   rawisrest = rawagain = false;
+  rawinplace = true;
   srclineno++;
   unitlinecnt++;
-  if (reportpass) rdstats.totallines++;
   return true;
 }
+
+// Lines are read from a segment include, whose markers and skipped head classify judges.
+static bool insegment() { return incdepth > 0 && inctab[incdepth - 1].kind == INC_SEGMENT; }
 
 // Comment lines told by their first two bytes: C, c or * first, and no H second that might begin
 // an HPF sentinel.
@@ -134,8 +147,7 @@ static constexpr std::array<uint8_t, 256> passseconds = [] {
 static bool commentspassable()
 {
   return !linepending && !restwaiting && !srceof && srcstream > 0 && !segstop && srclineno > 0 && !liston &&
-         curform == FORM_FIXED && !freeform &&
-         formopt != FORM_FREE && !condskip && !asmskip && !(incdepth > 0 && inctab[incdepth - 1].kind == INC_SEGMENT);
+         curform == FORM_FIXED && !freeform && formopt != FORM_FREE && !condskip && !asmskip && !insegment();
 }
 
 // Passes the comment lines that come next as readphysical and the comment case of getsrcline
@@ -151,27 +163,36 @@ static void passcomments()
   rawend = p + len;
   rawfirst = p[0];
   rawisrest = rawagain = false;
+  rawinplace = true;
   srclineno += n;
   unitlinecnt += n;
-  if (reportpass) {
-    rdstats.totallines += n;
-    countlines(n, chars, true);
-  }
+  if (staton && reportpass) countlines(n, chars, true);
 }
 
-// The line being examined moves into the lines buffer at the read position, where the
-// statement's lines are kept. A code line moves only once it is taken into the statement: the
-// line that ends a statement stays in the read-ahead until the next statement begins with it
-// (newstmtlines), so it is copied once, not twice.
+// Whether the lines read from srcstream from now on stay in its read-ahead for the rest of
+// the file (the whole of it is read, as a source mostly is at its first read).
+static bool linesstay()
+{
+  if (settledslot == srcstream) return true;
+  if (!txtsettled(srcstream)) return false;
+  settledslot = srcstream;
+  return true;
+}
+
+// The line being examined is kept for the statement: where the read-ahead may be read into
+// again, it moves into the lines buffer at the read position. A code line is kept only once it
+// is taken into the statement: the line that ends a statement stays in the read-ahead until
+// the next statement begins with it (newstmtlines), so it is copied once, not twice.
 static void keepline()
 {
   char *dst = linesbuf + fill;
-  if (rawline == dst) return;
+  if (rawline == dst || (rawinplace && linesstay())) return;
   int len = (int)(rawend - rawline);
   memmove(dst, rawline, (size_t)len);
   dst[len] = 0;
   rawline = dst;
   rawend = dst + len;
+  rawinplace = false;
 }
 
 // Puts a line at the current read position of the buffer (a line restored from a frame).
@@ -184,6 +205,7 @@ static void placeline(const char *text, int len)
   rawline = dst;
   rawend = dst + len;
   rawfirst = len > 0 ? dst[0] : 0;
+  rawinplace = false;
 }
 
 // The line being examined belongs to the next statement.
@@ -202,7 +224,7 @@ void newstmtlines()
   tabline = false;
   xydrop = false;
   fill = 0;
-  if (linepending && !pendeof) {
+  if (linepending && !pendeof && !(rawinplace && linesstay())) {
     int len = (int)(rawend - rawline);
     bool rest = rawisrest, again = rawagain;
     placeline(rawline, len);
@@ -218,6 +240,7 @@ void newstmtlines()
     rawline = dst;
     rawend = dst + len;
     rawfirst = dst[0];
+    rawinplace = false;
     restwaiting = true;
     restlnum = srclineno;
   }
@@ -234,6 +257,8 @@ static void recordlastline()
 int srcpop()
 {
   srceof = true;
+  pendform = FORM_AUTO;
+  settledslot = 0;
   if (incdepth == 0) {
     recordlastline();
     return 0;
@@ -290,6 +315,8 @@ void pushinc(incframe *f, int clearpending, const char *text, int resumecount)
   f->savefpno = (uint32_t)srcstream;
   f->savelineno = srclineno;
   f->savecurline = stmtcurline;
+  pendform = FORM_AUTO;
+  settledslot = 0;
   linepending = false;
   pendeof = false;
   srceof = false;
@@ -434,7 +461,7 @@ static int classify(const char **sentinel)
   *sentinel = nullptr;
   for (;;) {
     if (curform == FORM_AUTO) formbyline(p, end);
-    if (incdepth > 0 && inctab[incdepth - 1].kind == INC_SEGMENT) {
+    if (insegment()) {
       int k = segmentline(p, end);
       if (k >= 0) return k;
     }
@@ -646,6 +673,24 @@ static int hpftext(const char *s, bool initial)
 
 // ---- one line of code ---------------------------------------------------------------------
 
+// A code line that begins the next statement is left with its judgement, unless classify
+// blanked its first byte or judged it while the form was undecided or in a segment include.
+static int leavecode(int kind)
+{
+  pendform = kind == LK_CODE && *rawline == rawfirst && !insegment() ? curform : FORM_AUTO;
+  pendmaxcol = maxcol;
+  return leavepending();
+}
+
+// Whether the pending line's judgement still holds; it is used once. Outside the undecided form
+// free form follows from the form.
+static bool pendjudged()
+{
+  bool same = pendform == curform && curform != FORM_AUTO && pendmaxcol == maxcol;
+  pendform = FORM_AUTO;
+  return same;
+}
+
 static void setfirstline()
 {
   int n = rawisrest ? restlnum : srclineno;
@@ -657,7 +702,7 @@ static void setfirstline()
 static void takeline(bool comment)
 {
   if (rawisrest) return;
-  if (reportpass) countlines(1, rawend - rawline, comment);
+  if (staton && reportpass) countlines(1, rawend - rawline, comment);
   if (liston) listline(rawline, rawend - rawline);
 }
 
@@ -676,7 +721,7 @@ static int acceptline(int textcol)
 {
   keepline();
   takeline(false);
-  int used = (int)(rawend - linesbuf) + 1;
+  int used = fill + (int)(rawend - rawline) + 1;
   if (stmttoolong || stmtnlines >= MAXSTMTLINES || used >= MAXSTMTBYTES) {
     stmttoolongmsg(textcol);
     return droppedline(textcol);
@@ -689,7 +734,7 @@ static int acceptline(int textcol)
   stmtlnum[i] = (uint32_t)(rawisrest ? restlnum : srclineno);
   fill = used;
   contmark = 0;
-  if (reportpass) {
+  if (staton && reportpass) {
     if (stmtnlines > rdstats.maxlines) rdstats.maxlines = stmtnlines;
     if (used > rdstats.maxbytes) rdstats.maxbytes = used;
   }
@@ -723,7 +768,7 @@ static int codeline(int kind, const char *sentinel)
     stmtbody = stmtlen;
     return acceptline(col);
   }
-  if ((kind == LK_HPF) != (hpfstmt != 0)) return leavepending();
+  if ((kind == LK_HPF) != (hpfstmt != 0)) return leavecode(kind);
   int col;
   if (kind == LK_HPF)
     col = hpftext(sentinel, false);
@@ -731,7 +776,7 @@ static int codeline(int kind, const char *sentinel)
     col = freecont(p, end);
   else
     col = fixcont(p, end);
-  if (col < 0) return leavepending();
+  if (col < 0) return leavecode(kind);
   return acceptline(col);
 }
 
@@ -740,6 +785,7 @@ int getsrcline()
   // Free form reads no further line unless the last one ended with its '&'.
   if (stmtnlines > 0 && freeform && !contmark) return 0;
   for (;;) {
+    bool judged = false;
     if (linepending) {
       linepending = false;
       if (pendeof) {
@@ -747,6 +793,7 @@ int getsrcline()
         goto endinput;
       }
       rawagain = true;
+      judged = pendjudged();
     } else if (restwaiting) {
       restwaiting = false;
       rawisrest = true;
@@ -757,8 +804,8 @@ int getsrcline()
       goto endinput;
     }
     {
-      const char *sentinel;
-      int kind = classify(&sentinel);
+      const char *sentinel = nullptr;
+      int kind = judged ? LK_CODE : classify(&sentinel);
       switch (kind) {
       case LK_COMMENT:
         takeline(true);
@@ -843,6 +890,9 @@ void srcinit()
   memset(inctab, 0, sizeof inctab);
   incdepth = 0;
   linepending = pendeof = restwaiting = rawisrest = rawagain = false;
+  pendform = FORM_AUTO;
+  rawinplace = false;
+  settledslot = 0;
   srceof = false;
   srclineno = 0;
   stmtcurline = stmtline = stmtstartline = 0;

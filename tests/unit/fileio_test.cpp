@@ -143,6 +143,40 @@ TEST(FileIO, LinesViewedInPlaceAcrossBlocks)
   unlink(path.c_str());
 }
 
+TEST(FileIO, SettledOnceTheLastBytesAreRead)
+{
+  // A file read whole at its first view is settled from there; a larger one only once the read
+  // reaches its end, and then every line viewed stays as it was to the end; a rewind unsettles.
+  for (size_t lines : {10u, 5000u}) {
+    std::string text;
+    for (size_t i = 0; i < lines; i++) text += std::string(20 + i % 40, (char)('a' + i % 26)) + "\n";
+    std::string path = scratchfile("settled", text);
+    int slot = txtopen(path.c_str(), 0, nullptr);
+    ASSERT_GT(slot, 0);
+    std::vector<std::pair<const char *, std::string>> kept;
+    size_t firstsettled = lines;
+    char *line;
+    for (size_t i = 0; i < lines; i++) {
+      int len = txtview(slot, 132, &line);
+      ASSERT_GE(len, 0);
+      if (txtsettled(slot)) {
+        if (firstsettled == lines) firstsettled = i;
+        kept.emplace_back(line, std::string(line, (size_t)len));
+      } else {
+        EXPECT_EQ(firstsettled, lines) << "line " << i;
+      }
+    }
+    EXPECT_EQ(firstsettled == 0, text.size() < 65536);
+    EXPECT_LT(firstsettled, lines);
+    for (const auto &[at, was] : kept) EXPECT_EQ(std::string(at, was.size()), was);
+    EXPECT_EQ(txtview(slot, 132, &line), -1);
+    txtrew(slot);
+    EXPECT_FALSE(txtsettled(slot));
+    iclose(slot);
+    unlink(path.c_str());
+  }
+}
+
 TEST(FileIO, EndTestAtABlockBoundary)
 {
   // The first line fills the read-ahead exactly: whether more follows is found without reading

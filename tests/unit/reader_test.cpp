@@ -588,3 +588,66 @@ TEST_F(Reader, IncludeFrameReturnsToIncludingFile)
   EXPECT_EQ(precharb(nullptr), PRE_EOF);
   EXPECT_EQ(precharb(nullptr), PRE_EOF);
 }
+
+// The line that ends a statement is judged when it is read and taken up after the statement
+// is handled; a change of the form or the column limit in between (as at the end of a unit)
+// has it judged again under the new rules.
+struct PendingCase {
+  const char *name;
+  const char *file;
+  const char *text;
+  int maxcol;      // the column limit while the first statement is read
+  const char *expect;
+  int form;        // the form after the last statement
+};
+
+static const std::string pastcol72 = "      X = 1\n" + std::string(80, ' ') + "Z = 1\n     &+2\n      W = 2\n";
+
+static const PendingCase pendingcases[] = {
+  // Read as fixed form, where the Y in column 1 marks a Y line; undecided again, a free line.
+  {"form reset", "t.src", "      X = 1\nY = 2\n", 72, "X=1|Y=2", FORM_FREE},
+  // Text past column 72 is code under a limit of 132 and a comment under 72.
+  {"column limit reset", "t.f", pastcol72.c_str(), 132, "X=1|W=2", FORM_FIXED},
+};
+
+TEST_F(Reader, PendingLineJudgedAgainUnderNewRules)
+{
+  for (const PendingCase &c : pendingcases) {
+    SCOPED_TRACE(c.name);
+    open(c.text, c.file);
+    maxcol = c.maxcol;
+    ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+    std::string got = body();
+    ASSERT_TRUE(linepending);
+    resetform();
+    while (precharb(nullptr) != PRE_EOF) got += "|" + body();
+    EXPECT_EQ(got, c.expect);
+    EXPECT_EQ(curform, c.form);
+    TearDown();
+  }
+}
+
+// A file larger than the read-ahead: statements of several lines on both sides of each block
+// boundary, and lines that straddle it, are read whole, and every line of a statement can still
+// be shown as read (as messages show it) once the statement is assembled.
+TEST_F(Reader, StatementsAcrossReadAheadBlocks)
+{
+  std::string text;
+  std::vector<std::vector<std::string>> lines;
+  for (int i = 0; text.size() < 200000; i++) {
+    std::string n = std::to_string(i);
+    std::string pad((size_t)(i * 13 % 50), ' ');
+    text += "C " + std::string((size_t)(i * 7 % 60), '-') + "\n";
+    lines.push_back({"      X" + n + " = " + n + pad, "     &+" + n, "     &+" + pad + "1"});
+    for (const std::string &l : lines.back()) text += l + "\n";
+  }
+  open(text);
+  for (size_t i = 0; i < lines.size(); i++) {
+    ASSERT_EQ(precharb(nullptr), PRE_NOLABEL) << "statement " << i;
+    std::string n = std::to_string(i);
+    EXPECT_EQ(body(), "X" + n + "=" + n + "+" + n + "+1");
+    ASSERT_EQ(stmtnlines, 3) << "statement " << i;
+    for (int l = 0; l < 3; l++) EXPECT_EQ(stmtlinep(l), lines[i][(size_t)l]) << "statement " << i << " line " << l;
+  }
+  EXPECT_EQ(precharb(nullptr), PRE_EOF);
+}
