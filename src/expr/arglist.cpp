@@ -48,12 +48,25 @@ static uint32_t sfdummies(const locsym *sym)
   return n;
 }
 
+// The first name row of each intrinsic callee met, by the name's hash: a program calls a few
+// intrinsics over and over, and the table is fixed, so a name found in its slot is not searched
+// for again.
+constexpr int INTRSLOTS = 64; // slots of intrinsic names; a name meeting another in its slot replaces it
+static const intrname *intrslots[INTRSLOTS];
+
+static const intrname *firstrow(const char *name)
+{
+  const intrname *&slot = intrslots[hashname(name, MAXNAME) & (INTRSLOTS - 1)];
+  if (!slot || strcmp(slot->name, name) != 0) slot = intrsearch(name);
+  return slot;
+}
+
 // The first available form of an intrinsic callee; a callee the table does not know cannot be one.
 static void intrinsicsetup(callstate *cs)
 {
   locsym *sym = cs->sym;
   const char *name = symname(sym);
-  const intrname *row = intrsearch(name);
+  const intrname *row = firstrow(name);
   if (!row) interr("arglist (phantom intrinsic)");
   const intrdesc *form = intrfirst(row);
   while (!form && (row = intrsearch(name, row))) form = intrfirst(row);
@@ -97,8 +110,9 @@ static void setup(callstate *cs, symbuf &buf)
   } else if (g && g->sclass == SC_FUNC) {
     setfntype(sym, cs->glorec);
   }
-  cs->call = newcallrec();
-  cs->hasext = keepcallrec(cs);
+  // The call records serve the listings, which only the reporting pass makes.
+  cs->call = reportpass ? newcallrec() : nullptr;
+  cs->hasext = cs->call ? keepcallrec(cs) : getsymext(sym) != nullptr;
   cs->nflags = sym->qual == SQ_INTRINSIC ? INTRFLAGS : sym->qual == SQ_STATFUN ? sfdummies(sym) : cs->ndummies;
   cs->flags = (uint8_t *)qcalloc(cs->pool, cs->nflags ? cs->nflags : 1);
   if (hpflevel && cs->known && cs->checking) cs->hpfmap = 1;
@@ -115,7 +129,7 @@ static int oneargument(callstate *cs)
   if (r < 0) return -1;
   cs->nread++;
   gettok();
-  addargtext(cs, start, tokpos);
+  if (cs->call) addargtext(cs, start, tokpos);
   return 0;
 }
 
@@ -189,10 +203,12 @@ static int finishlist(callstate *cs)
   return cs->hasext;
 }
 
-// The store record of a reference: one buffer a nesting depth, kept for the run, since a buffer
-// of a whole record made for every reference costs more than the reference's own checks.
-constexpr int LISTBUFS = 8; // nesting depths with a kept buffer; deeper references make their own
+// The store record and the argument records of a reference: one buffer and one pool a nesting
+// depth, kept for the run (the pool emptied after each reference), since a buffer of a whole
+// record or a pool made for every reference costs more than the reference's own checks.
+constexpr int LISTBUFS = 8; // nesting depths with a kept buffer and pool; deeper ones make their own
 static symbuf listbufs[LISTBUFS];
+static qlist *listpools[LISTBUFS];
 static int listdepth;
 
 static int runlist(callstate *cs, symbuf &buf)
@@ -216,9 +232,11 @@ int arglist(locsym *sym, uint32_t opts, locsym **subst)
   callstate cs{};
   cs.sym = sym;
   cs.opts = opts;
-  cs.pool = qcreate(0, "actargs");
+  bool kept = listdepth < LISTBUFS;
+  if (kept && !listpools[listdepth]) listpools[listdepth] = qcreate(0, "actargs");
+  cs.pool = kept ? listpools[listdepth] : qcreate(0, "actargs");
   symbuf own;
-  symbuf &buf = listdepth < LISTBUFS ? listbufs[listdepth] : own;
+  symbuf &buf = kept ? listbufs[listdepth] : own;
   listdepth++;
   int r = runlist(&cs, buf);
   listdepth--;
@@ -228,6 +246,7 @@ int arglist(locsym *sym, uint32_t opts, locsym **subst)
     callresult.known = callresult.isconst = 0;
     callresult.rank = 0;
   }
-  qdelete(cs.pool);
+  if (kept) qflush(cs.pool);
+  else qdelete(cs.pool);
   return r;
 }

@@ -181,6 +181,45 @@ TEST_F(Args, FoldsAndResultTypes)
   EXPECT_EQ(std::string(expres.value.text, 1), "B");
 }
 
+// Names met one after another that share a slot of the kept name rows each find their own.
+TEST_F(Args, IntrinsicsMetInTurnKeepTheirOwnRows)
+{
+  var("I", DT_INT);
+  var("D", DT_DBLE);
+  var("C", DT_CPX);
+  struct { const char *text; int type; bool known; int64_t value; } cases[] = {
+    {"MAX(3, 5)", DT_I4, true, 5},  {"EXP(D)", DT_R8, false, 0},   {"IAND(6, 3)", DT_I4, true, 2},
+    {"MOD(7, 4)", DT_I4, true, 3},  {"CONJG(C)", DT_C8, false, 0}, {"ABS(-4)", DT_I4, true, 4},
+    {"NINT(D)", DT_I4, false, 0},   {"SIGN(D, D)", DT_R8, false, 0}, {"ICHAR('A')", DT_I4, true, 65},
+  };
+  for (int round = 0; round < 2; round++) {
+    for (const auto &c : cases) {
+      EXPECT_EQ(run(c.text), EX_VALUE) << c.text;
+      EXPECT_TRUE(raisedmsgs().empty()) << c.text;
+      EXPECT_EQ(dfltcode(expres.type.code), c.type) << c.text;
+      EXPECT_EQ(expres.known != 0, c.known) << c.text;
+      if (c.known) {
+        EXPECT_EQ(expres.value.i, c.value) << c.text;
+      }
+    }
+  }
+}
+
+// The call records serve the listings: a pass that reports nothing keeps none, and the
+// reference is checked as in the reporting pass.
+TEST_F(Args, CollectionPassKeepsNoCallRecords)
+{
+  var("X", DT_REAL);
+  locsym *s;
+  reportpass = 0;
+  EXPECT_EQ(call("SUB(X, 'ab')", &s), 1);
+  EXPECT_NE(s->ext, nullptr);
+  EXPECT_TRUE(texts(s).empty());
+  reportpass = 1;
+  EXPECT_EQ(call("SUB(X, 'ab')", &s), 1);
+  EXPECT_EQ(texts(s), (std::vector<std::string>{"X", "ab"}));
+}
+
 TEST_F(Args, StatementFunctionArgumentsTakeTheBodysMarks)
 {
   locsym *a = var("A", DT_REAL);
