@@ -12,6 +12,9 @@
 #include <cstring>
 
 uint8_t stmtbuf[STMTBUFSIZE + 3];
+// The flags of the next position gather in place, at stmtflg[stmtlen], as blanks and line breaks
+// are passed, and every flag past it is clear (startstate clears what the last image set): a
+// stored byte needs no flag store of its own.
 uint8_t stmtflg[STMTBUFSIZE + 3];
 uint16_t stmtcol[STMTBUFSIZE + 3];
 uint16_t stmtlin[STMTBUFSIZE + 3];
@@ -39,7 +42,6 @@ static int ifmark;         // the IF-end mark: where an IF's action statement be
 static int lasteq;         // position of the last counted '='
 static int lastcolon;      // position of the last lone ':' at level 0
 static bool slashseen;     // a '/' stood at level 0
-static uint8_t pendflag;   // flags for the next stored position
 static bool full;          // the image reached the buffer's end
 static uint8_t delim;      // the open constant's delimiter ('h' for Hollerith)
 static int cstart;         // its marker position; 0 when it is not stored
@@ -92,11 +94,9 @@ static void put(uint8_t c, int col, int li)
     return;
   }
   stmtbuf[stmtlen] = c;
-  stmtflg[stmtlen] = pendflag;
   stmtcol[stmtlen] = (uint16_t)col;
   stmtlin[stmtlen] = (uint16_t)li;
   stmtlen++;
-  pendflag = 0;
 }
 
 // Opens a constant at stmtlen: marker and four bytes for its length and end place.
@@ -385,14 +385,13 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
   const char *beg = l.beg;
   const uint16_t line = (uint16_t)li;
   ptrdiff_t n = stmtlen;
-  uint8_t flag = pendflag;
   const char *q = p;
   for (; q < stop; q++) {
     uint8_t c = (uint8_t)*q;
     int b = plaincode[c]; // plain code first: most of it, then the blank between words
     if (!b) {
       if (c == ' ') {
-        flag |= 1;
+        stmtflg[n] |= 1;
         // Indentation is skipped a word at a time; a lone blank between words is not.
         if (q + 1 < stop && q[1] == ' ') q = skipspaces(q + 1, stop) - 1;
         continue;
@@ -401,15 +400,12 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
       if (b == RB_STOP) break;
     }
     stmtbuf[n] = (uint8_t)b;
-    stmtflg[n] = flag;
     stmtcol[n] = (uint16_t)(q - beg);
     stmtlin[n] = line;
     n++;
-    flag = 0;
   }
   if (n > stmtlen) *first = false;
   stmtlen = (int)n;
-  pendflag = flag;
   return q;
 }
 
@@ -490,7 +486,7 @@ static int scanline(int li)
     // the rest follows.
     int b = runbyte(c, stmtlen);
     if (b == RB_BLANK) {
-      pendflag |= 1;
+      stmtflg[stmtlen] |= 1;
       continue;
     }
     if (b != RB_STOP) {
@@ -504,7 +500,7 @@ static int scanline(int li)
     case ' ':
     case '\t':
     case '\f':
-      pendflag |= 1;
+      stmtflg[stmtlen] |= 1;
       first = wasfirst;
       continue;
     case '!':
@@ -573,8 +569,9 @@ static int scanline(int li)
         if (n >= 0) {
           int d0 = stmtlen;
           while (isdigitc(stmtbuf[d0 - 1]) && d0 - 1 >= stmtbody) d0--;
+          // The digits are taken back, and with them any flag after the first.
+          for (int i = d0 + 1; i <= stmtlen; i++) stmtflg[i] = 0;
           stmtlen = d0;
-          pendflag = stmtflg[d0];
           int dcol = stmtcol[d0], dli = stmtlin[d0];
           openconst('h', 'h', dcol, dli);
           hcount = hremain = n;
@@ -656,37 +653,33 @@ static void assemble()
     bool ampjoin = contmark == 1;
     if (!getsrcline()) break;
     li = stmtnlines - 1;
-    if (state == AS_CODE && !ampjoin) pendflag |= 2;
+    if (state == AS_CODE && !ampjoin) stmtflg[stmtlen] |= 2;
     if (state == AS_CODE && ampjoin && freeform) {
       const srcline &n = stmtlines[li];
-      if (n.text > n.beg && n.text[-1] != '&') pendflag |= 1;
+      if (n.text > n.beg && n.text[-1] != '&') stmtflg[stmtlen] |= 1;
     }
   }
   if ((state == AS_CHAR && !justclosed) || state == AS_HOLL) closeatend();
   state = AS_CODE;
 }
 
-// Two newlines and a NUL end the image; their places are those of the statement's end.
+// Two newlines and a NUL end the image. They take no place: a place at or past the text's end
+// is told from the statement's last line (poslincol).
 static void finishimage()
 {
-  int li, col;
-  endplace(&li, &col);
-  for (int i = 0; i < 3; i++) {
-    stmtbuf[stmtlen + i] = i < 2 ? '\n' : 0;
-    stmtflg[stmtlen + i] = 0;
-    stmtcol[stmtlen + i] = (uint16_t)col;
-    stmtlin[stmtlen + i] = (uint16_t)li;
-  }
-  if (stmtlen > 1 && pendflag) stmtflg[stmtlen] = pendflag;
+  stmtbuf[stmtlen] = stmtbuf[stmtlen + 1] = '\n';
+  stmtbuf[stmtlen + 2] = 0;
+  if (stmtlen == 1) stmtflg[1] = 0; // no text: no flag
+  stmtflg[stmtlen + 1] = stmtflg[stmtlen + 2] = 0;
 }
 
 static void startstate()
 {
+  memset(stmtflg + 1, 0, (size_t)stmtlen + 2); // what the last image flagged
   state = AS_CODE;
   plev = blev = 0;
   lasteq = lastcolon = 0;
   slashseen = false;
-  pendflag = 0;
   full = false;
   cstart = 0;
   justclosed = false;

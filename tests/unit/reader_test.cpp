@@ -309,6 +309,44 @@ TEST_F(Reader, FixedContinuationFlagsLineBreak)
   EXPECT_EQ(stmtflg[stmtbody + 1], 1);
 }
 
+// The flags of the last statement of a file, from stmtbody through the two newlines after the
+// text: a blank or a line break before a position, none inside constants, none left over from a
+// longer statement before.
+struct FlagCase {
+  const char *name;
+  const char *text;
+  const char *file;
+  const char *flags; // one digit a position
+};
+
+static const FlagCase flagcases[] = {
+  {"blanks between words", "      X = A + B\n", "t.f", "01111000"},
+  {"after a longer statement", "      CALL FOO(A, B, C, D, E, F)\n      Y=C+D\n", "t.f", "00000000"},
+  {"blank at the end", "      X = 1 \n", "t.f", "011100"},
+  {"line break, then a blank", "      X = AB\n     & CD\n", "t.f", "011030000"},
+  {"blank in a Hollerith count", "      CALL F(1 2HABCDEFGHIJKL)\n", "t.f", "0000100000000000000000000000"},
+  {"blank before a Hollerith count", "      CALL F( 12HABCDEFGHIJKL)\n", "t.f", "0000101000000000000000000000"},
+  {"blanks inside a constant", "      X = ' A B '\n", "t.f", "0110000000000000"},
+  {"free-form join", "X = AB &\n  & CD\n", "t.f90", "011010000"},
+  {"the statement after a split", "A = 1 ; B=2\n", "t.f90", "000000"},
+  {"blank at the end after a split", "A = 1 ; B=2 \n", "t.f90", "000100"},
+};
+
+TEST_F(Reader, BlankAndLineBreakFlags)
+{
+  for (const FlagCase &c : flagcases) {
+    SCOPED_TRACE(c.name);
+    open(c.text, c.file);
+    std::string got;
+    while (precharb(nullptr) != PRE_EOF) {
+      got.clear();
+      for (int p = stmtbody; p <= stmtlen + 2; p++) got += (char)('0' + stmtflg[p]);
+    }
+    EXPECT_EQ(got, c.flags);
+    TearDown();
+  }
+}
+
 TEST_F(Reader, SemicolonSplitsAtFortran90)
 {
   open("A = 1; B = 2 ;; C = 3 ; ! rest\nD = 4\n", "t.f90");
