@@ -45,7 +45,9 @@ void laterreset() { nseltype = 0; }
 
 bool laterhead(int p)
 {
-  p = pastctname(p);
+  // A construct name ends at a lone ':' outside parentheses, which the statement assembly
+  // counts: most statements have none, and their leading name is not read here.
+  if (firstcolon) p = pastctname(p);
   if (p >= stmtlen || (stmtbuf[p] != 'A' && stmtbuf[p] != 'S')) return false; // most statements
   int open = laterat(p, "ASSOCIATE(") ? p + 9 : laterat(p, "SELECTTYPE(") ? p + 10 : 0;
   if (!open) return false;

@@ -105,13 +105,14 @@ static void setallocguard()
 // The keyword statements that may hold a '=' at level 0 and are told by their opening alone.
 static const char *const eqkeywords[] = {"IF(", "WHERE(", "ENUMERATOR", "FORALL("};
 
-// The first letters of those openings and of TYPE( and PARAMETER: every other statement with a
-// '=' is passed by one look-up.
+// Those openings by their first letters, which differ, and the first letters of TYPE( and
+// PARAMETER: every other statement with a '=' is passed by one look-up.
 struct eqopeners {
+  const char *word[256] = {};
   bool at[256] = {};
   constexpr eqopeners()
   {
-    for (const char *kw : eqkeywords) at[(uint8_t)kw[0]] = true;
+    for (const char *kw : eqkeywords) word[(uint8_t)kw[0]] = kw, at[(uint8_t)kw[0]] = true;
     at['T'] = at['P'] = true;
   }
 };
@@ -124,8 +125,8 @@ static bool nokeyword()
   int p = stmtpos;
   uint8_t first = p < stmtlen ? stmtbuf[p] : 0;
   if (openers.at[first]) {
-    for (const char *kw : eqkeywords)
-      if (first == (uint8_t)kw[0] && textat(p, kw)) return false;
+    const char *kw = openers.word[first];
+    if (kw && textat(p, kw)) return false;
     if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
     if (first == 'P' && (dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") &&
         p + 9 < stmtlen && stmtbuf[p + 9] != '_')
