@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-const stmtkey stmtkeys[NSTMTKEYS + 1] = {
+constexpr stmtkey stmtkeys[NSTMTKEYS + 1] = {
 #define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) \
   {kw, ty, io, db, SK_##kind, f77, f90, latest, own},
 #include "stmtkeys.def"
@@ -25,6 +25,7 @@ static bool indexbuilt;
 // a mask of those it has, tested against eight statement bytes at one compare. Only keywords of
 // which one begins the other can both stand at a place, and the longer must be tried first; the
 // rest of a list is free, and the shorter keywords, the common statements among them, go first.
+// The lists depend on the table alone: they are built by the compiler, not at every start.
 constexpr int NCLASS = 27;
 constexpr int NLISTS = 26 * NCLASS * NCLASS;
 constexpr int MAXLISTROWS = 512; // list entries: a two-letter keyword fills every list of its pair
@@ -33,8 +34,6 @@ struct keyprobe {
   uint64_t head, mask;
   int16_t len, row;
 };
-static int16_t liststart[NLISTS + 1];
-static keyprobe listprobes[MAXLISTROWS];
 static bool keyletters[NSTMTKEYS]; // a fixed-form name that begins with the keyword runs on past it
 static const stmtkey *bykind[NSTMTKEYS + 1];
 
@@ -51,75 +50,115 @@ struct classtab {
 };
 static constexpr classtab keyclass;
 
-static int charclass(uint8_t c) { return keyclass.of[c]; }
+static constexpr int charclass(uint8_t c) { return keyclass.of[c]; }
 
-static int keylen(int r) { return (int)strlen(stmtkeys[r].keyword); }
+static constexpr int keylen(int r)
+{
+  int n = 0;
+  while (stmtkeys[r].keyword[n]) n++;
+  return n;
+}
+
+// Keyword r begins with the first len characters of keyword i.
+static constexpr bool beginswith(int i, int r, int len)
+{
+  for (int k = 0; k < len; k++)
+    if (stmtkeys[i].keyword[k] != stmtkeys[r].keyword[k]) return false;
+  return true;
+}
 
 // The order of row r in its lists: after every longer keyword that begins with its own (all of
-// its letter), then by length.
+// its letter, rows from..to), then by length.
 constexpr int RANKSTEP = 100; // more than any keyword's length
-static int listrank(int r, int letter)
+static constexpr int listrank(int r, int from, int to)
 {
   int count = 0, len = keylen(r);
-  for (int i = keyindex[letter]; i < keyindex[letter + 1]; i++)
-    if (keylen(i) > len && strncmp(stmtkeys[i].keyword, stmtkeys[r].keyword, (size_t)len) == 0) count++;
+  for (int i = from; i < to; i++)
+    if (keylen(i) > len && beginswith(i, r, len)) count++;
   return count * RANKSTEP + len;
 }
 
-static keyprobe probeof(int r)
+// The probe of row r: its first bytes as an eight-byte load of the statement would hold them.
+static constexpr keyprobe probeof(int r)
 {
-  static const uint8_t ones[PROBEBYTES] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
   keyprobe k{0, 0, (int16_t)keylen(r), (int16_t)r};
-  size_t n = k.len < PROBEBYTES ? (size_t)k.len : PROBEBYTES;
-  memcpy(&k.head, stmtkeys[r].keyword, n);
-  memcpy(&k.mask, ones, n);
+  int n = k.len < PROBEBYTES ? k.len : PROBEBYTES;
+  for (int i = 0; i < n; i++) {
+    int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (PROBEBYTES - 1 - i);
+    k.head |= (uint64_t)(uint8_t)stmtkeys[r].keyword[i] << shift;
+    k.mask |= (uint64_t)0xff << shift;
+  }
   return k;
 }
 
-static void indexlists()
+struct keylists {
+  int first[NKEYINDEX] = {}; // the first row of each letter, then the blank row
+  int16_t start[NLISTS + 1] = {};
+  keyprobe probes[MAXLISTROWS] = {};
+  bool ok = true; // every keyword has two characters or more and the entries fit
+};
+
+static constexpr keylists buildlists()
 {
-  for (int r = 0; r < NSTMTKEYS; r++) {
-    if (keylen(r) < 2 || keylen(r) >= RANKSTEP) interr("indexkey"); // one letter would fill every list of its letter
-    keyletters[r] = true;
-    for (const char *p = stmtkeys[r].keyword; *p; p++) keyletters[r] &= *p >= 'A' && *p <= 'Z';
+  keylists t{};
+  int *first = t.first, r = 0;
+  for (int i = 0; i < 26; i++) {
+    first[i] = r;
+    while (r < NSTMTKEYS && stmtkeys[r].keyword[0] == 'A' + i) r++;
   }
+  first[26] = r;
+  for (int k = 0; k < NSTMTKEYS; k++)
+    if (keylen(k) < 2 || keylen(k) >= RANKSTEP) t.ok = false; // one letter would fill every list of its letter
   int n = 0;
   for (int pair = 0; pair < 26 * NCLASS; pair++) {
     int letter = pair / NCLASS, second = pair % NCLASS;
-    int16_t rows[NSTMTKEYS];
-    int rank[NSTMTKEYS];
+    int16_t rows[NSTMTKEYS] = {};
+    int rank[NSTMTKEYS] = {};
     int m = 0;
-    for (int r = keyindex[letter]; r < keyindex[letter + 1]; r++) {
-      if (charclass((uint8_t)stmtkeys[r].keyword[1]) != second) continue;
-      rows[m] = (int16_t)r;
-      rank[m] = listrank(r, letter);
+    for (int k = first[letter]; k < first[letter + 1]; k++) {
+      if (charclass((uint8_t)stmtkeys[k].keyword[1]) != second) continue;
+      rows[m] = (int16_t)k;
+      rank[m] = listrank(k, first[letter], first[letter + 1]);
       for (int j = m++; j > 0 && rank[j - 1] > rank[j]; j--) { // by rank, table order among equals
         std::swap(rank[j - 1], rank[j]);
         std::swap(rows[j - 1], rows[j]);
       }
     }
     for (int third = 0; third < NCLASS; third++) {
-      liststart[pair * NCLASS + third] = (int16_t)n;
+      t.start[pair * NCLASS + third] = (int16_t)n;
       for (int i = 0; i < m; i++) {
         const char *kw = stmtkeys[rows[i]].keyword;
         if (kw[2] != 0 && charclass((uint8_t)kw[2]) != third) continue;
-        if (n == MAXLISTROWS) interr("indexkey");
-        listprobes[n++] = probeof(rows[i]);
+        if (n == MAXLISTROWS) {
+          t.ok = false;
+          return t;
+        }
+        t.probes[n++] = probeof(rows[i]);
       }
     }
   }
-  liststart[NLISTS] = (int16_t)n;
+  t.start[NLISTS] = (int16_t)n;
+  return t;
+}
+
+static constexpr keylists keylist = buildlists();
+static_assert(keylist.ok, "a keyword of one character, or more list entries than MAXLISTROWS");
+static constexpr const int16_t *liststart = keylist.start;
+static constexpr const keyprobe *listprobes = keylist.probes;
+
+static void markletters()
+{
+  for (int r = 0; r < NSTMTKEYS; r++) {
+    keyletters[r] = true;
+    for (const char *p = stmtkeys[r].keyword; *p; p++) keyletters[r] &= *p >= 'A' && *p <= 'Z';
+  }
 }
 
 void indexkey()
 {
-  int r = 0;
-  for (int i = 0; i < 26; i++) {
-    keyindex[i] = r;
-    while (r < NSTMTKEYS && stmtkeys[r].keyword[0] == 'A' + i) r++;
-  }
-  keyindex[26] = r;
-  indexlists();
+  for (int i = 0; i < NKEYINDEX; i++) keyindex[i] = keylist.first[i];
+  int r = keyindex[26];
+  markletters();
   for (const stmtkey *&k : bykind) k = nullptr;
   if (r != NSTMTKEYS || stmtkeys[r].keyword[0] != ' ' || stmtkeys[r].keyword[1] != 0) interr("indexkey");
   for (int k = 0; k < NSTMTKEYS; k++) {
