@@ -1043,15 +1043,38 @@ int dfltcode(int code)
   return default_types[kw] ? default_types[kw] : usualcode(kw);
 }
 
-// Lower-bound bisection, so that a name with two rows is found at its first row first.
+// Each name's first row by hash: every function reference and call asks for its name's rows, and
+// bisecting the table cost nine string comparisons a time. The rows of one name stand together.
+constexpr int INTRSLOTS = 2048; // open addressing, at least twice the table's names
+static_assert(INTRSLOTS >= 2 * NINTRNAMES && (INTRSLOTS & (INTRSLOTS - 1)) == 0);
+static int16_t intrslots[INTRSLOTS]; // a name's first row + 1; 0 free
+static bool intrindexed;
+
+static uint32_t intrhash(const char *name)
+{
+  uint32_t h = 2166136261u; // FNV-1a
+  for (; *name; name++) h = (h ^ (unsigned char)*name) * 16777619u;
+  return h & (INTRSLOTS - 1);
+}
+
+static void indexintr()
+{
+  for (const intrname *r = intrtable; r < intrtable_end; r++) {
+    if (r > intrtable && strcmp(r[-1].name, r->name) == 0) continue;
+    uint32_t s = intrhash(r->name);
+    while (intrslots[s]) s = (s + 1) & (INTRSLOTS - 1);
+    intrslots[s] = (int16_t)(r - intrtable + 1);
+  }
+  intrindexed = true;
+}
+
 const intrname *intrsearch(const char *name, const intrname *row)
 {
-  const intrname *lo = row ? row + 1 : intrtable;
-  const intrname *hi = intrtable_end;
-  while (lo < hi) {
-    const intrname *mid = lo + (hi - lo) / 2;
-    if (strcmp(mid->name, name) < 0) lo = mid + 1;
-    else hi = mid;
+  if (row) return row + 1 < intrtable_end && strcmp(row[1].name, name) == 0 ? row + 1 : nullptr;
+  if (!intrindexed) indexintr();
+  for (uint32_t s = intrhash(name); intrslots[s]; s = (s + 1) & (INTRSLOTS - 1)) {
+    const intrname *r = intrtable + intrslots[s] - 1;
+    if (strcmp(r->name, name) == 0) return r;
   }
-  return lo < intrtable_end && strcmp(lo->name, name) == 0 ? lo : nullptr;
+  return nullptr;
 }
