@@ -9,6 +9,8 @@
 #include "../reader/reader.h"
 #include "../statements/statements.h"
 
+#include <vector>
+
 struct usagecheck {
   int32_t msg;
   uint8_t onlypointees;
@@ -197,13 +199,38 @@ static bool rowskipped(int msg)
   return (msg == 739 || msg == 740) && langlevel == 1;
 }
 
+// Whether some row may report the symbol: what rowtest and the implicit-type row ask, without the
+// details that only narrow it. Most names of a unit are variables both set and referenced, or
+// procedures, which no row reports.
+static bool reportable(const locsym *s)
+{
+  uint64_t u = s->usage;
+  if ((s->attrs & (SA_INTENT_IN | SA_INTENT_OUT)) || (u & LABELBITS)) return true;
+  if ((s->flags & CP_TYPIMP) && (s->sclass == SC_VAR || s->sclass == SC_FUNC)) return true;
+  if (s->sclass != SC_UNK && !isvar(s)) return false;
+  if ((u & (QB_SET | QB_REF | QB_INDET | QB_DUM | QB_INIT | QB_INDINIT)) == QB_REF) return true;
+  if ((u & (QB_SET | QB_REF | QB_INDET | QB_DUM)) == QB_SET) return true;
+  return !(u & (ORDINARYBITS | QB_ALLOC | QB_DEALLOC));
+}
+
+// The rows walk only the symbols some row may report, in the level's order; a report changes no
+// symbol, so the set is taken once, for the first row that runs.
 static void runrows(rowset set)
 {
   if (scopelevel < 1 || scopelevel > MAXSCOPE || !scopes[scopelevel].symhead) return;
   bool host = set == ROWS_HOSTEND;
+  static std::vector<locsym *> asked;
+  bool taken = false;
   for (const usagecheck &row : usagechecks) {
     if (!rowinset(row.msg, set) || rowskipped(row.msg)) continue;
-    for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) {
+    if (!taken) {
+      asked.clear();
+      for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext)
+        if (reportable(s)) asked.push_back(s);
+      if (asked.empty()) return;
+      taken = true;
+    }
+    for (locsym *s : asked) {
       if (!passes(row, s)) continue;
       if (row.msg == 125) {
         if ((s->sclass == SC_VAR || s->sclass == SC_FUNC) && (s->flags & CP_TYPIMP)) {

@@ -1,7 +1,7 @@
 // End-of-unit reports seen from the command line: statement labels defined and never referenced,
 // reported once per unit in a host and its internal procedure, a file of many hosts with
-// internal procedures, whose units are released at each END, and the uses and types of variables
-// that are a whole operand on their own.
+// internal procedures, whose units are released at each END, the uses and types of variables
+// that are a whole operand on their own, and the rows that report set and referenced variables.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +75,25 @@ TEST(UsageReports, LoneVariableOperands)
     EXPECT_EQ(r.status, 3) << c.args << "\n" << r.out << r.err;
     expectparts(r, c.expect, c.absent, c.args, true);
     expectcounts(r.out, c.counts, c.args);
+  }
+}
+
+// Rows that report variables set and referenced as most are: a label variable also used as an
+// ordinary one, a dummy used as a label variable, and dummies against their INTENT.
+TEST(UsageReports, RowsOfSetAndReferencedVariables)
+{
+  struct Case { const char *file; const char *expect; const char *counts; };
+  static const Case cases[] = {
+    {"usage/labelvars.f",
+     "Variable K is used both as a label variable|Variable M is used both as a label variable|"
+     "Dummy argument M is used as a label variable|Variable L is set to a label but never used",
+     "194:2 195:1 193:1 192:0"},
+    {"usage/intents.f90",
+     "INTENT(IN) dummy argument A is defined|INTENT(OUT) dummy argument B is never defined", "739:1 740:1"},
+  };
+  for (const Case &c : cases) {
+    runresult r = runquarn({"-u", "-w", fixture(c.file)});
+    expectparts(r, c.expect, "", c.file);
+    expectcounts(r.out, c.counts, c.file);
   }
 }
