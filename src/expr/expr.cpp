@@ -184,14 +184,17 @@ static uint32_t litflags(const analysis *a, uint32_t flags)
   return flags | ((a->work & EXO_CONSTVAL) ? GM_VALUE : 0);
 }
 
-// A literal at the current token, or with rescan read again from the operand start.
-static int literal(analysis *a, bool rescan)
+// A literal at the current token, or with rescan read again from the operand start; a named
+// constant given is the one the operand names.
+static int literal(analysis *a, bool rescan, locsym *named = nullptr)
 {
   uint32_t flags = litflags(a, GM_REPORT | GM_KINDERR | (rescan ? 0 : GM_TOKREAD));
   if (rescan) stmtpos = (int)a->cur.start;
   bool charconst = !rescan && tokkind == TT_CHAR;
   opvalue &v = a->cur.val;
-  if (!getmeta(flags, &v.type, &v.value, &v.known)) return fail(69, (int)a->cur.start);
+  int cat = named ? getnamedconst(named, flags, &v.type, &v.value, &v.known)
+                  : getmeta(flags, &v.type, &v.value, &v.known);
+  if (!cat) return fail(69, (int)a->cur.start);
   if (!(a->work & EX_VALUE)) return fail(8, (int)a->cur.start);
   if (charconst) expres.charlit = 1;
   valueop(a);
@@ -574,7 +577,8 @@ static bool scalarvalue(const analysis *a, const locsym *s)
   return !(a->work & EX_SCALAR) || !lonedesig(a, false);
 }
 
-static int takescalar(analysis *a, locsym *s)
+// What a designator without parts leaves of its own: no substring range and no component path.
+static void partless()
 {
   substrflag = 0;
   substrlen = 0;
@@ -582,6 +586,11 @@ static int takescalar(analysis *a, locsym *s)
   expres.pathstart = expres.pathend = 0;
   expres.npath = 0;
   msgloc(tokpos);
+}
+
+static int takescalar(analysis *a, locsym *s)
+{
+  partless();
   desigkept &k = a->kept;
   k.lastdt = k.base = nullptr;
   k.pathstart = k.pathend = 0;
@@ -600,6 +609,16 @@ static int takescalar(analysis *a, locsym *s)
   return PH_OPERATOR;
 }
 
+// A scalar named constant of an intrinsic type followed by no parenthesis and no constant, where a
+// value is taken: the designator step would find it a value and read it again as a literal, which
+// finds it by its name once more.
+static bool namedscalar(const analysis *a, const locsym *s)
+{
+  if (!s || s->sclass != SC_PAR || s->type.code == DT_REC || s->type.code == DT_REC90) return false;
+  uint8_t c = nextchar(stmtpos);
+  return c != '(' && c != 'a' && c != 'q' && (a->work & (EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY));
+}
+
 static int designator(analysis *a)
 {
   locsym *sym;
@@ -613,6 +632,10 @@ static int designator(analysis *a)
     locsym *s = a->named ? a->looked : loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
     a->named = false;
     if (nextchar(stmtpos) != '(' && scalarvalue(a, s)) return takescalar(a, s);
+    if (namedscalar(a, s)) {
+      partless();
+      return literal(a, true, s);
+    }
     cls = expdesigof(s, a->work, &sym, &rank, &isconst, &known, &value, &count);
   } else {
     cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);

@@ -323,6 +323,9 @@ enum litcat {
 constexpr int LITDEPTH = 6; // literals scanned inside literals (complex parts, kind suffixes)
 
 int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
+// getmeta of a token that is the name of the scalar named constant sym, looked up already and
+// followed by no constant or parenthesis, without flag GM_KINDCHAR: the name is not looked up again.
+int getnamedconst(locsym *sym, uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
 
 // ======================================================================================
 // Argument checks against dummy arguments (declmod.cpp, argmatrix.cpp, argcheck.cpp,

@@ -541,7 +541,8 @@ static int scanlit(const litscan &ls)
   }
 }
 
-int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known)
+// One scan between its start and its answer; a named constant given is the token's reading.
+static int scan(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known, locsym *named)
 {
   *type = typedesc{};
   *value = cvalue{};
@@ -551,7 +552,8 @@ int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known)
   tokstate entry = savestate();
   if (!(flags & GM_TOKREAD)) gettok();
   litdepth++;
-  int cat = scanlit(litscan{flags, type, value, known});
+  litscan ls{flags, type, value, known};
+  int cat = named ? namedconst(ls, named) : scanlit(ls);
   litdepth--;
   if (cat == LIT_NONE) {
     restorestate(entry);
@@ -559,4 +561,42 @@ int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known)
     *known = 0;
   }
   return cat;
+}
+
+constexpr int SHORTDIGITS = 9; // digits of a decimal integer that cannot overflow, read in place
+
+// The most frequent literal, a short decimal integer read already and followed by no byte that
+// makes it another literal (a base, a real, an octal, a kind or an I or J suffix), is read here
+// as the general scan reads it; false leaves it to that scan.
+static bool shortint(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known)
+{
+  int p = tokpos, n = toklen;
+  if (tokkind != TT_INT || !(flags & GM_TOKREAD) || n > SHORTDIGITS || litdepth >= LITDEPTH) return false;
+  uint8_t c = stmtbuf[p + n];
+  if (c == '#' || c == '.' || c == 'B' || c == 'D' || c == 'E' || c == 'Q' || c == '_' || c == 'I' || c == 'J')
+    return false;
+  int64_t v = 0;
+  for (int i = 0; i < n; i++) {
+    uint8_t d = stmtbuf[p + i];
+    if (!isdigitc(d)) return false;
+    v = v * 10 + (d - '0');
+  }
+  kindfamily = 0;
+  *value = cvalue{};
+  litscan ls{flags, type, value, known};
+  setsized(ls, inttype(v, n));
+  setint(ls, v);
+  stmtpos = p + n;
+  return true;
+}
+
+int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known)
+{
+  if (shortint(flags, type, value, known)) return LIT_INT;
+  return scan(flags, type, value, known, nullptr);
+}
+
+int getnamedconst(locsym *sym, uint32_t flags, typedesc *type, cvalue *value, uint32_t *known)
+{
+  return scan(flags, type, value, known, sym);
 }

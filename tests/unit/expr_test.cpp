@@ -573,6 +573,46 @@ TEST_F(Expr, ScalarOperandsAfterOthers)
   EXPECT_TRUE(i->usage & QB_REF);
 }
 
+// A scalar named constant operand takes its value and type, alone or beside others, and is marked
+// referenced; one with a substring range keeps the designator step.
+TEST_F(Expr, NamedConstantOperands)
+{
+  locsym *n = var("N", DT_INT);
+  n->sclass = SC_PAR;
+  cvalue *nv = (cvalue *)qcalloc(localpool, sizeof(cvalue));
+  nv->i = 5;
+  n->members.value = nv;
+  locsym *c = var("CS", DT_CHAR, 5);
+  c->sclass = SC_PAR;
+  cvalue *cv = (cvalue *)qcalloc(localpool, sizeof(cvalue));
+  cv->text = "HELLO";
+  c->members.value = cv;
+  var("I", DT_INT);
+  struct { const char *text; uint32_t accepted; bool known; int64_t value; int code; int len; } cases[] = {
+    {"N", VALUE | EX_SCALAR, true, 5, DT_INT, 0},   {"N+1", VALUE, true, 6, DT_INT, 0},
+    {"2*N", VALUE, true, 10, DT_INT, 0},            {"I+N", VALUE, false, 0, DT_INT, 0},
+    {"(N)", VALUE, true, 5, DT_INT, 0},             {"CS(2:3)//'X'", VALUE, false, 0, DT_CHAR, 3},
+    {"CS//'X'", VALUE, true, 0, DT_CHAR, 6},
+  };
+  for (const auto &k : cases) {
+    n->usage = c->usage = 0;
+    EXPECT_EQ(run(k.text, k.accepted), EX_VALUE) << k.text;
+    EXPECT_TRUE(raisedmsgs().empty()) << k.text;
+    EXPECT_EQ(expres.known != 0, k.known) << k.text;
+    if (k.known && k.code == DT_INT) {
+      EXPECT_EQ(expres.value.i, k.value) << k.text;
+    }
+    EXPECT_EQ(expres.type.code, k.code) << k.text;
+    if (k.len) {
+      EXPECT_EQ(PGetQCharsize(&expres.type), k.len) << k.text;
+    }
+    EXPECT_TRUE((n->usage | c->usage) & QB_REF) << k.text;
+    EXPECT_EQ(stmtpos, stmtlen) << k.text;
+  }
+  EXPECT_EQ(run("N", EX_SCALAR), 0u);
+  EXPECT_EQ(numbers(), std::vector<int>{8});
+}
+
 TEST_F(Expr, ComplexLiteralsAfterTheTrial)
 {
   struct { const char *text; int code; double re, im; } cases[] = {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -303,6 +304,61 @@ TEST_F(Literals, KindPrefixedCharacters)
   s = scan("NOPE_'xy'", EXPRFLAGS | GM_KINDCHAR);
   EXPECT_EQ(s.cat, LIT_CHAR);
   EXPECT_EQ(countmsg(732), 1);
+}
+
+// A literal whose first token is read already answers as the scan that reads it: short integers
+// taken in place, and those followed by what makes them another literal or too long to read so.
+TEST_F(Literals, TokenReadAnswersAsTheScan)
+{
+  const char *texts[] = {"7",  "32767", "32768", "123456789", "1234567890", "99999999999999999999",
+                         "012345", "1.5", "1.EQ.2", "3B", "1E2", "1D0", "1Q0", "2_4", "5I", "5J",
+                         "7+1", "7)", "16#1F", "7_'AB'"};
+  for (int d : {0x0, 0x2, 0x4, 0x40, 0x80, 0x10000, DIA_DEC}) {
+    dialect = d;
+    for (const char *text : texts) {
+      SCOPED_TRACE(std::string(text) + " in dialect " + std::to_string(d));
+      scanned whole = scan(text);
+      std::vector<raisedmsg> wholemsgs = raisedmsgs();
+      clearmsgs();
+      fillstmt("", text);
+      gettok();
+      scanned read{};
+      read.cat = getmeta(EXPRFLAGS | GM_TOKREAD, &read.type, &read.value, &read.known);
+      read.end = stmtpos;
+      EXPECT_EQ(read.cat, whole.cat);
+      EXPECT_EQ(read.type.code, whole.type.code);
+      EXPECT_EQ(read.type.kind, whole.type.kind);
+      EXPECT_EQ(PGetQCharsize(&read.type), PGetQCharsize(&whole.type));
+      EXPECT_EQ(read.known, whole.known);
+      if (whole.known && whole.cat == LIT_INT) {
+        EXPECT_EQ(read.value.i, whole.value.i);
+      }
+      EXPECT_EQ(read.end, whole.end);
+      EXPECT_EQ(raisedmsgs().size(), wholemsgs.size());
+      clearmsgs();
+    }
+  }
+}
+
+// A named constant looked up already reads as the scan that looks its name up.
+TEST_F(Literals, NamedConstantLookedUpAnswersAsTheScan)
+{
+  locsym *n = intconst("N", 5, TK_INTEGER);
+  scanned whole = scan("N");
+  n->usage = 0;
+  kindfamily = 0;
+  fillstmt("", "N");
+  scanned named{};
+  named.cat = getnamedconst(n, EXPRFLAGS, &named.type, &named.value, &named.known);
+  named.end = stmtpos;
+  EXPECT_EQ(named.cat, LIT_PARAM);
+  EXPECT_EQ(named.cat, whole.cat);
+  EXPECT_EQ(named.type.code, whole.type.code);
+  EXPECT_EQ(named.value.i, 5);
+  EXPECT_EQ(named.known, whole.known);
+  EXPECT_EQ(named.end, whole.end);
+  EXPECT_EQ(kindfamily, TK_INTEGER);
+  EXPECT_TRUE(n->usage & QB_REF);
 }
 
 TEST_F(Literals, NamedConstantsAndConstructors)
