@@ -606,8 +606,7 @@ static uint32_t refused(locsym **sym, int32_t *rank, uint32_t *isconst, uint32_t
   return 0;
 }
 
-// What a designator starts from: no substring range and no component path.
-static void desigreset()
+void desigreset()
 {
   substrflag = 0;
   substrlen = 0;

@@ -580,11 +580,7 @@ static bool scalarvalue(const analysis *a, const locsym *s)
 // What a designator without parts leaves of its own: no substring range and no component path.
 static void partless()
 {
-  substrflag = 0;
-  substrlen = 0;
-  expres.lastdt = expres.base = nullptr;
-  expres.pathstart = expres.pathend = 0;
-  expres.npath = 0;
+  desigreset();
   msgloc(tokpos);
 }
 

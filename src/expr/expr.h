@@ -298,6 +298,7 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
 int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos); // 0 or -2
 int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int64_t *count);
 int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2
+void desigreset();          // what a designator starts from: no substring range and no component path
 bool hascolon();            // the parenthesised list ahead holds a ":" at its own level
 
 // ======================================================================================

@@ -101,6 +101,27 @@ struct Args : ::testing::Test {
 
 using ints = std::vector<int>;
 
+// An intrinsic reference analysed as a value without messages: its result type and folded value.
+struct foldcase {
+  const char *text;
+  int type;
+  bool known;
+  int64_t value;
+};
+
+template <size_t N> void expectfolds(const foldcase (&cases)[N])
+{
+  for (const foldcase &c : cases) {
+    EXPECT_EQ(Args::run(c.text), EX_VALUE) << c.text;
+    EXPECT_TRUE(raisedmsgs().empty()) << c.text;
+    EXPECT_EQ(dfltcode(expres.type.code), c.type) << c.text;
+    EXPECT_EQ(expres.known != 0, c.known) << c.text;
+    if (c.known) {
+      EXPECT_EQ(expres.value.i, c.value) << c.text;
+    }
+  }
+}
+
 TEST_F(Args, TypeRulesOfIntrinsicArguments)
 {
   var("R", DT_REAL);
@@ -152,7 +173,7 @@ TEST_F(Args, FoldsAndResultTypes)
   var("X", DT_REAL);
   var("D", DT_DBLE);
   var("C", DT_CPX);
-  struct { const char *text; int type; bool known; int64_t value; } cases[] = {
+  const foldcase cases[] = {
     {"MOD(P=3, A=7)", DT_I4, true, 1},      {"LEN(ADJUSTL(S))", DT_I4, true, 12},
     {"LEN(TRIM(S))", DT_I4, false, 0},      {"MAX(I, 2)", DT_I4, false, 0},
     {"MAX(1.0D0, D)", DT_R8, false, 0},     {"MIN(3, 1, 2)", DT_I4, true, 1},
@@ -163,15 +184,7 @@ TEST_F(Args, FoldsAndResultTypes)
     {"MAX(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, "
      "26, 27, 28, 29, 30, 31, 32)", DT_I4, true, 32},
   };
-  for (const auto &c : cases) {
-    EXPECT_EQ(run(c.text), EX_VALUE) << c.text;
-    EXPECT_TRUE(raisedmsgs().empty()) << c.text;
-    EXPECT_EQ(dfltcode(expres.type.code), c.type) << c.text;
-    EXPECT_EQ(expres.known != 0, c.known) << c.text;
-    if (c.known) {
-      EXPECT_EQ(expres.value.i, c.value) << c.text;
-    }
-  }
+  expectfolds(cases);
   run("MIN('B', 'A')");
   ASSERT_TRUE(expres.known);
   EXPECT_EQ(std::string(expres.value.text, 1), "A");
@@ -187,22 +200,12 @@ TEST_F(Args, IntrinsicsMetInTurnKeepTheirOwnRows)
   var("I", DT_INT);
   var("D", DT_DBLE);
   var("C", DT_CPX);
-  struct { const char *text; int type; bool known; int64_t value; } cases[] = {
+  const foldcase cases[] = {
     {"MAX(3, 5)", DT_I4, true, 5},  {"EXP(D)", DT_R8, false, 0},   {"IAND(6, 3)", DT_I4, true, 2},
     {"MOD(7, 4)", DT_I4, true, 3},  {"CONJG(C)", DT_C8, false, 0}, {"ABS(-4)", DT_I4, true, 4},
     {"NINT(D)", DT_I4, false, 0},   {"SIGN(D, D)", DT_R8, false, 0}, {"ICHAR('A')", DT_I4, true, 65},
   };
-  for (int round = 0; round < 2; round++) {
-    for (const auto &c : cases) {
-      EXPECT_EQ(run(c.text), EX_VALUE) << c.text;
-      EXPECT_TRUE(raisedmsgs().empty()) << c.text;
-      EXPECT_EQ(dfltcode(expres.type.code), c.type) << c.text;
-      EXPECT_EQ(expres.known != 0, c.known) << c.text;
-      if (c.known) {
-        EXPECT_EQ(expres.value.i, c.value) << c.text;
-      }
-    }
-  }
+  for (int round = 0; round < 2; round++) expectfolds(cases);
 }
 
 // The call records serve the listings: a pass that reports nothing keeps none, and the
