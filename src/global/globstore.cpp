@@ -84,8 +84,6 @@ void setrundate()
 void opensymt()
 {
   closesymt();
-  symtcnt = memlimit = 0;
-  spilled = false;
   nblocktab = glocapacity / SYMTBLOCK;
   blocks = (unsigned char **)calloc((size_t)(nblocktab > 0 ? nblocktab : 1), sizeof *blocks);
   if (!blocks) sysmsg("@F-NOMEM", "malloc failed in opensymt");
@@ -104,6 +102,9 @@ void closesymt()
   free(blocks);
   blocks = nullptr;
   nblocks = nblocktab = 0;
+  // A closed store holds no record: a read finds none instead of a freed block.
+  symtcnt = memlimit = 0;
+  spilled = false;
   symtopen = false;
 }
 

@@ -96,6 +96,12 @@ TEST_F(Globstore, OutOfRangeRecordsAreFatal)
   EXPECT_EXIT(writesymt(3, rec), testing::ExitedWithCode(4), "illegal symbol table write");
   EXPECT_EQ(readsymhdr(0, rec), nullptr);
   EXPECT_EQ(readsymhdr(2, rec), nullptr);
+  // A closed store has no records left: its blocks are gone, so nothing may be read from them.
+  ASSERT_NE(readsymhdr(1, rec), nullptr);
+  closesymt();
+  EXPECT_EQ(symtcount(), 0);
+  EXPECT_EQ(readsymhdr(1, rec), nullptr);
+  EXPECT_EXIT(readsymt(1, rec), testing::ExitedWithCode(4), "readsymt \\(rec #1\\)");
 }
 
 TEST_F(Globstore, LongRecordsReadBackWhole)
