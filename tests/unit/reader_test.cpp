@@ -320,16 +320,16 @@ struct FlagCase {
 };
 
 static const FlagCase flagcases[] = {
-  {"blanks between words", "      X = A + B\n", "t.f", "01111000"},
-  {"after a longer statement", "      CALL FOO(A, B, C, D, E, F)\n      Y=C+D\n", "t.f", "00000000"},
-  {"blank at the end", "      X = 1 \n", "t.f", "011100"},
-  {"line break, then a blank", "      X = AB\n     & CD\n", "t.f", "011030000"},
-  {"blank in a Hollerith count", "      CALL F(1 2HABCDEFGHIJKL)\n", "t.f", "0000100000000000000000000000"},
-  {"blank before a Hollerith count", "      CALL F( 12HABCDEFGHIJKL)\n", "t.f", "0000101000000000000000000000"},
-  {"blanks inside a constant", "      X = ' A B '\n", "t.f", "0110000000000000"},
-  {"free-form join", "X = AB &\n  & CD\n", "t.f90", "011010000"},
-  {"the statement after a split", "A = 1 ; B=2\n", "t.f90", "000000"},
-  {"blank at the end after a split", "A = 1 ; B=2 \n", "t.f90", "000100"},
+  {"blanks between words",           "      X = A + B\n",                               "t.f",   "01111000"},
+  {"after a longer statement",       "      CALL FOO(A, B, C, D, E, F)\n      Y=C+D\n", "t.f",   "00000000"},
+  {"blank at the end",               "      X = 1 \n",                                  "t.f",   "011100"},
+  {"line break, then a blank",       "      X = AB\n     & CD\n",                       "t.f",   "011030000"},
+  {"blank in a Hollerith count",     "      CALL F(1 2HABCDEFGHIJKL)\n",                "t.f",   "0000100000000000000000000000"},
+  {"blank before a Hollerith count", "      CALL F( 12HABCDEFGHIJKL)\n",                "t.f",   "0000101000000000000000000000"},
+  {"blanks inside a constant",       "      X = ' A B '\n",                             "t.f",   "0110000000000000"},
+  {"free-form join",                 "X = AB &\n  & CD\n",                              "t.f90", "011010000"},
+  {"the statement after a split",    "A = 1 ; B=2\n",                                   "t.f90", "000000"},
+  {"blank at the end after a split", "A = 1 ; B=2 \n",                                  "t.f90", "000100"},
 };
 
 TEST_F(Reader, BlankAndLineBreakFlags)
