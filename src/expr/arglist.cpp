@@ -48,25 +48,12 @@ static uint32_t sfdummies(const locsym *sym)
   return n;
 }
 
-// The first name row of each intrinsic callee met, by the name's hash: a program calls a few
-// intrinsics over and over, and the table is fixed, so a name found in its slot is not searched
-// for again.
-constexpr int INTRSLOTS = 64; // slots of intrinsic names; a name meeting another in its slot replaces it
-static const intrname *intrslots[INTRSLOTS];
-
-static const intrname *firstrow(const char *name)
-{
-  const intrname *&slot = intrslots[hashname(name, MAXNAME) & (INTRSLOTS - 1)];
-  if (!slot || strcmp(slot->name, name) != 0) slot = intrsearch(name);
-  return slot;
-}
-
 // The first available form of an intrinsic callee; a callee the table does not know cannot be one.
 static void intrinsicsetup(callstate *cs)
 {
   locsym *sym = cs->sym;
   const char *name = symname(sym);
-  const intrname *row = firstrow(name);
+  const intrname *row = intrsearch(name);
   if (!row) interr("arglist (phantom intrinsic)");
   const intrdesc *form = intrfirst(row);
   while (!form && (row = intrsearch(name, row))) form = intrfirst(row);

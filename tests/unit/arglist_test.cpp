@@ -194,7 +194,7 @@ TEST_F(Args, FoldsAndResultTypes)
   EXPECT_EQ(std::string(expres.value.text, 1), "B");
 }
 
-// Names met one after another that share a slot of the kept name rows each find their own.
+// Intrinsics referenced one after another, twice over, each find their own rows.
 TEST_F(Args, IntrinsicsMetInTurnKeepTheirOwnRows)
 {
   var("I", DT_INT);
