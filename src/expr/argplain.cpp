@@ -317,7 +317,7 @@ static int vmsargument(callstate *cs, actarg *a, int vms)
 
 int plainargument(callstate *cs, actarg *a)
 {
-  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : uint8_t('\n');
+  uint8_t c = nextchar(stmtpos);
   if (c == ',' || c == ')' || c == '*' || c == '&') {
     int r = c == ',' || c == ')' ? 0 : altreturn(cs, a);
     if (r == 0) formcheck(cs, a, 0, 0);

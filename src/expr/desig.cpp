@@ -15,7 +15,6 @@ int substrlen;
 
 static bool f90() { return langlevel != 1; }
 
-static uint8_t nextchar(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
 
 static void badmsg(locsym *sym, int number, int pos)

@@ -136,7 +136,6 @@ enum phase {
 
 static bool f90() { return langlevel != 1; }
 
-static uint8_t nextchar(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
 
 static int fail(int number, int pos)
@@ -608,10 +607,9 @@ static int takescalar(analysis *a, locsym *s)
 // A scalar named constant of an intrinsic type followed by no parenthesis and no constant, where a
 // value is taken: the designator step would find it a value and read it again as a literal, which
 // finds it by its name once more.
-static bool namedscalar(const analysis *a, const locsym *s)
+static bool namedscalar(const analysis *a, const locsym *s, uint8_t c)
 {
   if (!s || s->sclass != SC_PAR || s->type.code == DT_REC || s->type.code == DT_REC90) return false;
-  uint8_t c = nextchar(stmtpos);
   return c != '(' && c != 'a' && c != 'q' && (a->work & (EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY));
 }
 
@@ -623,12 +621,13 @@ static int designator(analysis *a)
   cvalue value;
   int64_t count;
   uint32_t cls;
-  if (a->named || (tokkind == TT_NAME && nextchar(stmtpos) != '(')) {
+  uint8_t next = nextchar(stmtpos);
+  if (a->named || (tokkind == TT_NAME && next != '(')) {
     // A name without parentheses is looked up once, for the designator step too.
     locsym *s = a->named ? a->looked : loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
     a->named = false;
-    if (nextchar(stmtpos) != '(' && scalarvalue(a, s)) return takescalar(a, s);
-    if (namedscalar(a, s)) {
+    if (next != '(' && scalarvalue(a, s)) return takescalar(a, s);
+    if (namedscalar(a, s, next)) {
       partless();
       return literal(a, true, s);
     }

@@ -230,7 +230,7 @@ void seltype(const stmtkey *row)
     shiolt(row);
     return;
   }
-  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  uint8_t c = nextchar(stmtpos);
   if (c == '(') {
     shvardec_type(row);
   } else if (stmt_section == SECT_EXEC || c == '*' || (c >= '0' && c <= '9')) {
@@ -252,7 +252,7 @@ void seluse(const stmtkey *row)
 void selpointer()
 {
   msgloc(tokpos);
-  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  uint8_t c = nextchar(stmtpos);
   if (langlevel != 1 && c != '(' && c != '/') {
     shpointer();
     return;

@@ -27,6 +27,8 @@ extern uint16_t stmtlin[STMTBUFSIZE + 3]; // 0-based statement line
 extern int stmtbody; // first position of the statement text (after the label digits)
 extern int stmtlen;  // position just after the text; stmtlen and stmtlen + 1 hold newlines
 extern int stmtpos;  // scan position of the tokenizer
+// The image's byte at p; a place past the text reads as the newline that ends it.
+inline uint8_t nextchar(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
 // Recognition counts of the current statement, at nesting level 0.
 extern int eqcount;     // '=' characters (not those of "==", "<=", ">=", after a '/', or "=>")

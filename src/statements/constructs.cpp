@@ -524,7 +524,7 @@ static int ifcond(int kind)
     return 0;
   }
   int close = tokpos;
-  uint8_t next = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  uint8_t next = nextchar(stmtpos);
   bool lahey = langlevel == 1 && (dialect & DIA_LAHEY) && kind == SK_IF && next == ',';
   if ((next >= '0' && next <= '9') || lahey) {
     if (kind == SK_ELSEIF) {

@@ -533,7 +533,7 @@ static void prefixflag(uint32_t flag)
 // The keyword just classified is followed by a letter (or, for EXTRINSIC, a "(").
 static bool letterafter(bool paren)
 {
-  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n';
+  uint8_t c = nextchar(stmtpos);
   return (c >= 'A' && c <= 'Z') || (paren && c == '(');
 }
 

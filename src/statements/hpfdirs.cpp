@@ -17,9 +17,6 @@ int indepnew;
 
 void hpfunitreset() { hpfseqdflt = 0; }
 
-
-static uint8_t nextc() { return stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n'; }
-
 static bool dcolonnext() { return stmtpos + 1 < stmtlen && stmtbuf[stmtpos] == ':' && stmtbuf[stmtpos + 1] == ':'; }
 
 static bool wordis(const char *word)
@@ -58,7 +55,7 @@ static uint32_t attrbit()
 // The DIMENSION attribute's explicit shape; false after a message.
 static bool dimattr(hpfspecs *specs)
 {
-  if (nextc() != '(') {
+  if (nextchar(stmtpos) != '(') {
     msgloc(stmtpos);
     errmsg(17, "");
     return false;
@@ -187,7 +184,7 @@ int hpfapply(locsym *sym, int position, uint32_t set, hpfspecs *specs)
 // message, else the attribute set.
 static int attrlead(uint32_t own, hpfspecs *specs)
 {
-  if (nextc() == ',') {
+  if (nextchar(stmtpos) == ',') {
     gettok();
     int r = hpfattrs(own, specs);
     return r > 0 ? r : -1;
@@ -286,7 +283,7 @@ static void arrangement(uint32_t own, int cls)
     }
     sym->sclass = (uint8_t)cls;
     sym->hpfbits |= own;
-    if (nextc() == '(') {
+    if (nextchar(stmtpos) == '(') {
       arrspec *spec = arrayspec(DECL_EXPLICIT);
       if (!spec) return;
       if (!tokis(')')) {

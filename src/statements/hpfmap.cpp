@@ -11,9 +11,6 @@
 
 #include <cstring>
 
-
-static uint8_t nextc() { return stmtpos < stmtlen ? stmtbuf[stmtpos] : '\n'; }
-
 static bool realign() { return curkind == SK_REALIGN; }
 static bool redistribute() { return curkind == SK_REDISTRIBUTE; }
 static bool isdummy(const locsym *sym) { return (sym->usage & QB_DUM) != 0; }
@@ -48,7 +45,7 @@ static locsym *entname()
 // The statement ends here, or in an attribute form the attribute list or "::" begins.
 static bool listends(bool attrform)
 {
-  uint8_t c = nextc();
+  uint8_t c = nextchar(stmtpos);
   return c == '\n' || stmtpos >= stmtlen || (attrform && (c == ',' || c == ':'));
 }
 
@@ -75,7 +72,7 @@ static alignsrc *sourcelist()
   alignitem **link = &src->first;
   for (;;) {
     alignitem *item = (alignitem *)qcalloc(localpool, sizeof(alignitem));
-    uint8_t c = nextc();
+    uint8_t c = nextchar(stmtpos);
     if (c == ':' || c == '*') {
       gettok();
       item->colon = c == ':';
@@ -131,7 +128,7 @@ static tgtsubs *targetsubs(locsym *target)
 {
   tgtsubs *subs = (tgtsubs *)qcalloc(localpool, sizeof(tgtsubs));
   tgtentry **link = &subs->first;
-  if (nextc() != '(') {
+  if (nextchar(stmtpos) != '(') {
     for (const dimnode *d = target->dims; d; d = d->next) {
       triplet t{1, d->lower, d->upper > d->lower ? d->upper : d->lower, 1, (uint8_t)(constdim(d) ? 0 : 1)};
       addtriplet(subs, &link, t);
@@ -173,7 +170,7 @@ static bool rankagrees(const alignsrc *src, const tgtsubs *subs, const locsym *t
 int alignspec(hpfmapping *m, bool attrform)
 {
   *m = hpfmapping{};
-  if (attrform && nextc() == '(') {
+  if (attrform && nextchar(stmtpos) == '(') {
     m->source = sourcelist();
     if (!m->source) return -2;
   }
@@ -183,7 +180,7 @@ int alignspec(hpfmapping *m, bool attrform)
     return -2;
   }
   skipword("WITH");
-  if (nextc() == '*') {
+  if (nextchar(stmtpos) == '*') {
     gettok();
     if (realign()) {
       errmsg(6, "");
@@ -392,7 +389,7 @@ static void attr_form(bool align)
 void shalign()
 {
   if (!hpfstmt || !stmtorderkind(curkind)) return;
-  if (nextc() == '(' || atword("WITH")) attr_form(true);
+  if (nextchar(stmtpos) == '(' || atword("WITH")) attr_form(true);
   else alignee_form();
 }
 
@@ -424,7 +421,7 @@ static distfmts *formatlist()
     } else if (wordis("BLOCK") || wordis("CYCLIC")) {
       f->kind = wordis("BLOCK") ? DK_BLOCK : DK_CYCLIC;
       f->size = f->kind == DK_CYCLIC ? 1 : 0;
-      if (nextc() == '(') {
+      if (nextchar(stmtpos) == '(') {
         gettok();
         if (!expr(EX_VALUE | EXO_CONSTVAL)) return nullptr;
         chkintres();
@@ -463,7 +460,7 @@ static distfmts *formatlist()
 static int starmark(bool *bad)
 {
   *bad = false;
-  if (nextc() != '*') return 0;
+  if (nextchar(stmtpos) != '*') return 0;
   gettok();
   if (redistribute()) {
     errmsg(6, "");
@@ -479,9 +476,9 @@ int distspec(hpfmapping *m, bool attrform)
   bool bad;
   if (starmark(&bad)) {
     if (bad) return -2;
-    m->star = nextc() == '(' ? HD_STAR : HD_STARNOFMT;
+    m->star = nextchar(stmtpos) == '(' ? HD_STAR : HD_STARNOFMT;
   }
-  if (nextc() == '(') {
+  if (nextchar(stmtpos) == '(') {
     m->formats = formatlist();
     if (!m->formats) return -2;
   }
@@ -599,7 +596,7 @@ static void distributee_form()
 void shdistribute()
 {
   if (!hpfstmt || !stmtorderkind(curkind)) return;
-  if (nextc() == '(' || nextc() == '*' || atword("ONTO")) attr_form(false);
+  if (nextchar(stmtpos) == '(' || nextchar(stmtpos) == '*' || atword("ONTO")) attr_form(false);
   else distributee_form();
 }
 

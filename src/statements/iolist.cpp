@@ -13,7 +13,6 @@ constexpr int IOGROUPDEPTH = 200; // nested groups analysed as lists; deeper one
 static int groupdepth; // groups open in the item being analysed
 
 
-static uint8_t charat(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
 static bool isopen(uint8_t c) { return c == '(' || c == '['; }
 static bool isclose(uint8_t c) { return c == ')' || c == ']'; }
@@ -51,9 +50,9 @@ int iolist(uint32_t mode, int end)
 {
   int stop = end > 0 && end < stmtlen ? end : stmtlen;
   // A lone leading marker is passed over; a name that begins with one is an item.
-  uint8_t c = charat(stmtpos);
+  uint8_t c = nextchar(stmtpos);
   bool marker = c == '?' || c == '_' || (c == '$' && !(dialect & DIA_SGI));
-  if (stmtpos < stop && marker && !isnamechar(charat(stmtpos + 1))) stmtpos++;
+  if (stmtpos < stop && marker && !isnamechar(nextchar(stmtpos + 1))) stmtpos++;
   for (;;) {
     int e = itemend(mode, stop);
     if (e < 0 || !iosublist(mode, e)) return 0;
@@ -92,7 +91,7 @@ static int dovariable(int open, int close, int *comma)
   bool aftercomma = false;
   while (p < close) {
     peektok(&p, &start, &len, &type);
-    if (type == TT_NAME && depth == 0 && aftercomma && charat(p) == '=' && charat(p + 1) != '=') return start;
+    if (type == TT_NAME && depth == 0 && aftercomma && nextchar(p) == '=' && nextchar(p + 1) != '=') return start;
     aftercomma = false;
     if (type != TT_OTHER || len != 1) continue;
     uint8_t c = stmtbuf[start];
@@ -185,7 +184,7 @@ static int plainitem(uint32_t mode, int end)
 int iosublist(uint32_t mode, int end)
 {
   int open = stmtpos;
-  if (charat(open) == '(' && groupdepth < IOGROUPDEPTH) {
+  if (nextchar(open) == '(' && groupdepth < IOGROUPDEPTH) {
     int close = closing(open, end);
     bool whole = close == end - 1;
     int comma = 0, var = whole ? dovariable(open, close, &comma) : 0;

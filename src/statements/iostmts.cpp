@@ -14,7 +14,6 @@
 enum iono { IO_ACCEPT = 1, IO_DECODE = 4, IO_ENCODE = 6, IO_INQUIRE = 9, IO_READ = 12, IO_WRITE = 17 };
 
 
-static uint8_t charat(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
 static bool tokword(const char *word)
 {
@@ -27,7 +26,7 @@ static bool keywordahead()
 {
   int p = stmtpos, start, len, type;
   peektok(&p, &start, &len, &type);
-  return type == TT_NAME && charat(p) == '=' && charat(p + 1) != '=';
+  return type == TT_NAME && nextchar(p) == '=' && nextchar(p + 1) != '=';
 }
 
 // ======================================================================================
@@ -132,7 +131,7 @@ int ioctllist(const stmtkey *row, int positional)
   for (bool first = positional != 0;; first = false) {
     int p = stmtpos, start, len, type;
     peektok(&p, &start, &len, &type);
-    bool eq = charat(p) == '=' && charat(p + 1) != '=';
+    bool eq = nextchar(p) == '=' && nextchar(p + 1) != '=';
     const uint8_t *name = stmtbuf + start;
     const iokw *kw = type == TT_NAME ? iokwfind(io, name, len) : nullptr;
     if (first && (type != TT_NAME || !eq) && !(kw && kw->code[io - 1] == 'X')) return 1;
@@ -293,7 +292,7 @@ static void auxctl(const stmtkey *row, int kind)
 {
   gettok();
   if (kind == SK_INQUIRE && langlevel != 1 && stmtpos + 8 <= stmtlen &&
-      memcmp(stmtbuf + stmtpos, "IOLENGTH", 8) == 0 && charat(stmtpos + 8) == '=') {
+      memcmp(stmtbuf + stmtpos, "IOLENGTH", 8) == 0 && nextchar(stmtpos + 8) == '=') {
     gettok();
     gettok();
     if (!exprmark(EX_SCALAR, QB_SET) || exprpar(1)) return;
@@ -317,7 +316,7 @@ static void dataxfer(const stmtkey *row, int kind)
   if (r == 2) return;
   if (r == 1) {
     if (!iounit(umode)) return;
-    if (kind != SK_REWRITE && charat(stmtpos) == 'r') {
+    if (kind != SK_REWRITE && nextchar(stmtpos) == 'r') {
       gettok();
       if (!expr(EX_VALUE)) return;
     }
@@ -396,6 +395,6 @@ void shiolt(const stmtkey *row)
   // TYPE as an output statement is executable, whatever its declaration row says.
   if (!stmtorder(SECT_EXEC, SECT_EXEC) || passno == 0) return;
   int kind = row ? row->kind : curkind;
-  if (charat(stmtpos) == '(') withparen(row, kind);
+  if (nextchar(stmtpos) == '(') withparen(row, kind);
   else withoutparen(kind);
 }

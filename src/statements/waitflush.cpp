@@ -10,9 +10,6 @@
 
 #include <cstring>
 
-
-static uint8_t charat(int p) { return p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
-
 // The keywords and the value each takes; the flag bit is shared by keywords that exclude each other.
 enum wfvalue { WF_INT, WF_LABEL, WF_VAR, WF_CHAR };
 
@@ -109,12 +106,12 @@ static bool wfitem(bool wait, uint32_t *seen)
     errmsg(861, "");
     return false;
   }
-  if (charat(stmtpos) == '=') {
+  if (nextchar(stmtpos) == '=') {
     gettok();
     errmsg(28, "");
     return false;
   }
-  uint8_t c = charat(stmtpos);
+  uint8_t c = nextchar(stmtpos);
   if (c == ',' || c == ')' || c == '\n') {
     errmsg(28, "");
     return false;
@@ -143,7 +140,7 @@ static void waitflush(bool wait)
   for (bool first = true;; first = false) {
     int p = stmtpos, start, len, type;
     peektok(&p, &start, &len, &type);
-    bool keyword = type == TT_NAME && charat(p) == '=' && charat(p + 1) != '=';
+    bool keyword = type == TT_NAME && nextchar(p) == '=' && nextchar(p + 1) != '=';
     bool closes = type == TT_OTHER && len == 1 && stmtbuf[start] == ')';
     if (first && !keyword && !closes && start < stmtlen && stmtbuf[start] != '=') {
       if (!intvalue()) return;
