@@ -22,6 +22,13 @@ void dtmismatch(const char *inserts)
   errmsg(873, inserts);
 }
 
+// The two sides as the rules see them; their descriptors are only built for a message.
+struct asgsides {
+  int lcode, rcode, llen, rlen;
+  const locsym *lst, *rst;
+  uint32_t lglo, rglo;
+};
+
 // The descriptor shown for one side: a CHARACTER length, a global or a local structure.
 static typedesc sidetype(int code, int len, const locsym *st, uint32_t glo)
 {
@@ -33,10 +40,11 @@ static typedesc sidetype(int code, int len, const locsym *st, uint32_t glo)
   return t;
 }
 
-static int mismatch(const typedesc *l, const typedesc *r, const char *inserts)
+static int mismatch(const asgsides &a, const char *inserts)
 {
-  msgargs[0].settype(r);
-  msgargs[1].settype(l);
+  typedesc l = sidetype(a.lcode, a.llen, a.lst, a.lglo), r = sidetype(a.rcode, a.rlen, a.rst, a.rglo);
+  msgargs[0].settype(&r);
+  msgargs[1].settype(&l);
   dtmismatch(inserts);
   return 0;
 }
@@ -50,40 +58,38 @@ static int twotypes(int number, int first, int second)
 }
 
 // Both types share a mask bit.
-static int intersecting(int lcode, int llen, int rlen, const locsym *lst, const locsym *rst,
-                        uint32_t lglo, uint32_t rglo, const typedesc *l, const typedesc *r)
+static int intersecting(const asgsides &a)
 {
-  if (maskof(lcode) & M_CHAR) {
-    if (fyion && llen > 0 && rlen > 0 && llen < rlen) {
-      msgargs[0].setint(rlen);
-      msgargs[1].setint(llen);
+  if (maskof(a.lcode) & M_CHAR) {
+    if (fyion && a.llen > 0 && a.rlen > 0 && a.llen < a.rlen) {
+      msgargs[0].setint(a.rlen);
+      msgargs[1].setint(a.llen);
       errmsg(105, "dd");
     }
     return 1;
   }
-  if (isstructcode(lcode) && lglo && rglo) return lglo == rglo ? 1 : mismatch(l, r, "gg");
-  if (!isstructcode(lcode) || !lst || !rst || lst == rst) return 1;
-  return mismatch(l, r, "qq");
+  if (isstructcode(a.lcode) && a.lglo && a.rglo) return a.lglo == a.rglo ? 1 : mismatch(a, "gg");
+  if (!isstructcode(a.lcode) || !a.lst || !a.rst || a.lst == a.rst) return 1;
+  return mismatch(a, "qq");
 }
 
 // A structure on one side of a disjoint pair; the letters name the right side first.
-static int structside(bool left, uint32_t lglo, uint32_t rglo, const locsym *lst, const locsym *rst,
-                      const typedesc *l, const typedesc *r)
+static int structside(bool left, const asgsides &a)
 {
-  uint32_t own = left ? lglo : rglo, other = left ? rglo : lglo;
-  const locsym *ownst = left ? lst : rst;
+  uint32_t own = left ? a.lglo : a.rglo, other = left ? a.rglo : a.lglo;
+  const locsym *ownst = left ? a.lst : a.rst;
   if (!own && !ownst) return -1;
   char ownl = own ? 'g' : 'q', otherl = other ? 'g' : 'q';
   char letters[3] = {left ? otherl : ownl, left ? ownl : otherl, 0};
-  return mismatch(l, r, letters);
+  return mismatch(a, letters);
 }
 
 int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
               uint32_t lglo, uint32_t rglo)
 {
   int lmask = maskof(lcode), rmask = maskof(rcode);
-  typedesc l = sidetype(lcode, llen, lstruct, lglo), r = sidetype(rcode, rlen, rstruct, rglo);
-  if (lmask & rmask) return intersecting(lcode, llen, rlen, lstruct, rstruct, lglo, rglo, &l, &r);
+  const asgsides a{lcode, rcode, llen, rlen, lstruct, rstruct, lglo, rglo};
+  if (lmask & rmask) return intersecting(a);
   if ((lmask | rmask) & M_TYPELESS) return 1;
   if ((lmask & M_NUMERIC) && (rmask & M_NUMERIC)) return twotypes(276, lcode, rcode);
   if (lmask & M_CHAR) {
@@ -115,11 +121,11 @@ int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, c
     return twotypes(878, rcode, lcode);
   }
   if (isstructcode(lcode)) {
-    int res = structside(true, lglo, rglo, lstruct, rstruct, &l, &r);
+    int res = structside(true, a);
     if (res >= 0) return res;
   }
   if (isstructcode(rcode)) {
-    int res = structside(false, lglo, rglo, lstruct, rstruct, &l, &r);
+    int res = structside(false, a);
     if (res >= 0) return res;
   }
   return 1;
