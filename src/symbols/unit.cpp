@@ -79,16 +79,50 @@ static void unitresets()
   calleehead = calleetail = nullptr;
 }
 
+// The default types and the implicit rules they give follow from the unit's two sizes and the
+// dialect alone, so nearly every unit of a run has those of the unit before: they are worked out
+// again only when one of the three changed, or when the last working out refused a size (and so
+// reported).
+struct unitdefaults {
+  bool valid;
+  int intsize, logsize;
+  bool cray;
+  uint8_t types[NTYPEKW];
+  typedesc rules[NIMPLICIT];
+};
+static unitdefaults lastdefaults;
+
+static void defaulttypes()
+{
+  defsizetbl();
+  bool cray = (dialect & DIA_CRAY) != 0;
+  unitdefaults &d = lastdefaults;
+  if (d.valid && d.intsize == unitintsize && d.logsize == unitlogsize && d.cray == cray) {
+    for (int kw = 1; kw < NTYPEKW; kw++) default_types[kw] = d.types[kw];
+    for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = d.rules[i];
+    return;
+  }
+  bool refused = false;
+  for (int kw = 1; kw < NTYPEKW; kw++) {
+    typedesc t;
+    bool ok = settypekw(&t, kw, SIZE_DEFAULT, -1);
+    default_types[kw] = ok ? (uint8_t)t.code : (uint8_t)0;
+    refused |= !ok;
+  }
+  for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = defaultrule(i);
+  d.valid = !refused;
+  d.intsize = unitintsize;
+  d.logsize = unitlogsize;
+  d.cray = cray;
+  for (int kw = 1; kw < NTYPEKW; kw++) d.types[kw] = default_types[kw];
+  for (int i = 0; i < NIMPLICIT; i++) d.rules[i] = implicit_rules[i];
+}
+
 void unitbegin()
 {
   unitintsize = fileintsize;
   unitlogsize = filelogsize;
-  defsizetbl();
-  for (int kw = 1; kw < NTYPEKW; kw++) {
-    typedesc t;
-    default_types[kw] = settypekw(&t, kw, SIZE_DEFAULT, -1) ? (uint8_t)t.code : (uint8_t)0;
-  }
-  for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = defaultrule(i);
+  defaulttypes();
   dfltkindvec_p = dfltkinds();
   stmtorderinit();
   decisions = 1;

@@ -112,6 +112,41 @@ TEST_F(UnitEnd, CrayDialectIntegers)
   EXPECT_TRUE(i->usage & QB_IMPDECL);
 }
 
+// Each unit takes the default types of its own sizes and dialect, whatever the unit before had;
+// a size no type has is reported again at every unit that has it.
+TEST_F(UnitEnd, DefaultTypesFollowEachUnit)
+{
+  struct Case {
+    int intsize, logsize;
+    bool cray;
+    int integer, logical, refusals;
+  };
+  static const Case cases[] = {
+    {4, 4, false, DT_I4, DT_L4, 0},
+    {4, 4, false, DT_I4, DT_L4, 0},
+    {2, 4, false, DT_I2, DT_L4, 0},
+    {2, 2, false, DT_I2, DT_L2, 0},
+    {2, 2, true,  DT_I8, DT_L8, 0},
+    {4, 4, false, DT_I4, DT_L4, 0},
+    {3, 4, false, 0,     DT_L4, 1},
+    {3, 4, false, 0,     DT_L4, 1},
+    {4, 4, false, DT_I4, DT_L4, 0},
+  };
+  for (const Case &c : cases) {
+    fileintsize = c.intsize;
+    filelogsize = c.logsize;
+    dialect = c.cray ? 2 | DIA_CRAY : 2;
+    clearmsgs();
+    scopelevel = 0;
+    unitbegin();
+    EXPECT_EQ(default_types[TK_INTEGER], c.integer) << c.intsize << " " << c.cray;
+    EXPECT_EQ(default_types[TK_LOGICAL], c.logical) << c.logsize << " " << c.cray;
+    EXPECT_EQ(implicit_rules['I' - 'A'].code, c.integer);
+    EXPECT_EQ(countmsg(12), c.refusals);
+  }
+  fileintsize = filelogsize = 4;
+}
+
 TEST_F(UnitEnd, ImplicitNone)
 {
   openunit("F", SC_FUNC);
