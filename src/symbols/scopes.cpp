@@ -68,6 +68,30 @@ static bool spacematch(int s, int r, int vis)
 
 static bool constructorfollows() { return stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '('; }
 
+// The same len characters (both hold at least that many): eight at a time, then four twice
+// overlapping, then one at a time.
+[[gnu::always_inline]] static inline bool samechars(const char *a, const char *b, int len)
+{
+  int i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t x, y;
+    memcpy(&x, a + i, 8);
+    memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (len - i >= 4) {
+    uint32_t x1, y1, x2, y2;
+    memcpy(&x1, a + i, 4);
+    memcpy(&y1, b + i, 4);
+    memcpy(&x2, a + len - 4, 4);
+    memcpy(&y2, b + len - 4, 4);
+    return x1 == y1 && x2 == y2;
+  }
+  for (; i < len; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The common answer without the call: a symbol of the current level outside interface bodies.
 static int visible(const locsym *sym, int level, int flags)
 {
@@ -175,7 +199,8 @@ locsym *loc_lookup(const char *name, int len, int flags, int space)
   if (scopelevel < 1 || scopelevel > MAXSCOPE || space < 0 || intf_state == INTF_BODY)
     return lookupsearch(name, len, flags, space, hash);
   locsym *node = scopes[scopelevel].buckets[hash];
-  if (!node || (node->attrs & SA_INTFBODY) || namespaceof(node->sclass) != space || loc_namecmp(name, len, node->name))
+  if (!node || (node->attrs & SA_INTFBODY) || namespaceof(node->sclass) != space || node->namelen != len ||
+      !samechars(name, node->name, len))
     return lookupsearch(name, len, flags, space, hash);
   // An equal stored name holds exactly len characters, so it passes the length check's seven when len does.
   if (len >= 7 && !(flags & LK_NOLENCHK)) chknamelen(toklen);
@@ -214,6 +239,7 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
   sym->name = (char *)qmalloc(localpool, (size_t)len + 1);
   for (int i = 0; i < len; i++) sym->name[i] = name[i];
   sym->name[len] = 0;
+  sym->namelen = (uint8_t)len;
   sym->qual = space == NS_COMPONENT ? SQ_STRUCTFLD : space == NS_PRIVATE ? SQ_INTRINSIC : SQ_UNK;
   sym->type = typedesc{};
   sym->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;

@@ -275,6 +275,7 @@ struct locsym {
   uint32_t hpfbits;   // HPF mapping attributes
   locsym *aligntgt;   // the symbol an HPF ALIGN aligns this one with
   uint8_t workflags;  // WF_ bits; 8, 16, 32 are visit marks of the module-table copies
+  uint8_t namelen;    // characters of the name, set when a level's chain takes the symbol
 };
 
 // A generic interface the procedure is a specific of.

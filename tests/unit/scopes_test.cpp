@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +180,37 @@ TEST_F(Scopes, ChainsSortedAndNamesCut)
   locsym *l = make(longname.c_str(), 0, SC_VAR);
   EXPECT_EQ(strlen(l->name), (size_t)MAXNAME);
   EXPECT_EQ(find(longname.substr(0, 70).c_str(), 0), l);
+}
+
+// A lookup answers with the symbol of exactly its name, whatever the length: a name one character
+// off at its start, middle or end, or one character shorter or longer, is another name.
+TEST_F(Scopes, LookupMatchesTheWholeName)
+{
+  openunit("U", SC_SUB);
+  std::vector<std::string> names;
+  for (int n = 1; n <= 20; n++) {
+    std::string name;
+    for (int i = 0; i < n; i++) name += (char)('A' + (i * 7 + n) % 26);
+    names.push_back(name);
+  }
+  for (const std::string &n : names) make(n.c_str(), 0, SC_VAR);
+  auto lookup = [](const std::string &n) { return loc_lookup(n.c_str(), (int)n.size(), LK_NOLENCHK, 0); };
+  auto known = [&](const std::string &n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  for (const std::string &n : names) {
+    locsym *s = lookup(n);
+    ASSERT_NE(s, nullptr) << n;
+    EXPECT_EQ(s->name, n);
+    std::vector<std::string> others = {n + "Q", n.substr(0, n.size() - 1)};
+    for (size_t at : {size_t(0), n.size() / 2, n.size() - 1}) {
+      std::string o = n;
+      o[at] = o[at] == '9' ? '8' : '9';
+      others.push_back(o);
+    }
+    for (const std::string &o : others) {
+      if (o.empty() || known(o)) continue;
+      EXPECT_EQ(lookup(o), nullptr) << n << " / " << o;
+    }
+  }
 }
 
 TEST_F(Scopes, LongNamesGoToTheLengthCheck)
