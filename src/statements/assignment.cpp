@@ -28,6 +28,32 @@ void markdesig(const expresult *r, uint64_t bits, int pos)
   else markuse(r->sym, bits, pos);
 }
 
+// What the left side's marks and types read once the right side has taken the analysis result:
+// kept instead of the whole result, whose component path is mostly unused.
+struct leftside {
+  locsym *sym;
+  int32_t rank;
+  int32_t npath;
+  uint32_t pathstart, pathend;
+  locsym *path[DESIGPATH];
+};
+
+static void keepleft(leftside *l)
+{
+  l->sym = expres.sym;
+  l->rank = expres.rank;
+  l->npath = expres.npath;
+  l->pathstart = expres.pathstart;
+  l->pathend = expres.pathend;
+  for (int i = 0; i < expres.npath && i < DESIGPATH; i++) l->path[i] = expres.path[i];
+}
+
+static void markleft(const leftside *l, uint64_t bits, int pos)
+{
+  if (l->npath > 1) markuse_desig(l->path, l->npath, bits, pos, (int)l->pathstart, (int)l->pathend);
+  else markuse(l->sym, bits, pos);
+}
+
 static int32_t siderank(uint32_t cls, int32_t rank) { return isarrclass(cls) && rank > 0 ? rank : 0; }
 
 // The structure identity of a structure-typed designator: its global definition when it belongs
@@ -40,7 +66,7 @@ static void structid(const locsym *d, asgside *s)
   else if (d->type.tag == 'q') s->stsym = d->type.structsym;
 }
 
-static void lefttype(const expresult *r, uint32_t cls, asgside *s)
+static void lefttype(const leftside *r, uint32_t cls, asgside *s)
 {
   const locsym *d = r->sym;
   *s = asgside{cls, siderank(cls, r->rank), d->type.code, 0, nullptr, 0};
@@ -141,7 +167,7 @@ static void stmtfunction(locsym *fn)
 }
 
 // After the right side: the left side's own marks and the checks of the pair.
-static void finish(const expresult *left, int leftpos, const asgside *l, const asgside *r, int eqpos)
+static void finish(const leftside *left, int leftpos, const asgside *l, const asgside *r, int eqpos)
 {
   locsym *lsym = left->sym, *rsym = expres.sym;
   if (lsym->qual != SQ_STRUCTFLD) {
@@ -150,7 +176,7 @@ static void finish(const expresult *left, int leftpos, const asgside *l, const a
       errmsg(820, "");
     }
     if (!rsym || !(rsym->usage & QB_NULL)) lsym->usage &= ~QB_NULL;
-    markdesig(left, QB_SET, leftpos);
+    markleft(left, QB_SET, leftpos);
   }
   if (!r->code) {
     expeos(1);
@@ -173,7 +199,8 @@ void shassignment()
   int leftpos = stmtpos;
   uint32_t lcls = expr(leftclasses());
   if (!lcls || !expres.sym) return;
-  expresult left = expres;
+  leftside left;
+  keepleft(&left);
   asgside l;
   lefttype(&left, lcls, &l);
   if (lcls == EX_PROC) {
@@ -189,11 +216,11 @@ void shassignment()
   }
   int eqpos = tokpos;
   bool component = left.sym->qual == SQ_STRUCTFLD;
-  if (component) markdesig(&left, QB_SET, leftpos);
+  if (component) markleft(&left, QB_SET, leftpos);
   int rightpos = stmtpos;
   uint32_t rcls = expr(rightclasses());
   if (!rcls) {
-    if (!component) markdesig(&left, QB_SET, leftpos);
+    if (!component) markleft(&left, QB_SET, leftpos);
     return;
   }
   asgside r;

@@ -103,9 +103,9 @@ void zebnameline(int kind, const char *name, int depth)
 static char doline[ZEBLINE];
 static int dolinelen;
 
-static void doput(const char *fmt, ...)
+static void doputf(const char *fmt, ...)
 {
-  if (!zebopen() || dolinelen >= ZEBLINE - 1) return;
+  if (dolinelen >= ZEBLINE - 1) return;
   va_list ap;
   va_start(ap, fmt);
   int n = vsnprintf(doline + dolinelen, (size_t)(ZEBLINE - dolinelen), fmt, ap);
@@ -113,10 +113,18 @@ static void doput(const char *fmt, ...)
   if (n > 0) dolinelen = dolinelen + n < ZEBLINE - 1 ? dolinelen + n : ZEBLINE - 1;
 }
 
+// Every DO statement passes here, nearly always with no export file: asked before the call.
+template <typename... A> static void doput(const char *fmt, A... args)
+{
+  if (zebopen()) doputf(fmt, args...);
+}
+
 static void doend()
 {
-  doput(" %d\n", nestdepth);
-  if (zebopen()) iwrite(zebfp, doline, dolinelen);
+  if (zebopen()) {
+    doputf(" %d\n", nestdepth);
+    iwrite(zebfp, doline, dolinelen);
+  }
   dolinelen = 0;
 }
 
@@ -206,11 +214,11 @@ static bool countedloop(int varpos, bool pushed)
     flow_do(0, symname(var));
     return true;
   }
-  doput(" 2R %s %d", symname(var), var->type.code);
+  if (zebopen()) doputf(" 2R %s %d", symname(var), var->type.code);
   opvalue start{}, end{}, step{};
   int at = stmtpos;
   if (!dobound(&start)) return true;
-  boundpart('3', false, &start, at);
+  if (zebopen()) boundpart('3', false, &start, at);
   gettok();
   if (!tokis(',')) {
     errmsg(36, "");
@@ -219,7 +227,7 @@ static bool countedloop(int varpos, bool pushed)
   }
   at = stmtpos;
   if (!dobound(&end)) return true;
-  boundpart('4', true, &end, at);
+  if (zebopen()) boundpart('4', true, &end, at);
   if (!tokiseos()) gettok();
   if (tokis(',')) {
     int steppos = stmtpos;
@@ -266,7 +274,7 @@ void shdo()
 {
   if (!stmtorder(SECT_EXEC, SECT_EXEC)) return;
   dolinelen = 0;
-  if (zebopen()) doput("D %s %d", getfnameWithDir(curfile), stmtline); // no file name looked up for nothing
+  if (zebopen()) doputf("D %s %d", getfnameWithDir(curfile), stmtline); // no file name looked up for nothing
   gettok();
   bool pushed = false;
   if (tokkind == TT_INT) {
