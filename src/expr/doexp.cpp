@@ -51,8 +51,17 @@ static void mismatch(const expentry *left, const expentry *right)
   errmsg(76, "tt");
 }
 
+// Both operands of one type that is neither CHARACTER nor LOGICAL, the operands of most
+// arithmetic and relations: no operand check has a message to give or a type to change.
+static bool plainpair(const expentry *left, const expentry *right)
+{
+  const typedesc *t = &left->val.type;
+  return t->code == right->val.type.code && !ischar(t) && !islogical(t);
+}
+
 void chkarith(expentry *left, expentry *right)
 {
+  if (plainpair(left, right)) return;
   for (expentry *e : {left, right}) {
     if (ischar(&e->val.type)) charoperand(e, true);
     else if (islogical(&e->val.type)) logicaloperand(e);
@@ -94,6 +103,7 @@ void chkconcat(expentry *e)
 
 void chkrelop(expentry *left, expentry *right)
 {
+  if (plainpair(left, right)) return;
   if (!(ischar(&left->val.type) && ischar(&right->val.type))) {
     for (expentry *e : {left, right}) {
       if (ischar(&e->val.type)) charoperand(e, false);

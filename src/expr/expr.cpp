@@ -18,7 +18,7 @@ int decisions = 1;
 
 static int expdepth; // analyses open at once
 
-// The dot words of the operators with their lengths, matched in this order.
+// The dot words of the operators with their lengths.
 static constexpr struct dotword {
   const char *word;
   uint8_t len;
@@ -61,11 +61,45 @@ static precpair precof(const expentry *e)
   return precs[e->op];
 }
 
+// Every relation and logical operator of a condition is looked up here: the words are hashed by
+// their length and their first and last letters into slots no two of them share, so that a
+// lookup compares one word at most.
+constexpr int DOTSLOTS = 64; // hash slots, a power of two
+constexpr unsigned dothash(int len, uint8_t first, uint8_t last)
+{
+  return (unsigned)(len * 13 + first * 5 + last) & (DOTSLOTS - 1);
+}
+
+struct dotslots {
+  int8_t word[DOTSLOTS]; // index into dotwords, -1 for none
+};
+
+static constexpr dotslots dotslot = [] {
+  dotslots t{};
+  for (int8_t &w : t.word) w = -1;
+  for (int i = 0; i < NDOTWORDS; i++) {
+    const dotword &d = dotwords[i];
+    t.word[dothash(d.len, (uint8_t)d.word[0], (uint8_t)d.word[d.len - 1])] = (int8_t)i;
+  }
+  return t;
+}();
+
+static_assert([] {
+  int used = 0;
+  for (int8_t w : dotslot.word) used += w >= 0;
+  return used == NDOTWORDS;
+}(), "two dot words share a hash slot");
+
 int finddotword(const uint8_t *name, int len)
 {
-  for (const dotword &d : dotwords)
-    if (d.len == len && d.word[0] == name[0] && memcmp(d.word, name, (size_t)len) == 0) return d.op;
-  return OP_NONE;
+  if (len < 1) return OP_NONE;
+  int i = dotslot.word[dothash(len, name[0], name[len - 1])];
+  if (i < 0) return OP_NONE;
+  const dotword &d = dotwords[i];
+  if (d.len != len) return OP_NONE;
+  for (int k = 0; k < len; k++)
+    if ((uint8_t)d.word[k] != name[k]) return OP_NONE;
+  return d.op;
 }
 
 // The symbol of a defined operator "OPERATOR_" + name, none when it is not defined.

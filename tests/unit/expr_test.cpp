@@ -259,6 +259,39 @@ TEST_F(Expr, OperandChecks)
   EXPECT_EQ(expres.rank, 2);
 }
 
+// Operands of one type: CHARACTER and LOGICAL ones are still checked each, others need no check.
+TEST_F(Expr, OperandChecksOfOneType)
+{
+  var("C", DT_CHAR, 4);
+  var("L", DT_LOG);
+  var("X", DT_REAL);
+  struct { const char *text; int number; int count; } cases[] = {
+    {"C+C", 181, 2}, {"L*L", 880, 2}, {"L.EQ.L", 880, 2}, {"C.EQ.C", 0, 0}, {"X-X", 0, 0}, {"X.LT.X", 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(run(c.text, VALUE), EX_VALUE);
+    if (c.number) EXPECT_EQ(countmsg(c.number), c.count);
+    else EXPECT_TRUE(raisedmsgs().empty());
+  }
+}
+
+TEST(DotWords, EachWordAndNoOther)
+{
+  struct { const char *word; int op; } cases[] = {
+    {"NEQV", OP_NEQV}, {"EQV", OP_EQV}, {"XOR", OP_XOR}, {"OR", OP_OR}, {"AND", OP_AND},
+    {"NOT", OP_NOT}, {"LE", OP_LE}, {"LT", OP_LT}, {"NE", OP_NE}, {"EQ", OP_EQ}, {"GE", OP_GE},
+    {"GT", OP_GT}, {"N", OP_N}, {"A", OP_A}, {"O", OP_O}, {"X", OP_X}, {"MATCHES", OP_MATCHES},
+    {"CONTAINS", OP_CONTAINS}, {"EOR", OP_EOR}, {"", OP_NONE}, {"B", OP_NONE}, {"EQQ", OP_NONE},
+    {"NEQ", OP_NONE}, {"EQVV", OP_NONE}, {"LG", OP_NONE}, {"GTE", OP_NONE}, {"ANDOR", OP_NONE},
+    {"TRUE", OP_NONE}, {"MATCHEZ", OP_NONE}, {"CONTAINZ", OP_NONE}, {"OE", OP_NONE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(finddotword((const uint8_t *)c.word, (int)strlen(c.word)), c.op);
+  }
+}
+
 TEST_F(Expr, BitwiseFoldCountsDecisions)
 {
   decisions = 1;
