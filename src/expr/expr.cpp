@@ -268,6 +268,10 @@ static int missingoperand(const analysis *a) { return fail(a->first ? 42 : 70, t
 // "(": a complex literal, else a parenthesis that opens.
 static int lparen(analysis *a)
 {
+  if (nocomplexat()) {
+    a->cur.level++;
+    return PH_AGAIN;
+  }
   typedesc t;
   cvalue v;
   uint32_t known;

@@ -327,6 +327,11 @@ int getmeta(uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
 // getmeta of a token that is the name of the scalar named constant sym, looked up already and
 // followed by no constant or parenthesis, without flag GM_KINDCHAR: the name is not looked up again.
 int getnamedconst(locsym *sym, uint32_t flags, typedesc *type, cvalue *value, uint32_t *known);
+// At a "(" just read: true when getmeta's trial of a complex literal there would find none and
+// leave nothing behind but the kind hint every scan resets (reset here). So it is before a plain
+// name that names no constant and no structure: a name never starts a part of a complex literal,
+// and only those names, or a name with a note, leave a mark when the trial reads them.
+bool nocomplexat();
 
 // ======================================================================================
 // Argument checks against dummy arguments (declmod.cpp, argmatrix.cpp, argcheck.cpp,

@@ -600,3 +600,18 @@ int getnamedconst(locsym *sym, uint32_t flags, typedesc *type, cvalue *value, ui
 {
   return scan(flags, type, value, known, sym);
 }
+
+bool nocomplexat()
+{
+  int p = stmtpos;
+  if (p >= stmtlen || stmtbuf[p] < 'A' || stmtbuf[p] > 'Z') return false;
+  int q = p + 1;
+  while (q < stmtlen && (isupperc(stmtbuf[q]) || isdigitc(stmtbuf[q])) && !stmtflg[q]) q++;
+  // A name that goes on, or a constant after it, is left to the trial: its reading has notes.
+  uint8_t c = stmtbuf[q];
+  if (isnamechar(c) || (c >= 'a' && c <= 'z')) return false;
+  const locsym *sym = loc_lookup((const char *)stmtbuf + p, q - p, LK_NOLENCHK, 0);
+  if (sym && (isnamedconst(sym) || sym->sclass == SC_STRUCT90)) return false;
+  kindfamily = 0; // as every scan begins
+  return true;
+}

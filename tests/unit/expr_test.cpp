@@ -4,6 +4,7 @@
 // of the expression stack and of nesting.
 #include "expr/expr.h"
 #include "msgtrace.h"
+#include "statements/statements.h"
 #include "unitdrive.h"
 
 #include <gtest/gtest.h>
@@ -664,6 +665,32 @@ TEST_F(Expr, ComplexLiteralsAfterTheTrial)
   EXPECT_EQ(run("(X,1.0)", VALUE), 0u);
   EXPECT_EQ(numbers(), std::vector<int>{7});
   EXPECT_EQ(run("(1.0)+(2.0)", VALUE), EX_VALUE);
+  EXPECT_TRUE(raisedmsgs().empty());
+  EXPECT_EQ(expres.type.code, DT_REAL);
+}
+
+// After "(" a plain name that names no constant rules out a complex literal without its trial;
+// the trial is kept wherever it could find one or its reading leaves a mark.
+TEST_F(Expr, NoComplexLiteralAfterAPlainName)
+{
+  var("X", DT_REAL);
+  var("N", DT_INT)->sclass = SC_PAR;
+  struct { const char *text; bool none; } cases[] = {
+    {"(X+1)", true}, {"(X(1))", true}, {"(Y)", true}, {"(X.EQ.1)", true}, {"(N+1)", false},
+    {"(X_1)", false}, {"(1.0,X)", false}, {"((X))", false}, {"(-X)", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    fillstmt("", c.text);
+    clrstmt();
+    gettok(); // "("
+    kindfamily = TK_REAL;
+    EXPECT_EQ(nocomplexat(), c.none);
+    EXPECT_EQ(kindfamily, c.none ? 0 : TK_REAL); // reset as the trial's scan resets it
+    EXPECT_EQ(stmtbuf[stmtpos - 1], '(');
+  }
+  EXPECT_EQ(loc_lookup("Y", 1, LK_NOLENCHK, 0), nullptr); // no name is entered
+  EXPECT_EQ(run("(X+1.0)*2.0", VALUE), EX_VALUE);
   EXPECT_TRUE(raisedmsgs().empty());
   EXPECT_EQ(expres.type.code, DT_REAL);
 }
