@@ -27,6 +27,7 @@ if [ -n "$ftnchek" ] && [ -x "$ftnchek" ]; then
 else
   echo "peer: ftnchek is not installed (or set FTNCHEK): timing quarn alone"
 fi
+echo "build: release, profile feedback $(grep -q '^QUARN_PGO:BOOL=OFF' "$build/CMakeCache.txt" && echo off || echo on)"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC')"
 python3 bench/measure.py --quarn "$build/quarn" --home "$build/home" --runs "${BENCH_RUNS:-3}" \
   --out "$out" "${peer[@]}" \

@@ -178,7 +178,7 @@ static uint64_t propleave(propframe &f)
 
 uint64_t propargs1(uint32_t g, uint32_t k)
 {
-  uint64_t value;
+  uint64_t value = 0; // set by propenter on every path; GCC cannot see it through the inlining
   propframe first;
   if (!propenter(g, k, &first, &value)) return value;
   // The call chains are followed on a stack of frames, not of C++ calls: they can be deep.

@@ -424,7 +424,8 @@ static void buildcells(symbuf &b, int cls, cells &c, bool tabular)
     c.file = filename(g->file);
     c.intrinsicfile = intrinsicsource(g->file);
     if (g->line) {
-      c.line = "line " + std::to_string(g->line);
+      c.line = "line "; // appended in place: GCC 12 warns falsely about a concatenation here
+      c.line += std::to_string(g->line);
       if (g->endline) c.line += " to " + std::to_string(g->endline);
     }
   }
