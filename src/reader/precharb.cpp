@@ -16,8 +16,7 @@ uint8_t stmtbuf[STMTBUFSIZE + 3];
 // are passed, and every flag past it is clear (startstate clears what the last image set): a
 // stored byte needs no flag store of its own.
 uint8_t stmtflg[STMTBUFSIZE + 3];
-uint16_t stmtcol[STMTBUFSIZE + 3];
-uint16_t stmtlin[STMTBUFSIZE + 3];
+uint32_t stmtplace[STMTBUFSIZE + 3];
 int stmtbody;
 int stmtlen;
 int stmtpos;
@@ -94,8 +93,7 @@ static void put(uint8_t c, int col, int li)
     return;
   }
   stmtbuf[stmtlen] = c;
-  stmtcol[stmtlen] = (uint16_t)col;
-  stmtlin[stmtlen] = (uint16_t)li;
+  stmtplace[stmtlen] = placeof(col, li);
   stmtlen++;
 }
 
@@ -118,8 +116,7 @@ static void openconst(uint8_t marker, uint8_t d, int col, int li)
   for (int i = 0; i < 4; i++) {
     stmtbuf[stmtlen] = 0;
     stmtflg[stmtlen] = 0;
-    stmtcol[stmtlen] = (uint16_t)col;
-    stmtlin[stmtlen] = (uint16_t)li;
+    stmtplace[stmtlen] = placeof(col, li);
     stmtlen++;
   }
 }
@@ -134,8 +131,7 @@ static void closeconst(uint8_t closer, int endcol, int col, int li)
   stmtbuf[cstart + 4] = (uint8_t)li;
   stmtbuf[stmtlen] = closer;
   stmtflg[stmtlen] = 0;
-  stmtcol[stmtlen] = (uint16_t)col;
-  stmtlin[stmtlen] = (uint16_t)li;
+  stmtplace[stmtlen] = placeof(col, li);
   stmtlen++;
 }
 
@@ -151,8 +147,7 @@ static void putconst(uint8_t c, int col, int li)
   }
   stmtbuf[stmtlen] = c;
   stmtflg[stmtlen] = 0;
-  stmtcol[stmtlen] = (uint16_t)col;
-  stmtlin[stmtlen] = (uint16_t)li;
+  stmtplace[stmtlen] = placeof(col, li);
   stmtlen++;
   clen++;
 }
@@ -382,8 +377,8 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
   if (full) return p;
   if (stop - p > TEXTEND - stmtlen) stop = p + (TEXTEND - stmtlen);
   // Locals for what each place stores: a byte store may alias any global, l.beg included.
-  const char *beg = l.beg;
-  const uint16_t line = (uint16_t)li;
+  // The place of the byte at q is q less base: its column with the line above it.
+  const uintptr_t base = (uintptr_t)l.beg - ((uintptr_t)li << 16);
   ptrdiff_t n = stmtlen;
   const char *q = p;
   for (; q < stop; q++) {
@@ -400,8 +395,7 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
       if (b == RB_STOP) break;
     }
     stmtbuf[n] = (uint8_t)b;
-    stmtcol[n] = (uint16_t)(q - beg);
-    stmtlin[n] = line;
+    stmtplace[n] = (uint32_t)((uintptr_t)q - base);
     n++;
   }
   if (n > stmtlen) *first = false;
@@ -572,7 +566,7 @@ static int scanline(int li)
           // The digits are taken back, and with them any flag after the first.
           for (int i = d0 + 1; i <= stmtlen; i++) stmtflg[i] = 0;
           stmtlen = d0;
-          int dcol = stmtcol[d0], dli = stmtlin[d0];
+          int dcol = placecol(d0), dli = placeline(d0);
           openconst('h', 'h', dcol, dli);
           hcount = hremain = n;
           if (n == 0) {

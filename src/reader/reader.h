@@ -18,12 +18,15 @@ constexpr int STMTTEXTMAX = 490;   // characters of a readable statement text (s
 
 // The assembled statement: upper case outside constants, blanks dropped, constants encoded as
 // marker, two length bytes, end column, end line, characters, closing byte. Not a C string.
-// stmtcol and stmtlin are kept for every position, constant bytes included, so that a place
-// is found directly, with the true line index beyond 255.
+// stmtplace is kept for every position, constant bytes included, so that a place is found
+// directly, with the true line index beyond 255: the column and the line share one word, so that
+// a stored byte costs one store of its place.
 extern uint8_t stmtbuf[STMTBUFSIZE + 3];
-extern uint8_t stmtflg[STMTBUFSIZE + 3];  // 1 blank before, 2 line break before
-extern uint16_t stmtcol[STMTBUFSIZE + 3]; // 0-based column in its line
-extern uint16_t stmtlin[STMTBUFSIZE + 3]; // 0-based statement line
+extern uint8_t stmtflg[STMTBUFSIZE + 3];    // 1 blank before, 2 line break before
+extern uint32_t stmtplace[STMTBUFSIZE + 3]; // 0-based column, and 0-based statement line << 16
+inline uint32_t placeof(int col, int line) { return (uint32_t)col | (uint32_t)line << 16; }
+inline int placecol(int p) { return (int)(stmtplace[p] & 0xffff); }
+inline int placeline(int p) { return (int)(stmtplace[p] >> 16); }
 extern int stmtbody; // first position of the statement text (after the label digits)
 extern int stmtlen;  // position just after the text; stmtlen and stmtlen + 1 hold newlines
 extern int stmtpos;  // scan position of the tokenizer

@@ -503,8 +503,7 @@ static void putlabeldigit(char c, int col)
 {
   stmtbuf[stmtlen] = (uint8_t)c;
   stmtflg[stmtlen] = 0;
-  stmtcol[stmtlen] = (uint16_t)col;
-  stmtlin[stmtlen] = 0;
+  stmtplace[stmtlen] = placeof(col, 0);
   stmtlen++;
 }
 

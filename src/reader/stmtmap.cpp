@@ -15,15 +15,15 @@ void poslincol(int pos, int *col, int *line)
   }
   if (pos < 1) pos = 1;
   if (pos < stmtlen) {
-    *col = stmtcol[pos];
-    *line = stmtlin[pos] + 1;
+    *col = placecol(pos);
+    *line = placeline(pos) + 1;
     return;
   }
   // Past the end: just after the last character when it stands on the last line.
   *line = stmtnlines;
   int last = stmtlen - 1;
-  if (last >= stmtbody && last >= 1 && stmtlin[last] + 1 == stmtnlines)
-    *col = stmtcol[last] + 1;
+  if (last >= stmtbody && last >= 1 && placeline(last) + 1 == stmtnlines)
+    *col = placecol(last) + 1;
   else
     *col = (int)(stmtlines[stmtnlines - 1].text - stmtlines[stmtnlines - 1].beg);
 }

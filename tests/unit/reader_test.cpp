@@ -247,7 +247,7 @@ TEST_F(Reader, ImageCutInsideANameFillsTheBuffer)
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   EXPECT_EQ(msgcount[98], n + 1);
   ASSERT_EQ(stmtlen, STMTBUFSIZE);
-  int col = stmtcol[stmtlen - 1];
+  int col = placecol(stmtlen - 1);
   ASSERT_GE(col, 37);
   ASSERT_LT(col, 37 + (int)name.size());
   EXPECT_EQ(stmtbuf[stmtlen - 1], name[col - 37]);
@@ -354,7 +354,7 @@ TEST_F(Reader, SemicolonSplitsAtFortran90)
   EXPECT_EQ(body(), "A=1");
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   EXPECT_EQ(body(), "B=2");
-  EXPECT_EQ(stmtcol[stmtbody], 7); // the true column of the physical line
+  EXPECT_EQ(placecol(stmtbody), 7); // the true column of the physical line
   EXPECT_EQ(stmtcurline, 1);
   ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
   EXPECT_EQ(body(), "C=3");

@@ -65,8 +65,7 @@ inline void fillstmt(const char *label, const char *text, int line = 1)
       s = t + n + 1;
       continue;
     }
-    stmtcol[p] = (uint16_t)(s - text);
-    stmtlin[p] = (uint16_t)lin;
+    stmtplace[p] = placeof((int)(s - text), lin);
     stmtbuf[p++] = (uint8_t)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     s++;
   }
