@@ -50,28 +50,7 @@ static int findtext(int p, const char *kw)
   return 0;
 }
 
-// How far a search window for "ALLOCATE(" moves on from the byte under its last place.
 constexpr char ALLOCWORD[] = "ALLOCATE(";
-constexpr int ALLOCLEN = sizeof ALLOCWORD - 1;
-struct allocshifts {
-  uint8_t by[256] = {};
-  constexpr allocshifts()
-  {
-    for (uint8_t &n : by) n = ALLOCLEN;
-    for (int i = 0; i < ALLOCLEN - 1; i++) by[(uint8_t)ALLOCWORD[i]] = (uint8_t)(ALLOCLEN - 1 - i);
-  }
-};
-static constexpr allocshifts allocshift;
-
-// The bytes from p hold "ALLOCATE(" anywhere, constants not told apart. Every statement is
-// asked and few hold the word: a search that looks at one byte in several rules most out
-// before findtext looks at every byte.
-static bool holdsalloc(int p)
-{
-  for (int last = p + ALLOCLEN - 1; last < stmtlen; last += allocshift.by[stmtbuf[last]])
-    if (stmtbuf[last] == '(' && textat(last - (ALLOCLEN - 1), ALLOCWORD)) return true;
-  return false;
-}
 
 // The text from p up to the next ')' (or the end), as a length.
 static int toparen(int p)
@@ -86,7 +65,8 @@ static int toparen(int p)
 static void setallocguard()
 {
   allocguard = false;
-  int alloc = holdsalloc(stmtpos) ? findtext(stmtpos, ALLOCWORD) : 0;
+  // Every statement is asked and few hold the word: the assembly tells those that may.
+  int alloc = allocopen ? findtext(stmtpos, ALLOCWORD) : 0;
   if (!alloc) return;
   int test = findtext(stmtpos, "ASSOCIATED(");
   int arg = test ? test + 11 : 0;

@@ -26,6 +26,7 @@ int dcoloncount;
 int firstcolon;
 int lvl0comma;
 uint32_t hpfstmt;
+bool allocopen;
 stmtstate prevstmt;
 
 // stmtlen never passes this: the two newlines and the NUL follow the text.
@@ -353,6 +354,7 @@ static inline int runbyte(uint8_t c, int n)
     return n > stmtbody && isdigitc(stmtbuf[n - 1]) ? RB_STOP : c & ~0x20;
   case CC_OPEN:
     plev++;
+    if (n - 8 >= stmtbody && memcmp(stmtbuf + n - 8, "ALLOCATE", 8) == 0) allocopen = true;
     return c;
   case CC_CLOSE:
     if (plev == 1) return RB_STOP;
@@ -677,6 +679,7 @@ static void startstate()
   full = false;
   cstart = 0;
   justclosed = false;
+  allocopen = false;
   stmtlen = stmtbody = 1;
 }
 

@@ -40,6 +40,7 @@ extern int dcoloncount; // "::" pairs, at most 1
 extern int firstcolon;  // first ':' not part of the counted "::", 0 none
 extern int lvl0comma;   // 1 when a ',' stands outside all parentheses and brackets
 extern uint32_t hpfstmt;// 1 when the statement came from HPF directive lines
+extern bool allocopen;   // a '(' of the code text follows the letters ALLOCATE
 
 struct stmtkey;
 

@@ -443,6 +443,33 @@ TEST_F(Reader, RecognitionCounts)
   }
 }
 
+// The assembly marks a statement whose code text may hold ALLOCATE( for the statement loop,
+// which then finds the word outside constants.
+struct AllocCase {
+  const char *text;
+  bool open;
+};
+
+static const AllocCase alloccases[] = {
+  {"      IF (.NOT. ALLOCATED(A)) ALLOCATE(A(N))", true},
+  {"   10 ALLOCATE (B(2))", true},
+  {"      X = 'ALLOCATE(' // Y", false},
+  {"      CALL ALLOCATE", false},
+  {"      DEALLOCATE(A)", true},
+  {"      CALL F(ALLOC ATE(1))", true},
+};
+
+TEST_F(Reader, AllocateOpening)
+{
+  for (const AllocCase &c : alloccases) {
+    SCOPED_TRACE(c.text);
+    open(std::string(c.text) + "\n");
+    ASSERT_NE(precharb(nullptr), PRE_EOF);
+    EXPECT_EQ(allocopen, c.open);
+    TearDown();
+  }
+}
+
 TEST_F(Reader, PreviousStatementState)
 {
   open("X = 1\nP => Q\n", "t.f90");
