@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static void joinpath(char *out, size_t outsize, const char *dir, const char *name)
 {
@@ -16,8 +18,9 @@ int cfgfile(const char *name, int which, char *out, size_t outsize)
   const char *cfg = getenv("QUARNCFG");
   if (cfg && *cfg) {
     joinpath(out, outsize, cfg, name);
-    if (FILE *fp = openregular(out)) {
-      fclose(fp);
+    struct stat st;
+    if (int fd = openregularfd(out, &st); fd >= 0) {
+      close(fd);
       return 0;
     }
   }

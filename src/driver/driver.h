@@ -257,6 +257,7 @@ enum helperid {
 };
 
 constexpr int MAXLSHFILES = 51; // the user's own .lsh files, kept to be analysed after the helpers
+constexpr int SCANPATH = 1024;  // a path as the text reader opens it, with its NUL
 
 extern const char *const helperfiles[NHELPERS];   // "isobind.lsh" ... "ieeef.lsh"
 extern const char *const helpermodules[NHELPERS]; // "ISO_C_BINDING" ... "IEEE_FEATURES"
@@ -265,10 +266,14 @@ extern int lbtcount; // .lbt files met by the file-list printer
 extern bool rxcase;  // the USE-scan matcher compares letters in upper case (always on)
 
 void bldfilnam(fifo *names);                 // names: file names (char *), in the order given
-int isnewfilnam(const char *name);           // 1 when the name is not the path of, nor the same file as, an entry
+// 1 when the name is not the path of, nor the same file as, an entry; known: the file's stat, when
+// the caller has it.
+int isnewfilnam(const char *name, const struct stat *known = nullptr);
 // in: 1 = ask about that module; out: 1 = used. depneed, when given, gets the dependency test of
 // the same bytes (DN_).
 void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed = nullptr);
+// The same over the file open on fd, of the given fstat, named name; the descriptor is closed.
+void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed);
 int skipfilnam(const filnam *rec);           // 1 when the driver does not read the entry as a source
 int rxmatch(const char *pattern, char *text); // text is upper-cased in place
 int rxhere(const char *pattern, const char *text);

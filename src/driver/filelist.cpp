@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 constexpr int DBNAMEMAX = 255; // characters kept of the input database's path
 constexpr int HELPERPATH = 4096; // a helper source's path as cfgfile builds it
@@ -112,26 +113,44 @@ static void indexnew()
   }
 }
 
-int isnewfilnam(const char *name)
+// Whether the name is the path of an entry already.
+static bool knownpath(const char *name)
 {
-  struct stat st;
-  bool have = stat(name, &st) == 0;
   indexnew();
-  // The name asked about is mostly added next: its entry is indexed with this stat.
+  size_t mask = (size_t)nameix.mask;
+  for (size_t s = pathhash(name) & mask; nameix.bypath[s]; s = (s + 1) & mask)
+    if (strcmp(filnamtab[nameix.bypath[s] - 1].path, name) == 0) return true;
+  return false;
+}
+
+// Whether the file of st is an entry's under another name.
+static bool knownfile(const struct stat &st)
+{
+  size_t mask = (size_t)nameix.mask;
+  for (size_t s = idhash(st.st_dev, st.st_ino) & mask; nameix.byid[s]; s = (s + 1) & mask) {
+    const fileid &id = nameix.ids[nameix.byid[s] - 1];
+    if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
+  }
+  return false;
+}
+
+// The name asked about is mostly added next: its entry is indexed with this stat.
+static void keepstat(const char *name, bool have, const struct stat &st)
+{
   laststat.valid = have && strlen(name) < sizeof laststat.name;
   if (laststat.valid) {
     strcpy(laststat.name, name);
     laststat.st = st;
   }
-  size_t mask = (size_t)nameix.mask;
-  for (size_t s = pathhash(name) & mask; nameix.bypath[s]; s = (s + 1) & mask)
-    if (strcmp(filnamtab[nameix.bypath[s] - 1].path, name) == 0) return 0;
-  if (!have) return 1;
-  for (size_t s = idhash(st.st_dev, st.st_ino) & mask; nameix.byid[s]; s = (s + 1) & mask) {
-    const fileid &id = nameix.ids[nameix.byid[s] - 1];
-    if (id.dev == st.st_dev && id.ino == st.st_ino) return 0;
-  }
-  return 1;
+}
+
+int isnewfilnam(const char *name, const struct stat *known)
+{
+  if (knownpath(name)) return 0;
+  struct stat st;
+  bool have = known ? (st = *known, true) : stat(name, &st) == 0;
+  keepstat(name, have, st);
+  return !have || !knownfile(st);
 }
 
 static const char *filepart(const char *path)
@@ -154,13 +173,6 @@ static bool islsh(const char *name)
   return dot && nocasecmp(dot, ".lsh") == 0;
 }
 
-static bool samefile(const char *a, const char *b)
-{
-  if (strcmp(a, b) == 0) return true;
-  struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 static qlist *findpool(const char *name)
 {
   for (qlist *p = qchain; p; p = p->next)
@@ -168,21 +180,33 @@ static qlist *findpool(const char *name)
   return nullptr;
 }
 
-// Asks the scan about every module whose helper is not needed yet; depneed, when given, takes
-// the dependency test of the same read.
-static void scanfor(const char *name, bool needed[NHELPERS], int8_t *depneed)
+// Whether the scan still has a module to ask about.
+static bool scanwanted(const bool needed[NHELPERS])
+{
+  for (int h = 0; h < NHELPERS; h++)
+    if (!needed[h]) return true;
+  return false;
+}
+
+// Asks the scan about every module whose helper is not needed yet, over the file open on fd (or
+// named, when fd is -1); depneed, when given, takes the dependency test of the same read.
+static void scanfor(const char *name, int fd, const struct stat &st, bool needed[NHELPERS], int8_t *depneed)
 {
   int flags[NHELPERS];
-  bool all = true;
-  for (int h = 0; h < NHELPERS; h++) {
-    flags[h] = !needed[h];
-    all = all && needed[h];
-  }
-  if (all) return;
-  scanuses(name, flags, depneed);
+  for (int h = 0; h < NHELPERS; h++) flags[h] = !needed[h];
+  if (fd >= 0) scanopened(fd, st, name, flags, depneed);
+  else if (scanwanted(needed)) scanuses(name, flags, depneed);
+  else return;
   for (int h = 0; h < NHELPERS; h++)
     if (flags[h]) needed[h] = true;
 }
+
+// A user's .lsh file kept for the end, with the file it was when it was met.
+struct keptlsh {
+  const char *name;
+  bool have;
+  struct stat st;
+};
 
 void bldfilnam(fifo *names)
 {
@@ -198,27 +222,47 @@ void bldfilnam(fifo *names)
   for (int h = 0; h < NHELPERS; h++) cfgfile(helperfiles[h], 0, helperpath[h], HELPERPATH);
 
   bool needed[NHELPERS] = {};
-  const char *kept[MAXLSHFILES];
+  static keptlsh kept[MAXLSHFILES];
   int nkept = 0;
   while (const char *name = (const char *)fifoget(names)) {
-    if (!isnewfilnam(name)) continue;
-    if (islsh(name)) {
-      if (helperof(name) >= 0) continue;
+    bool lsh = islsh(name);
+    // A helper source in the list is left out, whether or not it is an entry already.
+    if (lsh && helperof(name) >= 0) continue;
+    if (knownpath(name)) continue;
+    // The scan opens the file anyway: the fstat of that open tells whether it is an entry's file
+    // under another name, which spares a stat by name. A name the scan could not open is stat'd
+    // as before, and the scan itself then says what is wrong with it.
+    struct stat st;
+    int fd = scanwanted(needed) && strlen(name) < SCANPATH ? openregularfd(name, &st) : -1;
+    bool have = fd >= 0 || stat(name, &st) == 0;
+    keepstat(name, have, st);
+    if (have && knownfile(st)) {
+      if (fd >= 0) close(fd);
+      continue;
+    }
+    if (lsh) {
       bool dup = false;
-      for (int k = 0; k < nkept && !dup; k++) dup = samefile(kept[k], name);
-      if (dup) continue;
+      for (int k = 0; k < nkept && !dup; k++) {
+        const keptlsh &o = kept[k];
+        dup = strcmp(o.name, name) == 0 ||
+              (have && o.have && o.st.st_dev == st.st_dev && o.st.st_ino == st.st_ino);
+      }
+      if (dup) {
+        if (fd >= 0) close(fd);
+        continue;
+      }
       if (nkept == MAXLSHFILES) sysmsg("F-INTERR", "\nLSH file count exceeds predefined limit");
-      kept[nkept++] = name;
-      scanfor(name, needed, nullptr);
+      kept[nkept++] = {name, have, st};
+      scanfor(name, fd, st, needed, nullptr);
     } else {
       filnam &f = filnamtab[addfilnam(name) - 1];
-      scanfor(name, needed, formbyext(name) == FORM_FIXED ? &f.depneed : nullptr);
+      scanfor(name, fd, st, needed, formbyext(name) == FORM_FIXED ? &f.depneed : nullptr);
     }
   }
   for (int h = 0; h < NHELPERS; h++)
     if (needed[h] && isnewfilnam(helperpath[h])) addfilnam(helperpath[h]);
   for (int k = 0; k < nkept; k++)
-    if (isnewfilnam(kept[k])) addfilnam(kept[k]);
+    if (isnewfilnam(kept[k].name, kept[k].have ? &kept[k].st : nullptr)) addfilnam(kept[k].name);
   // The names lived in the pool "file"; the table holds its own copies.
   if (qlist *filepool = findpool("file")) qdelete(filepool);
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char dialectlist[] =
@@ -279,9 +280,10 @@ static void startreport()
 
 static bool canread(const char *path)
 {
-  FILE *fp = openregular(path);
-  if (fp) fclose(fp);
-  return fp != nullptr;
+  struct stat st;
+  int fd = openregularfd(path, &st);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
 }
 
 static void addhelpers(fifo *names)

@@ -11,7 +11,6 @@
 
 constexpr int SCANLINE = 8192;   // a line as the scan sees it: 8,191 characters and the NUL
 constexpr int SCANBLOCK = 65536; // one read of the file: most sources at once; far above a line
-constexpr int SCANPATH = 1024;   // a path as the text reader opens it, with its NUL
 
 bool rxcase = true;
 
@@ -172,9 +171,9 @@ static void scanfile(scanstate &s, int fd, const char *name)
 
 void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed)
 {
-  scanstate s = {flags, {}, 0};
-  for (int m = 0; m < NHELPERS; m++) s.open += flags[m] != 0;
-  if (s.open == 0) return;
+  bool asked = false;
+  for (int m = 0; m < NHELPERS; m++) asked = asked || flags[m] != 0;
+  if (!asked) return;
   // Named as the line reader would open it: a longer path loses its tail there too.
   char name[SCANPATH];
   strcpyn(name, path, SCANPATH);
@@ -184,15 +183,24 @@ void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed)
     fprintf(stdout, "can't open %s\n", path);
     exitrun(4);
   }
+  scanopened(fd, st, name, flags, depneed);
+}
+
+void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed)
+{
+  scanstate s = {flags, {}, 0};
+  for (int m = 0; m < NHELPERS; m++) s.open += flags[m] != 0;
   // One pass over the file answers every module: a module is used when any one line shows it.
-  // The dependency test wants the same bytes whole, which spares the dependency scan a read.
-  size_t n;
-  const char *text = depneed ? wholefile(fd, (size_t)st.st_size, &n) : nullptr;
+  // The bytes are read whole, in one read as a rule, and the dependency test wants the same
+  // bytes, which spares the dependency scan a read.
+  size_t n = 0;
+  const char *text = s.open > 0 ? wholefile(fd, (size_t)st.st_size, &n) : nullptr;
   if (text) {
     scanlines(s, text, (int)n);
-    *depneed = depsmattertext(text, n, extlines ? 132 : 72) ? DN_NEEDED : DN_NOTNEEDED;
-  } else {
-    if (depneed) lseek(fd, 0, SEEK_SET);
+    if (depneed) *depneed = depsmattertext(text, n, extlines ? 132 : 72) ? DN_NEEDED : DN_NOTNEEDED;
+  } else if (s.open > 0) {
+    // Too large to hold, or unreadable: block by block from the start, which says what fails.
+    if (n > 0) lseek(fd, 0, SEEK_SET);
     scanfile(s, fd, name);
   }
   close(fd);

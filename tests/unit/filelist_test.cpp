@@ -217,6 +217,41 @@ TEST(FileList, ManyNamesOfFewFiles)
   EXPECT_EQ(table(), want);
 }
 
+// A file is known by the open of its scan while the scan still asks about a module, by a stat
+// once every helper is needed: either way a second name of it adds nothing. The .lsh files are
+// matched by the file too.
+TEST(FileList, SecondNamesBeforeAndAfterTheScanEnds)
+{
+  std::string home = maketemp(), dir = maketemp();
+  setenv("DAVAZARED", home.c_str(), 1);
+  unsetenv("QUARNCFG");
+  std::vector<std::string> f, l;
+  for (const char *n : {"p.f", "q.f90", "r.lsh", "s.f", "t.lsh"}) {
+    f.push_back(dir + "/" + n);
+    touch(f.back());
+    l.push_back(dir + "/l" + n);
+    ASSERT_EQ(link(f.back().c_str(), l.back().c_str()), 0);
+  }
+  std::string cb = fixture("use_cbind.f90"), ie = fixture("use_ieeea.f90"), fe = fixture("use_features.f90");
+  build({f[0], l[0], f[1], f[2], l[1], l[2], cb, ie, fe, f[3], l[3], l[0], f[4], l[4], l[2]});
+  std::vector<std::string> want = {f[0], f[1], cb, ie, fe, f[3]};
+  for (const char *h : helperfiles) want.push_back(home + "/" + h);
+  want.insert(want.end(), {f[2], f[4]});
+  EXPECT_EQ(table(), want);
+}
+
+// A name the scan cannot open as a source, but that is there (a directory), stops the run as the
+// scan of it says; named again, it stops the run all the same.
+TEST(FileListDeathTest, DirectoryNamedAsASource)
+{
+  std::string dir = maketemp();
+  mkdir((dir + "/d.f").c_str(), 0755);
+  EXPECT_EXIT((dup2(2, 1), build({dir + "/d.f"})), testing::ExitedWithCode(4), "can't open .*/d.f");
+  touch(dir + "/e.f");
+  EXPECT_EXIT((dup2(2, 1), build({dir + "/e.f", dir + "/d.f", dir + "/d.f"})), testing::ExitedWithCode(4),
+              "can't open .*/d.f");
+}
+
 TEST(FileList, NoHelperWithoutAUse)
 {
   build({fixture("plain.f"), fixture("comment_use.f90")});
