@@ -1,7 +1,7 @@
 // The USE scan: finds out which intrinsic modules a source file uses, by matching each line
 // against small regular expressions (".*" and the anchors '^' and '$' only), so that only the
-// helper sources of modules actually used join the file list. The file is read in blocks and
-// only the lines holding "USE" in any case are matched.
+// helper sources of modules actually used join the file list. The file is read whole (in blocks
+// when it is very large) and only the lines holding an underscore are matched.
 #include "driver.h"
 
 #include <cerrno>
@@ -55,27 +55,21 @@ int rxmatch(const char *pattern, char *text)
   return 0;
 }
 
+// The scan finds the lines worth matching by the underscore every module's name holds.
+static constexpr bool hasunderscore(const char *name)
+{
+  for (; *name; name++)
+    if (*name == '_') return true;
+  return false;
+}
+#define HELPER(id, file, module) static_assert(hasunderscore(module), "a module name without an underscore");
+#include "helpers.def"
+#undef HELPER
+
 static int usesmodule(int m, char *line)
 {
   const usepats &p = pats[m];
   return rxmatch(p.used, line) && !rxmatch(p.comment, line) && !rxmatch(p.nonintr, line);
-}
-
-// Where the first "USE" in any case starts in the n bytes at p, or -1. Both cases of 'U' are
-// looked for with memchr, which steps over the many bytes that are neither far faster than a
-// test of each byte.
-static int finduse(const char *p, int n)
-{
-  const char *end = p + n;
-  const char *lower = (const char *)memchr(p, 'u', (size_t)n);
-  const char *upper = (const char *)memchr(p, 'U', (size_t)n);
-  while (lower || upper) {
-    const char *u = !upper || (lower && lower < upper) ? lower : upper;
-    if (end - u > 2 && (u[1] | 0x20) == 's' && (u[2] | 0x20) == 'e') return (int)(u - p);
-    if (u == lower) lower = (const char *)memchr(u + 1, 'u', (size_t)(end - u - 1));
-    else upper = (const char *)memchr(u + 1, 'U', (size_t)(end - u - 1));
-  }
-  return -1;
 }
 
 // What the scan has found so far.
@@ -103,12 +97,16 @@ static void scanline(scanstate &s, const char *p, int len)
   }
 }
 
-// The whole lines in the n bytes at p (p starts a line): only those holding "USE" reach the
-// patterns, as every pattern needs it.
+// The whole lines in the n bytes at p (p starts a line): only those holding an underscore reach
+// the patterns, as every module's name has one and every pattern needs the name. Few lines of a
+// source hold one, and memchr steps over the rest far faster than a hunt for "USE" in any case,
+// which most comments hold.
 static void scanlines(scanstate &s, const char *p, int n)
 {
-  for (int i = 0, hit; s.open > 0 && (hit = finduse(p + i, n - i)) >= 0;) {
-    const char *at = p + i + hit;
+  for (int i = 0; s.open > 0 && i < n;) {
+    const char *at = (const char *)memchr(p + i, '_', (size_t)(n - i));
+    if (!at) break;
+    int hit = (int)(at - (p + i));
     const char *nl = (const char *)memchr(at, '\n', (size_t)(p + n - at));
     const char *start = (const char *)memrchr(p + i, '\n', (size_t)hit);
     start = start ? start + 1 : p + i;

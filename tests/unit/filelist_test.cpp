@@ -147,6 +147,7 @@ TEST(FileList, ScanAcrossBlocksAndLongLines)
     {"after a line over a block", std::string(140000, 'x') + "\n" + use, 1},
     {"after a line over a block, across the next block end",
      std::string(131061, 'x') + "\n" + use + std::string(100, 'y') + "\n", 1},
+    {"after lines with other underscores", "      a_b = c_d\n* x_y\n" + use, 1},
     {"after a NUL", std::string("  x\0 ", 5) + use, 0},
     {"before a NUL", "      use iso_c_binding" + std::string("\0x\n", 3), 1},
   };
