@@ -32,12 +32,17 @@ static const char *line0(int i)
   return t ? t : "";
 }
 
-// The file last read back stays open, with the offsets of the line starts seen so far: the usage
+// The file last read back is kept, with the offsets of the line starts seen so far: the usage
 // messages of a unit ask for its lines in any order, and reading each from the file's start made a
-// unit with many such messages cost the square of its length. The file is opened anew when another
-// path or a changed file (device, inode, size, time) is asked for.
-constexpr int LINEPATHSIZE = 1024; // a longer path is read back without being kept open
-static FILE *linefp;
+// unit with many such messages cost the square of its length. A file up to LINEHOLDMAX bytes is
+// held whole, so that a line costs no seek and no read; a larger one stays open and is read where
+// the line starts. The file is taken anew when another path or a changed file (device, inode,
+// size, time) is asked for.
+constexpr int LINEPATHSIZE = 1024;        // a longer path is read back without being kept
+constexpr off_t LINEHOLDMAX = 16 << 20;   // a source up to this size is held whole: most are far smaller
+static FILE *linefp;                      // a file too large to hold, kept open
+static std::vector<char> linebytes;       // the file held whole
+static bool lineheld;
 static char linepath[LINEPATHSIZE];
 static struct stat linestat;
 static std::vector<long> linestarts; // linestarts[k]: the offset of line k + 1
@@ -52,25 +57,70 @@ static void droplinefile()
 {
   if (linefp) fclose(linefp);
   linefp = nullptr;
+  lineheld = false;
+  linebytes.clear();
   linepath[0] = 0;
   linestarts.clear();
 }
 
-static FILE *linefile(const char *path)
+// Reads the whole of fp (whose fstat gave size) into linebytes; false on a read error.
+static bool holdfile(FILE *fp, off_t size)
 {
-  struct stat st;
-  if (linefp && path && strcmp(path, linepath) == 0 && stat(path, &st) == 0 && samestat(st, linestat))
-    return linefp;
-  droplinefile();
-  FILE *fp = openregular(path);
-  if (!fp) return nullptr;
-  linefp = fp;
-  linestarts.push_back(0);
-  if (strlen(path) < sizeof linepath && fstat(fileno(fp), &linestat) == 0) strcpy(linepath, path);
-  return fp;
+  linebytes.resize((size_t)size + 1);
+  size_t n = 0;
+  for (size_t got; (got = fread(linebytes.data() + n, 1, linebytes.size() - n, fp)) > 0;) {
+    n += got;
+    if (n == linebytes.size()) linebytes.resize(2 * n); // grown since its fstat
+  }
+  if (ferror(fp)) return false;
+  linebytes.resize(n);
+  return true;
 }
 
-// Positions the file at the start of line n (1 or more); false when the file has fewer lines.
+static bool linefile(const char *path)
+{
+  struct stat st;
+  if ((linefp || lineheld) && path && strcmp(path, linepath) == 0 && stat(path, &st) == 0 &&
+      samestat(st, linestat))
+    return true;
+  droplinefile();
+  FILE *fp = openregular(path);
+  if (!fp) return false;
+  linestarts.push_back(0);
+  bool known = fstat(fileno(fp), &linestat) == 0;
+  if (known && linestat.st_size <= LINEHOLDMAX && holdfile(fp, linestat.st_size)) {
+    fclose(fp);
+    lineheld = true;
+  } else {
+    rewind(fp);
+    linefp = fp;
+  }
+  if (known && strlen(path) < sizeof linepath) strcpy(linepath, path);
+  return true;
+}
+
+// The held bytes of line n (1 or more), up to FILELINE of them and its newline; the count, 0 when
+// the file has fewer lines.
+static int heldline(int n, char *out)
+{
+  const char *base = linebytes.data(), *end = base + linebytes.size();
+  int known = (int)linestarts.size();
+  int line = n <= known ? n : known;
+  const char *p = base + linestarts[(size_t)line - 1];
+  for (; line < n; line++) {
+    const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+    if (!nl) return 0;
+    p = nl + 1;
+    linestarts.push_back(p - base);
+  }
+  size_t left = (size_t)(end - p) < (size_t)FILELINE ? (size_t)(end - p) : (size_t)FILELINE;
+  const char *nl = (const char *)memchr(p, '\n', left);
+  size_t len = nl ? (size_t)(nl - p) + 1 : left;
+  memcpy(out, p, len);
+  return (int)len;
+}
+
+// Positions the open file at the start of line n (1 or more); false when it has fewer lines.
 static bool seekline(FILE *fp, int n)
 {
   int known = (int)linestarts.size();
@@ -91,14 +141,15 @@ static bool seekline(FILE *fp, int n)
 int getfileline(const char *path, int n, char *out)
 {
   out[0] = 0;
-  FILE *fp = linefile(path);
-  if (!fp) {
+  if (!linefile(path)) {
     fprintf(stderr, "%s: %s\n", path ? path : "", errnotext(errno));
     return 1;
   }
   int len = 0;
-  if (n >= 1 && seekline(fp, n)) {
-    for (int c; len < FILELINE && (c = getc_unlocked(fp)) != EOF;) {
+  if (n >= 1 && lineheld) {
+    len = heldline(n, out);
+  } else if (n >= 1 && seekline(linefp, n)) {
+    for (int c; len < FILELINE && (c = getc_unlocked(linefp)) != EOF;) {
       out[len++] = (char)c;
       if (c == '\n') break;
     }

@@ -218,6 +218,25 @@ TEST_F(Loc, GetFileLineOrderAndRewrite)
   EXPECT_STREQ(buf, "b2 longer\n");
 }
 
+// A file too large to be held whole is read back where its line starts, in any order as well.
+TEST_F(Loc, GetFileLineOfALargeFile)
+{
+  constexpr int fill = 300000; // lines of 63 characters: 19 MB, past what is held
+  std::string text = "first\n";
+  text.reserve((size_t)fill * 64 + 16);
+  for (int i = 0; i < fill; i++) text += std::string(63, 'y') + "\n";
+  text += "final\n";
+  std::string p = file("big.f", text.c_str());
+  char buf[FILELINE + 1];
+  EXPECT_EQ(getfileline(p.c_str(), fill + 2, buf), 0);
+  EXPECT_STREQ(buf, "final\n");
+  EXPECT_EQ(getfileline(p.c_str(), 1, buf), 0);
+  EXPECT_STREQ(buf, "first\n");
+  EXPECT_EQ(getfileline(p.c_str(), 2, buf), 0);
+  EXPECT_EQ(std::string(buf), std::string(63, 'y') + "\n");
+  EXPECT_EQ(getfileline(p.c_str(), fill + 3, buf), 2);
+}
+
 TEST_F(Loc, WrapCutsAtBlanksAndIndentsContinuations)
 {
   pagewidth = 40;
