@@ -19,8 +19,7 @@ static bool f90() { return langlevel != 1; }
 
 static void markdesig(const expresult &r, uint64_t bits, int pos)
 {
-  if (r.npath > 1) markuse_desig(r.path, r.npath, bits, pos, int(r.pathstart), int(r.pathend));
-  else if (r.sym) markuse(r.sym, bits, pos);
+  markuse_path(r.sym, r.path, r.npath, int(r.pathstart), int(r.pathend), bits, pos);
 }
 
 static locsym *baseof(const expresult &r) { return r.npath > 1 ? r.path[0] : r.sym; }

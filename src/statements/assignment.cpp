@@ -24,8 +24,7 @@ struct asgside {
 
 void markdesig(const expresult *r, uint64_t bits, int pos)
 {
-  if (r->npath > 1) markuse_desig(r->path, r->npath, bits, pos, (int)r->pathstart, (int)r->pathend);
-  else markuse(r->sym, bits, pos);
+  markuse_path(r->sym, r->path, r->npath, (int)r->pathstart, (int)r->pathend, bits, pos);
 }
 
 // What the left side's marks and types read once the right side has taken the analysis result:
@@ -50,8 +49,7 @@ static void keepleft(leftside *l)
 
 static void markleft(const leftside *l, uint64_t bits, int pos)
 {
-  if (l->npath > 1) markuse_desig(l->path, l->npath, bits, pos, (int)l->pathstart, (int)l->pathend);
-  else markuse(l->sym, bits, pos);
+  markuse_path(l->sym, l->path, l->npath, (int)l->pathstart, (int)l->pathend, bits, pos);
 }
 
 static int32_t siderank(uint32_t cls, int32_t rank) { return isarrclass(cls) && rank > 0 ? rank : 0; }

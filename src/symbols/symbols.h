@@ -560,6 +560,13 @@ inline void markuse(locsym *sym, uint64_t bits, int pos)
 // A designator's object or component: chain[0] the outermost object, chain[n - 1] the one used;
 // from..to the designator text in the statement (from 0: unknown).
 void markuse_desig(locsym *const *chain, int n, uint64_t bits, int pos, int from, int to);
+// A designator as expression analysis leaves it: through its component path when it has one,
+// else its symbol alone (none: no mark).
+inline void markuse_path(locsym *sym, locsym *const *path, int npath, int from, int to, uint64_t bits, int pos)
+{
+  if (npath > 1) markuse_desig(path, npath, bits, pos, from, to);
+  else markuse(sym, bits, pos);
+}
 void markusesym(locsym *sym, uint64_t bits, int pos);
 locsym *basesym(locsym *sym);
 int ishostvar(const locsym *sym);
