@@ -177,6 +177,9 @@ constexpr int IO_TEXT = 64;   // text; otherwise binary
 int allocfpno();
 int iopen(const char *name, int flags, const char *ext, long hint); // name null: anonymous
 int txtopen(const char *name, int flags, const char *ext);
+// A text file read from a descriptor held elsewhere, from its first byte; closing the slot
+// leaves the descriptor open. name is the file's name for messages, mtime its date.
+int txtopenheld(int fd, const char *name, uint32_t mtime);
 int openstdout();
 void txtrew(int slot);
 int iread(int slot, void *buf, int n);  // text: kept characters + 1, 0 at end of file
@@ -240,6 +243,8 @@ struct filnam {
   int32_t ndeps;     // files it depends on (module-dependency ordering)
   filnam **deps;
   int8_t depneed;    // DN_: the module-dependency test made while the file list was built
+  int32_t heldfd;    // the descriptor the file-list scan opened, kept for the passes; -1 none
+  uint32_t heldmtime; // the file's date from that open
 };
 
 constexpr int8_t DN_UNTESTED = 0;
@@ -258,6 +263,11 @@ const char *getfnameDirOnly(int i); // directory with its final '/'
 const char *getfnameWithDir(int i); // full path; system libraries by base name and extension
 void setfiledate(int i, uint32_t date);
 uint32_t getfiledate(int i);
+// File i keeps the descriptor fd, open on it from its first byte, so that each pass reads it
+// without opening it again; false when the run holds as many as it may (the caller closes fd).
+bool holdfilefd(int i, int fd, uint32_t mtime);
+void closeheldfd(int i); // file i is read no more
+void closeheldfds();     // every file is read no more
 
 int cfgfile(const char *name, int which, char *out, size_t outsize);
 

@@ -1,7 +1,8 @@
 // The numbered stream slots: text files read line by line, binary files read and written in exact
 // byte counts, fixed-record files addressed by record number, and anonymous temporaries that have
 // no directory entry. A text file opened for reading is read straight from its descriptor in large
-// blocks, its lines found with memchr. A fixed-record temporary keeps its first records in memory,
+// blocks at its own offset (so that a descriptor held open for several passes can serve each),
+// its lines found with memchr. A fixed-record temporary keeps its first records in memory,
 // so that a record costs no system call. Failures become system messages naming the file; a file
 // the run writes is never lost silently: a failed write, flush or close of it ends the run.
 #include "base.h"
@@ -40,7 +41,9 @@ static int64_t slotend[MAXFPNO + 1];
 // come from the read-ahead block, which stays with the slot for its next use.
 struct textin {
   bool on;        // the slot is such a file
+  bool held;      // the descriptor belongs to someone else: closing the slot leaves it open
   int fd;
+  int64_t off;    // the file offset of the next read
   bool done;      // the end of the file was reached by the last read
   int32_t pos;    // first byte of the block not yet taken
   int32_t end;    // end of the bytes in the block
@@ -186,19 +189,26 @@ FILE *openregular(const char *path)
 }
 
 // A text file for reading: the slot keeps the descriptor and its read-ahead block.
+static void starttextin(int slot, int fd, bool held, uint32_t mtime)
+{
+  textin &t = slotin[slot];
+  if (!t.block) t.block = (char *)malloc(TEXTBLOCK + 1);
+  if (!t.block) interr("opentextin");
+  t.on = true;
+  t.held = held;
+  t.fd = fd;
+  t.off = 0;
+  t.done = false;
+  t.pos = t.end = 0;
+  t.mtime = mtime;
+}
+
 static bool opentextin(int slot, const char *path)
 {
   struct stat st;
   int fd = openregularfd(path, &st);
   if (fd < 0) return false;
-  textin &t = slotin[slot];
-  if (!t.block) t.block = (char *)malloc(TEXTBLOCK + 1);
-  if (!t.block) interr("opentextin");
-  t.on = true;
-  t.fd = fd;
-  t.done = false;
-  t.pos = t.end = 0;
-  t.mtime = (uint32_t)st.st_mtime;
+  starttextin(slot, fd, false, (uint32_t)st.st_mtime);
   return true;
 }
 
@@ -237,12 +247,21 @@ int iopen(const char *name, int flags, const char *ext, long hint)
 
 int txtopen(const char *name, int flags, const char *ext) { return iopen(name, flags | IO_TEXT, ext, 0); }
 
+int txtopenheld(int fd, const char *name, uint32_t mtime)
+{
+  needpool();
+  int slot = allocfpno();
+  starttextin(slot, fd, true, mtime);
+  fillslot(slot, nullptr, name, FS_TEXT, false);
+  return slot;
+}
+
 void txtrew(int slot)
 {
   badslot(slot, "txtrew");
   if (slotstate[slot] != FS_TEXT) interr("txtrew");
   if (textin &t = slotin[slot]; t.on && !slotfp[slot]) {
-    if (lseek(t.fd, 0, SEEK_SET) != 0) slotfatal(slot, "@F-STMSK", "\ncan't seek in %s");
+    t.off = 0;
     t.pos = t.end = 0;
     t.done = false;
     return;
@@ -273,9 +292,10 @@ static int textread(textin &t, int at)
   t.end = at;
   if (t.done) return 0;
   ssize_t got;
-  do got = read(t.fd, t.block + at, (size_t)(TEXTBLOCK - at));
+  do got = pread(t.fd, t.block + at, (size_t)(TEXTBLOCK - at), (off_t)t.off);
   while (got < 0 && errno == EINTR);
   if (got < 0) return -1;
+  t.off += got;
   t.done = got < TEXTBLOCK - at;
   t.end = at + (int32_t)got;
   return (int)got;
@@ -449,8 +469,7 @@ bool txtateof(int slot)
     // The block ended where the file may go on: one byte is looked at, leaving block and offset
     // as they are (the line last viewed is still in use).
     char c;
-    off_t at = lseek(t.fd, 0, SEEK_CUR);
-    return at < 0 || pread(t.fd, &c, 1, at) <= 0;
+    return pread(t.fd, &c, 1, (off_t)t.off) <= 0;
   }
   FILE *fp = slotfp[slot];
   int c = getc_unlocked(fp);
@@ -540,7 +559,7 @@ void iclose(int slot)
   FILE *fp = slotfp[slot];
   bool out = slotout[slot];
   bool lost = out && !flushout(slot);
-  int closed = !fp ? close(slotin[slot].fd) : fp == stdout ? 0 : fclose(fp);
+  int closed = fp ? (fp == stdout ? 0 : fclose(fp)) : slotin[slot].held ? 0 : close(slotin[slot].fd);
   if (out && (lost || closed != 0)) slotfatal(slot, "@F-STMWRT", "\ncan't write to %s");
   if (closed != 0 && state == FS_BIN) sysmsg("@I-STMCLS", "\ncan't close %s", slotname[slot]);
   freeslot(slot);
@@ -650,15 +669,19 @@ void bincls(int slot)
 // ---- names and small services ----
 
 // A text file read from its descriptor gets a stream only here, for callers that want one: the
-// descriptor goes back to the first byte not yet taken, and the stream reads on from there.
+// descriptor goes to the first byte not yet taken, and the stream reads on from there. A held
+// descriptor is duplicated, so that closing the stream leaves it to its holder.
 FILE *myfpno(int slot)
 {
   if (slot < 1 || slot > MAXFPNO) return nullptr;
   textin &t = slotin[slot];
   if (!slotfp[slot] && t.on) {
-    if (t.pos < t.end) lseek(t.fd, (off_t)t.pos - t.end, SEEK_CUR);
+    int fd = t.held ? dup(t.fd) : t.fd;
+    if (fd < 0) return nullptr;
+    lseek(fd, (off_t)(t.off - (t.end - t.pos)), SEEK_SET);
     t.pos = t.end = 0;
-    slotfp[slot] = fdopen(t.fd, "r");
+    slotfp[slot] = fdopen(fd, "r");
+    if (!slotfp[slot] && t.held) close(fd);
   }
   return slotfp[slot];
 }

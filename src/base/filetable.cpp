@@ -1,11 +1,16 @@
 // The source-file table: every file of the run by its 1-based number, with the path split into
 // directory, base name and extension, its date and its last line. Messages, cross-references,
-// the database and the dependency order name files by these numbers.
+// the database and the dependency order name files by these numbers. A file may keep the
+// descriptor that the file-list scan opened, so that the passes read it without opening it again.
 #include "base.h"
 
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 constexpr int MAXPATHLEN = INT16_MAX; // the part lengths are 16-bit
+constexpr int HELDFDMAX = 8192;       // descriptors kept open for the passes; past it, files reopen
+constexpr int FDRESERVE = 64;         // descriptors left for INCLUDE files, listings, temporaries
 
 filnam *filnamtab;
 int nfilnam;
@@ -45,6 +50,7 @@ int addfilnam(const char *path)
   f.dirlen = (int16_t)(slash + 1);
   f.extlen = (int16_t)(dot < 0 ? 0 : (int)len - dot);
   f.baselen = (int16_t)((int)len - f.dirlen - f.extlen);
+  f.heldfd = -1;
   return nfilnam;
 }
 
@@ -102,3 +108,55 @@ void setfiledate(int i, uint32_t date)
 }
 
 uint32_t getfiledate(int i) { return entry(i, "getfiledate").filedate; }
+
+static int nheld;
+
+static filnam &entryrw(int i, const char *routine)
+{
+  entry(i, routine);
+  return filnamtab[i - 1];
+}
+
+// How many descriptors the run may hold: the soft limit is raised towards the hard one when a
+// large program needs it, always leaving a reserve for what the passes open besides.
+static int heldlimit()
+{
+  static int limit = -1;
+  if (limit >= 0) return limit;
+  rlimit rl;
+  limit = 0;
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return limit;
+  rlim_t want = (rlim_t)HELDFDMAX + FDRESERVE;
+  if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
+    rlimit up = rl;
+    up.rlim_cur = rl.rlim_max == RLIM_INFINITY || rl.rlim_max > want ? want : rl.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &up) == 0) rl = up;
+  }
+  rlim_t cur = rl.rlim_cur == RLIM_INFINITY ? want : rl.rlim_cur;
+  limit = cur > (rlim_t)FDRESERVE ? (int)((cur > want ? want : cur) - FDRESERVE) : 0;
+  return limit;
+}
+
+bool holdfilefd(int i, int fd, uint32_t mtime)
+{
+  filnam &f = entryrw(i, "holdfilefd");
+  if (fd < 0 || f.heldfd >= 0 || nheld >= heldlimit()) return false;
+  f.heldfd = fd;
+  f.heldmtime = mtime;
+  nheld++;
+  return true;
+}
+
+void closeheldfd(int i)
+{
+  filnam &f = entryrw(i, "closeheldfd");
+  if (f.heldfd < 0) return;
+  close(f.heldfd);
+  f.heldfd = -1;
+  nheld--;
+}
+
+void closeheldfds()
+{
+  for (int i = 1; i <= nfilnam; i++) closeheldfd(i);
+}

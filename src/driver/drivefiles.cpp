@@ -133,7 +133,9 @@ static void onefile(int i)
   setsrcdir(cursrc);
   srcinit();
   bool cpp = preprocessed(cursrc);
-  int fp = cpp ? cppopn(cursrc->path) : txtopen(cursrc->path, 0, nullptr);
+  int fp = cpp                   ? cppopn(cursrc->path)
+           : cursrc->heldfd >= 0 ? txtopenheld(cursrc->heldfd, cursrc->path, cursrc->heldmtime)
+                                 : txtopen(cursrc->path, 0, nullptr);
   if (passno == 1) {
     // The date of a file read directly comes from its open; the preprocessor's output is not it.
     struct stat st;
@@ -162,6 +164,7 @@ static void onefile(int i)
   iclose(fp);
   srcstream = 0;
   srcclose();
+  if (reportpass) closeheldfd(fno);
 }
 
 static void closingrule()
@@ -243,8 +246,12 @@ void drivefiles()
       }
     }
     if (reportpass) break;
-    if (!endpass()) return;
+    if (!endpass()) {
+      closeheldfds();
+      return;
+    }
   }
+  closeheldfds();
   closingrule();
   if (cycloon) cyclosortfile();
 }

@@ -272,7 +272,7 @@ int isnewfilnam(const char *name, const struct stat *known = nullptr);
 // in: 1 = ask about that module; out: 1 = used. depneed, when given, gets the dependency test of
 // the same bytes (DN_).
 void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed = nullptr);
-// The same over the file open on fd, of the given fstat, named name; the descriptor is closed.
+// The same over the file open on fd, of the given fstat, named name; the descriptor stays open.
 void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed);
 int skipfilnam(const filnam *rec);           // 1 when the driver does not read the entry as a source
 int rxmatch(const char *pattern, char *text); // text is upper-cased in place

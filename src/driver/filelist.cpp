@@ -254,9 +254,12 @@ void bldfilnam(fifo *names)
       if (nkept == MAXLSHFILES) sysmsg("F-INTERR", "\nLSH file count exceeds predefined limit");
       kept[nkept++] = {name, have, st};
       scanfor(name, fd, st, needed, nullptr);
+      if (fd >= 0) close(fd);
     } else {
-      filnam &f = filnamtab[addfilnam(name) - 1];
-      scanfor(name, fd, st, needed, formbyext(name) == FORM_FIXED ? &f.depneed : nullptr);
+      int i = addfilnam(name);
+      scanfor(name, fd, st, needed, formbyext(name) == FORM_FIXED ? &filnamtab[i - 1].depneed : nullptr);
+      // The passes read the file again: from this descriptor, they need not open it.
+      if (fd >= 0 && !holdfilefd(i, fd, (uint32_t)st.st_mtime)) close(fd);
     }
   }
   for (int h = 0; h < NHELPERS; h++)

@@ -182,6 +182,7 @@ void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed)
     exitrun(4);
   }
   scanopened(fd, st, name, flags, depneed);
+  close(fd);
 }
 
 void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed)
@@ -201,7 +202,6 @@ void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELP
     if (n > 0) lseek(fd, 0, SEEK_SET);
     scanfile(s, fd, name);
   }
-  close(fd);
   for (int m = 0; m < NHELPERS; m++)
     if (flags[m]) flags[m] = s.found[m];
   // IEEE_ARITHMETIC brings in everything public in IEEE_EXCEPTIONS.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,6 +111,43 @@ TEST(FileIO, TextEndTimeAndStreamHandOver)
   EXPECT_EQ(iread(slot, buf, sizeof buf), 2);
   EXPECT_STREQ(buf, "a");
   iclose(slot);
+  unlink(path.c_str());
+}
+
+TEST(FileIO, HeldDescriptorServesEachPass)
+{
+  // Two passes over one descriptor, whatever its own offset: each from the first byte, across
+  // blocks, a stream asked for midway, and the descriptor still open after both.
+  std::string big(70000, 'h');
+  std::string path = scratchfile("held", "one\n" + big + "\nthree\nfour\n");
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  lseek(fd, 5, SEEK_SET);
+  for (int pass = 1; pass <= 2; pass++) {
+    int slot = txtopenheld(fd, "held.f", 1234);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(txtmtime(slot), 1234u);
+    EXPECT_STREQ(getfn(slot, 0), "held.f");
+    char *line;
+    ASSERT_EQ(txtview(slot, 100, &line), 3) << pass;
+    EXPECT_STREQ(line, "one");
+    ASSERT_EQ(txtview(slot, 100, &line), 100) << pass;
+    ASSERT_EQ(txtview(slot, 100, &line), 5) << pass;
+    EXPECT_STREQ(line, "three");
+    if (pass == 2) {
+      FILE *fp = myfpno(slot);
+      ASSERT_NE(fp, nullptr);
+      char rest[8];
+      ASSERT_NE(fgets(rest, sizeof rest, fp), nullptr);
+      EXPECT_STREQ(rest, "four\n");
+    } else {
+      ASSERT_EQ(txtview(slot, 100, &line), 4);
+      EXPECT_TRUE(txtateof(slot));
+    }
+    iclose(slot);
+    EXPECT_NE(fcntl(fd, F_GETFD), -1) << pass;
+  }
+  close(fd);
   unlink(path.c_str());
 }
 

@@ -44,6 +44,7 @@ static void build(const std::vector<std::string> &names)
   qlist *fp = pool("file");
   fifo *q = fifonew(fp);
   for (const std::string &n : names) fifoput(q, fp, qstrdup(fp, n.c_str()));
+  if (filnamtab) closeheldfds();
   nfilnam = 0;
   bldfilnam(q);
 }
@@ -239,6 +240,11 @@ TEST(FileList, SecondNamesBeforeAndAfterTheScanEnds)
   for (const char *h : helperfiles) want.push_back(home + "/" + h);
   want.insert(want.end(), {f[2], f[4]});
   EXPECT_EQ(table(), want);
+  // The sources the scan opened keep their descriptors for the passes; the rest are opened then.
+  for (int i = 0; i < nfilnam; i++)
+    EXPECT_EQ(filnamtab[i].heldfd >= 0, i < 5) << filnamtab[i].path;
+  closeheldfds();
+  for (int i = 0; i < nfilnam; i++) EXPECT_EQ(filnamtab[i].heldfd, -1);
 }
 
 // A name the scan cannot open as a source, but that is there (a directory), stops the run as the

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -38,6 +39,28 @@ TEST(FileTable, PathsSplitIntoParts)
   setfiledate(2, 20240501);
   EXPECT_EQ(getfiledate(2), 20240501u);
   EXPECT_EQ(getfiledate(1), 0u);
+}
+
+TEST(FileTable, HeldDescriptorsAreClosedOnce)
+{
+  initfilnam(3);
+  addfilnam("a.f");
+  addfilnam("b.f");
+  addfilnam("c.f");
+  int a = open("/dev/null", O_RDONLY), b = open("/dev/null", O_RDONLY), c = open("/dev/null", O_RDONLY);
+  EXPECT_EQ(filnamtab[0].heldfd, -1);
+  ASSERT_TRUE(holdfilefd(1, a, 7));
+  EXPECT_FALSE(holdfilefd(1, c, 7)); // one descriptor a file
+  ASSERT_TRUE(holdfilefd(3, b, 9));
+  EXPECT_EQ(filnamtab[2].heldmtime, 9u);
+  closeheldfd(1);
+  EXPECT_EQ(fcntl(a, F_GETFD), -1);
+  EXPECT_EQ(filnamtab[0].heldfd, -1);
+  closeheldfd(2); // holds none
+  closeheldfds();
+  EXPECT_EQ(fcntl(b, F_GETFD), -1);
+  EXPECT_NE(fcntl(c, F_GETFD), -1); // refused: still the caller's
+  close(c);
 }
 
 TEST(FileTable, LongNamesAreCut)
