@@ -62,10 +62,28 @@ static uint32_t lkpred, lksucc;// the insertion point of the last lookup
 
 void setsymtdefaults() { glocapacity = GLODEFAULTCAP; }
 
-// A memory block of the store, its pages made present in one request: faulting them in one at a
-// time as records arrive costs more than writing the records.
-static unsigned char *newblock()
+// The first block of the store is ordinary pages made present in one request: a run of a few
+// units fills no more. The blocks after it are cut from one region laid out in huge pages: the
+// first touch of a fresh page costs more than writing the records it holds, even when the page
+// was made present, and a huge page is one such touch for 512 of them.
+constexpr long SMALLBLOCKS = 1;        // blocks of ordinary pages
+constexpr size_t HUGEBYTES = 2u << 20; // a huge page, the alignment of the region
+static unsigned char *region;          // the blocks from SMALLBLOCKS on, reserved when first needed
+static size_t regionbytes;
+
+static unsigned char *newblock(long k)
 {
+  if (k >= SMALLBLOCKS) {
+    if (!region) {
+      regionbytes = (size_t)(nblocktab - SMALLBLOCKS) * BLOCKBYTES + HUGEBYTES;
+      void *p = mmap(nullptr, regionbytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p == MAP_FAILED) sysmsg("@F-NOMEM", "malloc failed in writesymt");
+      region = (unsigned char *)p;
+      madvise(region, regionbytes, MADV_HUGEPAGE);
+    }
+    uintptr_t base = ((uintptr_t)region + HUGEBYTES - 1) & ~(uintptr_t)(HUGEBYTES - 1);
+    return (unsigned char *)base + (size_t)(k - SMALLBLOCKS) * BLOCKBYTES;
+  }
   void *p = mmap(nullptr, BLOCKBYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) sysmsg("@F-NOMEM", "malloc failed in writesymt");
   return (unsigned char *)p;
@@ -98,7 +116,9 @@ void closesymt()
 {
   if (scratchfp) bincls(scratchfp);
   scratchfp = 0;
-  for (long i = 0; i < nblocks; i++) munmap(blocks[i], BLOCKBYTES);
+  for (long i = 0; i < nblocks && i < SMALLBLOCKS; i++) munmap(blocks[i], BLOCKBYTES);
+  if (region) munmap(region, regionbytes);
+  region = nullptr;
   free(blocks);
   blocks = nullptr;
   nblocks = nblocktab = 0;
@@ -132,7 +152,8 @@ void writesymt(uint32_t n, const unsigned char *buf)
   if (n < 1 || (int64_t)n > symtcnt) sysmsg("F-BADTBL", "\nillegal symbol table write");
   if ((int64_t)n >= memlimit && !spilled) {
     if (nblocks < nblocktab) {
-      blocks[nblocks++] = newblock();
+      blocks[nblocks] = newblock(nblocks);
+      nblocks++;
       memlimit += SYMTBLOCK;
     } else {
       spilled = true;

@@ -88,6 +88,28 @@ TEST_F(Globstore, BlocksAreTakenOneAtATimeAndSpillPastTheCapacity)
   }
 }
 
+// Past the first blocks the store takes its blocks from one region; a store opened again after
+// it is closed starts with none of them.
+TEST_F(Globstore, BlocksPastTheFirstKeepTheirRecordsAcrossAReopen)
+{
+  constexpr uint32_t MANY = 12 * 1024 + 5;
+  unsigned char rec[SYMTREC], back[SYMTREC];
+  for (int round = 0; round < 2; round++) {
+    for (uint32_t n = 1; n <= MANY; n++) rawrecord(rec, n + (uint32_t)round), writesymt(n, rec);
+    EXPECT_EQ(symtmemlim(), 13 * 1024);
+    rawrecord(rec, 3);
+    writesymt(5000, rec); // rewriting a record of the region
+    for (uint32_t n = 1; n <= MANY; n++) {
+      rawrecord(rec, n == 5000 ? 3 : n + (uint32_t)round);
+      readsymt(n, back);
+      ASSERT_EQ(memcmp(rec, back, SYMTREC), 0) << n;
+    }
+    closesymt();
+    EXPECT_EQ(symtcount(), 0);
+    opensymt();
+  }
+}
+
 TEST_F(Globstore, OutOfRangeRecordsAreFatal)
 {
   unsigned char rec[SYMTREC] = {};
