@@ -54,6 +54,7 @@ static int settledslot;     // srcstream once txtsettled holds for it
 // only at directive lines, which are never read while a line is pending.
 static int pendform;        // the form of the judgement, FORM_AUTO when there is none
 static int pendmaxcol;
+static bool pendfast;       // the judgement is fastlines': an initial line, text from column 7
 
 bool stmtisxy() { return xydrop; }
 
@@ -676,6 +677,7 @@ static int hpftext(const char *s, bool initial)
 // blanked its first byte or judged it while the form was undecided or in a segment include.
 static int leavecode(int kind)
 {
+  pendfast = false;
   pendform = kind == LK_CODE && *rawline == rawfirst && !insegment() ? curform : FORM_AUTO;
   pendmaxcol = maxcol;
   return leavepending();
@@ -779,6 +781,109 @@ static int codeline(int kind, const char *sentinel)
   return acceptline(col);
 }
 
+// ---- the common fixed-form line ------------------------------------------------------------
+
+// Nearly every line of fixed-form code is a comment with C, c or * first, or has blanks and
+// label digits in columns 1 to 5 and a blank or '0' in column 6 (or a continuation mark after
+// five blanks), its text not starting with a tab, form feed, '!' or ';'. Where comments pass
+// (commentspassable), such lines are judged here at once, with the outcome classify and
+// codeline would reach; any other line is handed back, read but not judged.
+enum { FL_OTHER = -2, FL_EOF = -1 };
+
+// Columns 1 to 5 of a labelled line: blanks and digits, each flagged so that one OR of the
+// five tells whether any other byte stands there.
+static constexpr std::array<uint8_t, 256> labelfield = [] {
+  std::array<uint8_t, 256> t{};
+  t.fill(2);
+  t[' '] = 0;
+  for (int c = '0'; c <= '9'; c++) t[c] = 0;
+  return t;
+}();
+
+// A comment line passed here is counted as takeline counts it (no listing, no rest line).
+static void fastcomment()
+{
+  if (staton && reportpass) countlines(1, rawend - rawline, true);
+  passcomments();
+}
+
+// An initial line as fastlines judged it begins the statement: label digits in columns 1 to 5
+// when label, the text from column 7. Answers what acceptline does.
+static int fastinitial(bool label)
+{
+  const char *p = rawline;
+  linecoloff = 0;
+  stmtlen = 1;
+  setfirstline();
+  hpfstmt = 0;
+  if (label)
+    for (int i = 0; i < 5; i++)
+      if (isdigitc(p[i])) putlabeldigit(p[i], i);
+  stmtbody = stmtlen;
+  return acceptline(6);
+}
+
+// Reads and takes lines while they are of the common kinds: answers a text column (a line
+// joined the statement), 0 (the line read begins the next statement), FL_EOF at the end of
+// input, or FL_OTHER with a line read that the general path judges.
+static int fastlines()
+{
+  for (;;) {
+    if (!readphysical()) return FL_EOF;
+    const char *p = rawline;
+    int len = (int)(rawend - p);
+    if (len == 0) {
+      fastcomment();
+      continue;
+    }
+    if (passfirsts[(uint8_t)p[0]]) {
+      if (len >= 2 && passseconds[(uint8_t)p[1]]) return FL_OTHER;
+      fastcomment();
+      continue;
+    }
+    if (len < 6) return FL_OTHER;
+    bool initial = true, label = false;
+    uint32_t head;
+    memcpy(&head, p, 4);
+    if (head == 0x20202020u && p[4] == ' ') {
+      char c5 = p[5];
+      if (c5 == ' ') {
+        const char *q = skipspaces(p + 6, rawend);
+        while (q < rawend && *q == ' ') q++;
+        if (q >= rawend || q - p >= maxcol) {
+          fastcomment();
+          continue;
+        }
+        if (*q == '!' || *q == ';' || *q == '\t' || *q == '\f') return FL_OTHER;
+      } else if (c5 == '\t' || c5 == '\f') {
+        return FL_OTHER;
+      } else {
+        initial = c5 == '0';
+      }
+    } else {
+      uint8_t other = labelfield[(uint8_t)p[0]] | labelfield[(uint8_t)p[1]] | labelfield[(uint8_t)p[2]] |
+                      labelfield[(uint8_t)p[3]] | labelfield[(uint8_t)p[4]];
+      if (other || (p[5] != ' ' && p[5] != '0')) return FL_OTHER;
+      label = true;
+    }
+    int col;
+    if (stmtnlines > 0) {
+      // An initial line ends the statement; so does any line after HPF directive lines.
+      if (initial || hpfstmt) {
+        leavecode(LK_CODE);
+        pendfast = initial;
+        return 0;
+      }
+      linecoloff = 0;
+      col = acceptline(6);
+    } else {
+      if (!initial) return FL_OTHER; // a continuation line with no statement to continue
+      col = fastinitial(label);
+    }
+    if (col >= 0) return col;
+  }
+}
+
 int getsrcline()
 {
   // Free form reads no further line unless the last one ended with its '&'.
@@ -793,12 +898,21 @@ int getsrcline()
       }
       rawagain = true;
       judged = pendjudged();
+      if (judged && pendfast && stmtnlines == 0) {
+        int col = fastinitial(memcmp(rawline, "     ", 5) != 0);
+        if (col >= 0) return col;
+        continue;
+      }
     } else if (restwaiting) {
       restwaiting = false;
       rawisrest = true;
       rawagain = false;
     } else if (srceof && incdepth == 0) {
       return 0;
+    } else if (commentspassable()) {
+      int col = fastlines();
+      if (col >= 0) return col;
+      if (col == FL_EOF) goto endinput;
     } else if (!readphysical()) {
       goto endinput;
     }

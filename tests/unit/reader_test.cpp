@@ -170,6 +170,54 @@ TEST_F(Reader, ContinuationWithoutInitialLine)
   EXPECT_EQ(msgcount[199], n + 2);
 }
 
+// Fixed-form lines past a file's first line, where comments pass in runs and the common lines
+// are judged at once: each kind of line, and those next to it that take the general way.
+struct FixedCase {
+  const char *name;
+  const char *text; // read after a first comment line
+  int level;        // language level
+  const char *expect; // label and text of each statement: "label:text" when labelled
+  int msg;          // a message the text gives once, 0 none
+};
+
+static const FixedCase fixedcases[] = {
+  {"labels", "      X = 1\n   10 Y = 2\n10    Z = 3\n 1 2 0W = 4\n", 2, "X=1|10:Y=2|10:Z=3|12:W=4", 0},
+  {"zero in column 6", "     0X = 1\n      Y = 2\n", 2, "X=1|Y=2", 0},
+  {"continuation marks", "      X = 1 +\n     $2 +\n     !3 +\n     04\n", 2, "X=1+2+3+|4", 0},
+  {"continuation without statement", "     &X = 1\n      Y = 2\n", 2, "Y=2", 199},
+  {"continuation with label digit", "      X = 1 +\n 1   22\n", 2, "X=1+2", 262},
+  {"blank lines", "      X = 1\n\n      \n      Y = 2\n", 2, "X=1|Y=2", 0},
+  {"text past the column limit", nullptr, 2, "X=1|Y=2", 0},
+  {"bang after blanks", "      X = 1\n        ! note\n      Y = 2\n", 1, "X=1|Y=2", 0},
+  {"semicolon after blanks, FORTRAN 77", "      X = 1\n       ; \n      Y = 2\n", 1, "X=1|Y=2", 0},
+  {"tab after blanks", "      X = 1\n      \tY = 2\n", 2, "X=1|Y=2", 0},
+  {"comment with H second", "CHPF$ PROCESSORS P(4)\nchpf\n      X = 1\n", 2, "X=1", 0},
+  {"short lines", "      X = 1\n1\n      Y = 2\n   \n", 2, "X=1|1:|Y=2", 0},
+  {"label then continuation", "   20 X = 1 +\n     &2\n", 2, "20:X=1+2", 0},
+};
+
+TEST_F(Reader, CommonFixedLinesPastTheFirst)
+{
+  const std::string pastlimit = "      X = 1\n" + std::string(74, ' ') + "Z\n      Y = 2\n";
+  for (const FixedCase &c : fixedcases) {
+    SCOPED_TRACE(c.name);
+    langlevel = c.level;
+    uint32_t n = c.msg ? msgcount[c.msg] : 0;
+    open(std::string("C first\n") + (c.text ? c.text : pastlimit.c_str()));
+    std::string got;
+    for (int i = 0; precharb(nullptr) != PRE_EOF; i++) {
+      if (i) got += '|';
+      if (stmtbody > 1) got += label() + ":";
+      got += body();
+    }
+    EXPECT_EQ(got, c.expect);
+    if (c.msg) {
+      EXPECT_EQ(msgcount[c.msg], n + 1);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(Reader, ContinuationLabelFieldNotBlank)
 {
   uint32_t n = msgcount[262];
