@@ -49,6 +49,14 @@ static constexpr std::array<bool, 256> plainstops = [] {
   return t;
 }();
 
+// The first bytes of a line that make it a comment line whatever follows: the comment marks
+// and the newline of an empty line.
+static constexpr std::array<bool, 256> commentlead = [] {
+  std::array<bool, 256> t{};
+  for (const char *q = "Cc*!\n"; *q; q++) t[(unsigned char)*q] = true;
+  return t;
+}();
+
 // A first letter that none of the words begins with settles the statement at once.
 static bool depletter(char c) { return c == 'U' || c == 'M' || c == 'I' || c == 'D'; }
 
@@ -117,6 +125,13 @@ bool depsmattertext(const char *text, size_t n, int width)
   const char *end = text + n;
   bool odd = oddbytes(text, n);
   for (const char *p = text; p < end;) {
+    // Most lines of real code are comments, which the first byte settles: only their end is sought.
+    if (commentlead[(unsigned char)*p]) {
+      const char *nl = blocknewline(p, end);
+      if (!nl) nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+      p = nl ? nl + 1 : end;
+      continue;
+    }
     const char *nl = blocknewline(p, end);
     if (!nl) nl = (const char *)memchr(p, '\n', (size_t)(end - p)); // the last few bytes
     const char *e = nl ? nl : end;
