@@ -150,7 +150,7 @@ static locsym *hosttwin(const locsym *sym)
   if (scopelevel <= 1) return nullptr;
   int len = (int)strlen(sym->name);
   locsym *pos, *pred;
-  return loc_chain_search(sym->name, len, LK_HOST, 0, hashname(sym->name, len), scopelevel - 1, &pos, &pred);
+  return loc_chain_search(sym->name, len, LK_HOST, 0, loc_levelhash(sym->name, len), scopelevel - 1, &pos, &pred);
 }
 
 // Links a contained procedure to its host and to the host's symbol of its name.

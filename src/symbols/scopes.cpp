@@ -68,29 +68,57 @@ static bool spacematch(int s, int r, int vis)
 
 static bool constructorfollows() { return stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '('; }
 
-// The same len characters (both hold at least that many): eight at a time, then four twice
-// overlapping, then one at a time.
+// The same len characters (both hold at least that many): eight at a time with the last eight
+// overlapping, four twice overlapping, or the first, middle and last of one to three, so that no
+// loop over a short name's characters ends in a mispredicted exit.
 [[gnu::always_inline]] static inline bool samechars(const char *a, const char *b, int len)
 {
-  int i = 0;
-  for (; i + 8 <= len; i += 8) {
+  if (len >= 8) {
     uint64_t x, y;
-    memcpy(&x, a + i, 8);
-    memcpy(&y, b + i, 8);
-    if (x != y) return false;
+    for (int i = 0; i + 8 < len; i += 8) {
+      memcpy(&x, a + i, 8);
+      memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    memcpy(&x, a + len - 8, 8);
+    memcpy(&y, b + len - 8, 8);
+    return x == y;
   }
-  if (len - i >= 4) {
+  if (len >= 4) {
     uint32_t x1, y1, x2, y2;
-    memcpy(&x1, a + i, 4);
-    memcpy(&y1, b + i, 4);
+    memcpy(&x1, a, 4);
+    memcpy(&y1, b, 4);
     memcpy(&x2, a + len - 4, 4);
     memcpy(&y2, b + len - 4, 4);
     return x1 == y1 && x2 == y2;
   }
-  for (; i < len; i++)
-    if (a[i] != b[i]) return false;
-  return true;
+  if (len <= 0) return true;
+  return a[0] == b[0] && a[len >> 1] == b[len >> 1] && a[len - 1] == b[len - 1];
 }
+
+constexpr int LEVELHASHBITS = 10; // the bucket index of a level's chains
+static_assert(NBUCKETS == 1 << LEVELHASHBITS);
+
+// The chain of a name on a level: its length with its first and last four bytes (or its first,
+// middle and last byte when shorter), mixed by one multiplication whose top bits take all of
+// them. Only the levels' own chains use it, so it need not be the global store's hash; equal names
+// hash alike, which is all the sorted chains ask.
+[[gnu::always_inline]] static inline int levelhash(const char *name, int len)
+{
+  uint64_t x = 0;
+  if (len >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, name, 4);
+    memcpy(&tail, name + len - 4, 4);
+    x = (uint64_t)head << 32 | tail;
+  } else if (len > 0) {
+    x = (uint8_t)name[0] | (uint32_t)(uint8_t)name[len >> 1] << 8 | (uint32_t)(uint8_t)name[len - 1] << 16;
+  }
+  x = (x + (uint64_t)len) * 0x9E3779B97F4A7C15ull;
+  return (int)(x >> (64 - LEVELHASHBITS));
+}
+
+int loc_levelhash(const char *name, int len) { return levelhash(name, len); }
 
 // The common answer without the call: a symbol of the current level outside interface bodies.
 static int visible(const locsym *sym, int level, int flags)
@@ -195,7 +223,7 @@ locsym *loc_lookup(const char *name, int len, int flags, int space)
 {
   if (len > MAXNAME) len = MAXNAME;
   if (len < 0) len = 0;
-  int hash = hashname(name, len);
+  int hash = levelhash(name, len);
   if (scopelevel < 1 || scopelevel > MAXSCOPE || space < 0 || intf_state == INTF_BODY)
     return lookupsearch(name, len, flags, space, hash);
   locsym *node = scopes[scopelevel].buckets[hash];
@@ -214,7 +242,7 @@ locsym *loc_find(const char *name, int len, int flags, int space)
   levelopen("LOC-007a", "LOC-008a");
   if (space < 0) return nullptr;
   locsym *pos = nullptr, *pred = nullptr;
-  locsym *sym = searchlevels(name, len, flags, space, hashname(name, len), &pos, &pred);
+  locsym *sym = searchlevels(name, len, flags, space, levelhash(name, len), &pos, &pred);
   lencheck(sym, flags);
   return sym;
 }
@@ -223,7 +251,7 @@ bool loc_hostnamed(const char *name)
 {
   const locsym *unit = loc_current_unit();
   int len = (int)strnlen(name, MAXNAME);
-  int hash = hashname(name, len);
+  int hash = levelhash(name, len);
   for (int level = scopelevel < MAXSCOPE ? scopelevel : MAXSCOPE; level >= 1; level--)
     for (const locsym *node = scopes[level].buckets[hash]; node; node = node->chainnext)
       if (node->owner != unit && !(node->attrs & SA_INTFBODY) && node->sclass != SC_UNK &&

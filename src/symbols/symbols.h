@@ -323,7 +323,7 @@ struct dumuse {
 };
 
 constexpr int MAXSCOPE = 5;     // scoping levels 1..5; 0 between source program units
-constexpr int NBUCKETS = 1024;  // hash chains of a level, indexed by hashname
+constexpr int NBUCKETS = 1024;  // hash chains of a level, indexed by loc_levelhash
 constexpr int NIMPLICIT = 27;   // implicit rules: A..Z, then every other initial character
 constexpr int MAXEQUALNAMES = 5000; // equal names one chain may hold before the lookup gives up
 
@@ -369,6 +369,7 @@ constexpr int LK_HOST = 32;    // host association: symbols of outer levels are 
 
 locsym *loc_lookup(const char *name, int len, int flags, int space);
 locsym *loc_find(const char *name, int len, int flags, int space);
+int loc_levelhash(const char *name, int len); // the chain of a name on a level (not hashname)
 locsym *loc_chain_search(const char *name, int len, int flags, int space, int hash, int level,
                          locsym **pos, locsym **pred);
 locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash, locsym *pos,

@@ -80,7 +80,7 @@ TEST_F(Scopes, OneNameInFourNameSpaces)
   }
   // The chain keeps equal names in ascending name-space order.
   int last = -1, count = 0;
-  for (locsym *s = scopes[1].buckets[hashname("X", 1)]; s; s = s->chainnext)
+  for (locsym *s = scopes[1].buckets[loc_levelhash("X", 1)]; s; s = s->chainnext)
     if (strcmp(s->name, "X") == 0) {
       EXPECT_GT(namespaceof(s->sclass), last);
       last = namespaceof(s->sclass);
@@ -169,12 +169,12 @@ TEST_F(Scopes, OutsideAnyUnit)
 TEST_F(Scopes, ChainsSortedAndNamesCut)
 {
   openunit("U", SC_SUB);
-  // Names equal in their first eight characters share a bucket.
-  const char *names[] = {"ABCDEFGHZ", "ABCDEFGH", "ABCDEFGHA", "ABCDEFGHAB"};
+  // Names of one length alike in their first and last four characters share a bucket.
+  const char *names[] = {"ABCDZEFGH", "ABCDAEFGH", "ABCDMEFGH", "ABCDBEFGH"};
   for (const char *n : names) make(n, 0, SC_VAR);
   std::string order;
-  for (locsym *s = scopes[1].buckets[hashname("ABCDEFGH", 8)]; s; s = s->chainnext) order += std::string(s->name) + " ";
-  EXPECT_EQ(order, "ABCDEFGH ABCDEFGHA ABCDEFGHAB ABCDEFGHZ ");
+  for (locsym *s = scopes[1].buckets[loc_levelhash("ABCDAEFGH", 9)]; s; s = s->chainnext) order += std::string(s->name) + " ";
+  EXPECT_EQ(order, "ABCDAEFGH ABCDBEFGH ABCDMEFGH ABCDZEFGH ");
   for (const char *n : names) EXPECT_STREQ(find(n, 0)->name, n);
   std::string longname(80, 'L');
   locsym *l = make(longname.c_str(), 0, SC_VAR);
