@@ -142,13 +142,20 @@ static constexpr std::array<uint8_t, 256> passseconds = [] {
   return t;
 }();
 
-// Where such lines are comments whatever else they hold, with nothing to note, drop or list, and
-// the next line is read from the file: fixed form known, no conditional or assembler skip, no
-// segment include, no listing, past the first line (which may carry a byte-order mark).
+// The rules under which such lines are comments whatever else they hold, with nothing to note,
+// drop or list: fixed form known, no conditional or assembler skip, no segment include, no
+// listing.
+static bool fixedrules()
+{
+  return curform == FORM_FIXED && !freeform && formopt != FORM_FREE && !liston && !condskip && !asmskip &&
+         !insegment();
+}
+
+// Where such lines pass, and the next line is read from the file: past the first line (which
+// may carry a byte-order mark).
 static bool commentspassable()
 {
-  return !linepending && !restwaiting && !srceof && srcstream > 0 && !segstop && srclineno > 0 && !liston &&
-         curform == FORM_FIXED && !freeform && formopt != FORM_FREE && !condskip && !asmskip && !insegment();
+  return !linepending && !restwaiting && !srceof && srcstream > 0 && !segstop && srclineno > 0 && fixedrules();
 }
 
 // Passes the comment lines that come next as readphysical and the comment case of getsrcline
@@ -717,11 +724,9 @@ static int droppedline(int textcol)
   return contmark ? -1 : 0;
 }
 
-// Stores the accepted line in the statement's tables; answers its 1-based text column.
-static int acceptline(int textcol)
+// Stores the line kept and taken in the statement's tables; answers its 1-based text column.
+static int storeline(int textcol)
 {
-  keepline();
-  takeline(false);
   int used = fill + (int)(rawend - rawline) + 1;
   if (stmttoolong || stmtnlines >= MAXSTMTLINES || used >= MAXSTMTBYTES) {
     stmttoolongmsg(textcol);
@@ -740,6 +745,14 @@ static int acceptline(int textcol)
     if (used > rdstats.maxbytes) rdstats.maxbytes = used;
   }
   return textcol + 1;
+}
+
+// Stores the accepted line in the statement's tables; answers its 1-based text column.
+static int acceptline(int textcol)
+{
+  keepline();
+  takeline(false);
+  return storeline(textcol);
 }
 
 // The next line of the statement or of the next one: an initial line when none is gathered.
@@ -787,7 +800,9 @@ static int codeline(int kind, const char *sentinel)
 // label digits in columns 1 to 5 and a blank or '0' in column 6 (or a continuation mark after
 // five blanks), its text not starting with a tab, form feed, '!' or ';'. Where comments pass
 // (commentspassable), such lines are judged here at once, with the outcome classify and
-// codeline would reach; any other line is handed back, read but not judged.
+// codeline would reach; any other line is handed back, read but not judged. The state that
+// commentspassable asks beyond the rules holds there: no line is pending or waiting, and the
+// line read is no first line.
 enum { FL_OTHER = -2, FL_EOF = -1 };
 
 // Columns 1 to 5 of a labelled line: blanks and digits, each flagged so that one OR of the
@@ -800,11 +815,24 @@ static constexpr std::array<uint8_t, 256> labelfield = [] {
   return t;
 }();
 
-// A comment line passed here is counted as takeline counts it (no listing, no rest line).
+// A line judged here is counted as takeline counts it: it is no rest line, and no listing is on.
+static void fastcount(bool comment)
+{
+  if (staton && reportpass) countlines(1, rawend - rawline, comment);
+}
+
 static void fastcomment()
 {
-  if (staton && reportpass) countlines(1, rawend - rawline, true);
+  fastcount(true);
   passcomments();
+}
+
+// acceptline for a line judged here.
+static int fastaccept(int textcol)
+{
+  keepline();
+  fastcount(false);
+  return storeline(textcol);
 }
 
 // An initial line as fastlines judged it begins the statement: label digits in columns 1 to 5
@@ -820,7 +848,7 @@ static int fastinitial(bool label)
     for (int i = 0; i < 5; i++)
       if (isdigitc(p[i])) putlabeldigit(p[i], i);
   stmtbody = stmtlen;
-  return acceptline(6);
+  return fastaccept(6);
 }
 
 // Reads and takes lines while they are of the common kinds: answers a text column (a line
@@ -869,13 +897,18 @@ static int fastlines()
     int col;
     if (stmtnlines > 0) {
       // An initial line ends the statement; so does any line after HPF directive lines.
+      // It is left pending as leavecode leaves it: its first byte is as read, and no segment
+      // include is open.
       if (initial || hpfstmt) {
-        leavecode(LK_CODE);
         pendfast = initial;
+        pendform = curform;
+        pendmaxcol = maxcol;
+        linepending = true;
+        pendeof = false;
         return 0;
       }
       linecoloff = 0;
-      col = acceptline(6);
+      col = fastaccept(6);
     } else {
       if (!initial) return FL_OTHER; // a continuation line with no statement to continue
       col = fastinitial(label);
@@ -909,7 +942,7 @@ int getsrcline()
       rawagain = false;
     } else if (srceof && incdepth == 0) {
       return 0;
-    } else if (commentspassable()) {
+    } else if (!srceof && fixedrules()) {
       int col = fastlines();
       if (col >= 0) return col;
       if (col == FL_EOF) goto endinput;
