@@ -70,17 +70,20 @@ constexpr long SMALLBLOCKS = 1;        // blocks of ordinary pages
 constexpr size_t HUGEBYTES = 2u << 20; // a huge page, the alignment of the region
 static unsigned char *region;          // the blocks from SMALLBLOCKS on, reserved when first needed
 static size_t regionbytes;
+static bool regiontried;               // a region refused leaves the blocks one mapping each
 
 static unsigned char *newblock(long k)
 {
-  if (k >= SMALLBLOCKS) {
-    if (!region) {
-      regionbytes = (size_t)(nblocktab - SMALLBLOCKS) * BLOCKBYTES + HUGEBYTES;
-      void *p = mmap(nullptr, regionbytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-      if (p == MAP_FAILED) sysmsg("@F-NOMEM", "malloc failed in writesymt");
+  if (k >= SMALLBLOCKS && !regiontried) {
+    regiontried = true;
+    regionbytes = (size_t)(nblocktab - SMALLBLOCKS) * BLOCKBYTES + HUGEBYTES;
+    void *p = mmap(nullptr, regionbytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) {
       region = (unsigned char *)p;
       madvise(region, regionbytes, MADV_HUGEPAGE);
     }
+  }
+  if (k >= SMALLBLOCKS && region) {
     uintptr_t base = ((uintptr_t)region + HUGEBYTES - 1) & ~(uintptr_t)(HUGEBYTES - 1);
     return (unsigned char *)base + (size_t)(k - SMALLBLOCKS) * BLOCKBYTES;
   }
@@ -116,9 +119,11 @@ void closesymt()
 {
   if (scratchfp) bincls(scratchfp);
   scratchfp = 0;
-  for (long i = 0; i < nblocks && i < SMALLBLOCKS; i++) munmap(blocks[i], BLOCKBYTES);
+  for (long i = 0; i < nblocks; i++)
+    if (!region || i < SMALLBLOCKS) munmap(blocks[i], BLOCKBYTES);
   if (region) munmap(region, regionbytes);
   region = nullptr;
+  regiontried = false;
   free(blocks);
   blocks = nullptr;
   nblocks = nblocktab = 0;
@@ -146,7 +151,9 @@ void readsymt(uint32_t n, unsigned char *buf)
   else binrd(scratchfp, (int64_t)n - memlimit, buf);
 }
 
-void writesymt(uint32_t n, const unsigned char *buf)
+// The memory slot that record n is written to, its block taken when it is the first of one; null
+// for the scratch file.
+static unsigned char *slotfor(uint32_t n)
 {
   if ((int64_t)n == symtcnt + 1) symtcnt++;
   if (n < 1 || (int64_t)n > symtcnt) sysmsg("F-BADTBL", "\nillegal symbol table write");
@@ -159,7 +166,12 @@ void writesymt(uint32_t n, const unsigned char *buf)
       spilled = true;
     }
   }
-  if (unsigned char *p = slotof(n)) memcpy(p, buf, SYMTREC);
+  return slotof(n);
+}
+
+void writesymt(uint32_t n, const unsigned char *buf)
+{
+  if (unsigned char *p = slotfor(n)) memcpy(p, buf, SYMTREC);
   else binwrt(scratchfp, (int64_t)n - memlimit, buf);
 }
 
@@ -177,6 +189,16 @@ static uint32_t getu32(const unsigned char *p)
 }
 
 static void putu32(unsigned char *p, uint32_t v) { memcpy(p, &v, sizeof v); }
+
+// The continuation number of stored record n, read where it lies.
+static uint32_t storedlink(uint32_t n)
+{
+  if ((int64_t)n >= 1 && (int64_t)n <= symtcnt)
+    if (const unsigned char *p = slotof(n)) return getu32(p + SYMTDATA);
+  unsigned char rec[SYMTREC];
+  readsymt(n, rec);
+  return getu32(rec + SYMTDATA);
+}
 
 int glentsize(int sclass)
 {
@@ -328,26 +350,30 @@ void writesymh(uint32_t n, symbuf &buf)
     glocount++;
     gloentries++;
   }
-  unsigned char piece[SYMTREC];
+  // A piece is put together where it is stored; the head, cleaned as a glosym (slots are not
+  // aligned for one), and a piece for the scratch file go through piece.
+  alignas(glosym) unsigned char piece[SYMTREC];
   uint32_t r = n;
   for (int64_t at = 0; r; at += SYMTDATA) {
     uint32_t next = 0;
     if (end - at > SYMTDATA) {
-      if (!isnew) {
-        unsigned char old[SYMTREC];
-        readsymt(r, old);
-        next = getu32(old + SYMTDATA);
-      }
+      if (!isnew) next = storedlink(r);
       if (next == 0) {
         next = (uint32_t)++glocount;
         isnew = true;
       }
     }
-    memcpy(piece, buf.data() + at, SYMTDATA);
-    if (at == 0) storedhead(piece);
-    if (end - at < SYMTDATA) memset(piece + (end - at), 0, (size_t)(SYMTDATA - (end - at)));
-    putu32(piece + SYMTDATA, next);
-    writesymt(r, piece);
+    unsigned char *slot = slotfor(r);
+    unsigned char *to = slot && at > 0 ? slot : piece;
+    int64_t len = end - at < SYMTDATA ? end - at : SYMTDATA;
+    memcpy(to, buf.data() + at, (size_t)len);
+    if (len < SYMTDATA) memset(to + len, 0, (size_t)(SYMTDATA - len));
+    if (at == 0) storedhead(to);
+    putu32(to + SYMTDATA, next);
+    if (to == piece) {
+      if (slot) memcpy(slot, piece, SYMTREC);
+      else binwrt(scratchfp, (int64_t)r - memlimit, piece);
+    }
     r = next;
   }
   setpointers(buf.data());
@@ -376,6 +402,17 @@ static int namecmp(const char *name, const char *recname, bool name8)
   return strcmp(name, recname);
 }
 
+// A record's name where it is stored against name, as namecmp against the name readsymhdr leaves
+// (cut at MAXNAME characters).
+static int storednamecmp(const char *name, const unsigned char *rec, bool name8)
+{
+  const char *recname = (const char *)rec + GLONAMEOFF;
+  if (name8) return namecmp(name, recname, true);
+  int c = strncmp(name, recname, MAXNAME);
+  if (c == 0 && strnlen(name, MAXNAME + 1) > MAXNAME) c = 1;
+  return c;
+}
+
 uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags)
 {
   bool name8 = flags & LU_NAME8;
@@ -386,13 +423,22 @@ uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags)
   } else {
     r = lksucc;
   }
+  // The chain is walked in the store's memory, each record compared where it lies; a spilled one
+  // is read, and so is every one while the memory estimate counts the records read.
   unsigned char hdr[SYMTREC];
   while (r) {
-    const char *recname = readsymhdr(r, hdr);
-    if (!recname) break; // a link past the store ends the chain
-    int c = namecmp(name, recname, name8);
+    const unsigned char *rec = !memestimateon && inglobal(r) ? slotof(r) : nullptr;
+    int c;
+    if (rec) {
+      c = storednamecmp(name, rec, name8);
+    } else {
+      const char *recname = readsymhdr(r, hdr);
+      if (!recname) break; // a link past the store ends the chain
+      rec = hdr;
+      c = namecmp(name, recname, name8);
+    }
     if (c < 0) break;
-    uint32_t next = ((glosym *)hdr)->chainnext;
+    uint32_t next = getu32(rec + offsetof(glosym, chainnext));
     if (c == 0) {
       *cursor = lkpred = r;
       lksucc = next;
