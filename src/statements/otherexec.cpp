@@ -394,11 +394,12 @@ void dirgoes(const char *text)
   }
 }
 
-// Compared in place, byte by byte: the word is short and asked for on every block IF.
+// Compared in place at once: the word is short and asked for on every block IF, and a loop over
+// its letters ended in a mispredicted exit.
 int wordends(const char *word)
 {
-  int p = stmtpos;
-  for (; *word; word++, p++)
-    if (p >= stmtlen || stmtbuf[p] != (uint8_t)*word) return 0;
+  int n = (int)strlen(word);
+  if (stmtpos < 0 || stmtpos > stmtlen - n || memcmp(stmtbuf + stmtpos, word, (size_t)n) != 0) return 0;
+  int p = stmtpos + n;
   return p >= stmtlen || stmtflg[p] != 0;
 }

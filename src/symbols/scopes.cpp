@@ -172,11 +172,10 @@ locsym *loc_chain_search(const char *name, int len, int flags, int space, int ha
 }
 
 // A name cut to 63 characters is judged by the full length of the token it came from.
+// Every symbol on a level's chains took its length there.
 static void lencheck(const locsym *sym, int flags)
 {
-  if (!sym || (flags & LK_NOLENCHK)) return;
-  for (int i = 0; i < 7; i++)
-    if (!sym->name[i]) return;
+  if (!sym || (flags & LK_NOLENCHK) || sym->namelen < 7) return;
   chknamelen(toklen);
 }
 
@@ -265,7 +264,7 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
 {
   locsym *sym = (locsym *)qcalloc(localpool, sizeof(locsym));
   sym->name = (char *)qmalloc(localpool, (size_t)len + 1);
-  for (int i = 0; i < len; i++) sym->name[i] = name[i];
+  memcpy(sym->name, name, (size_t)len);
   sym->name[len] = 0;
   sym->namelen = (uint8_t)len;
   sym->qual = space == NS_COMPONENT ? SQ_STRUCTFLD : space == NS_PRIVATE ? SQ_INTRINSIC : SQ_UNK;
