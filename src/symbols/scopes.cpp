@@ -17,9 +17,10 @@ bool lookupoverflow;
 int unktblmax;
 
 static int levelcount[MAXSCOPE + 1]; // symbols entered at each open level
-// The highest level opened since the records were last cleared: only a level that was opened
-// is ever written, so the ones above it are still clear.
-static int levelhigh = MAXSCOPE;
+// The levels opened since each was last emptied (the records start empty): only an open level is
+// ever written, so one that is not marked here is still clear. A unit's level 1 is emptied between
+// units and not again when the unit's heading opens it.
+static bool levelwritten[MAXSCOPE + 1];
 
 int namespaceof(int sclass)
 {
@@ -290,8 +291,10 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
 }
 
 // Empties a level: its fields and the buckets marked used.
-static void levelreset(scoping_level &lv)
+static void levelreset(int level)
 {
+  levelwritten[level] = false;
+  scoping_level &lv = scopes[level];
   for (int w = 0; w < NBUCKETS / 64; w++) {
     for (uint64_t bits = lv.used[w]; bits; bits &= bits - 1) lv.buckets[w * 64 + std::countr_zero(bits)] = nullptr;
     lv.used[w] = 0;
@@ -303,8 +306,8 @@ void increase_scoping_level()
 {
   if (scopelevel + 1 < 1 || scopelevel + 1 > MAXSCOPE) interr("increase_scoping_level");
   scoping_level &lv = scopes[++scopelevel];
-  levelreset(lv);
-  if (scopelevel > levelhigh) levelhigh = scopelevel;
+  if (levelwritten[scopelevel]) levelreset(scopelevel);
+  levelwritten[scopelevel] = true;
   levelcount[scopelevel] = 0;
   for (int i = 0; i < 26; i++) lv.implicit[i] = scopelevel == 1 ? defaultrule(i) : scopes[scopelevel - 1].implicit[i];
   lv.implicit[26] = typedesc{};
@@ -320,11 +323,10 @@ void decrease_scoping_level()
 
 void clearlevels()
 {
-  for (int i = 0; i <= levelhigh; i++) {
-    levelreset(scopes[i]);
+  for (int i = 0; i <= MAXSCOPE; i++) {
+    if (levelwritten[i]) levelreset(i);
     levelcount[i] = 0;
   }
-  levelhigh = 0;
 }
 
 void setlevelunit(locsym *unit)

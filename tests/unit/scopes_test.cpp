@@ -342,7 +342,9 @@ TEST_F(Scopes, ReopenedLevelsStartEmpty)
   decrease_scoping_level();
   decrease_scoping_level();
   clearlevels();
-  openunit("NEXT", SC_PROG);
+  locsym *next = openunit("NEXT", SC_PROG);
+  EXPECT_EQ(scopes[1].symhead, next);
+  EXPECT_EQ(next->levelnext, nullptr);
   for (const char *n : names) EXPECT_EQ(find(n, 0), nullptr) << n;
   EXPECT_EQ(find("HOST", 0), nullptr);
   EXPECT_EQ(find("FIRST", 0), nullptr);
