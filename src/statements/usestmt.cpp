@@ -57,7 +57,7 @@ void usedrop(locsym *sym)
 {
   if (!sym || (sym->attrs & SA_USERENAME) || scopelevel < 1 || scopelevel > MAXSCOPE) return;
   scoping_level &lv = scopes[scopelevel];
-  locsym **p = &lv.buckets[hashname(sym->name, (int)strlen(sym->name))];
+  locsym **p = &lv.buckets[loc_levelhash(sym->name, (int)strlen(sym->name))];
   while (*p && *p != sym) p = &(*p)->chainnext;
   if (!*p) return;
   *p = sym->chainnext;

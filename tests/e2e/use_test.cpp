@@ -33,6 +33,20 @@ TEST(UseStatement, DepFileHasEverySource)
   EXPECT_NE(dep.find("b.f90:\n"), std::string::npos) << dep;
 }
 
+// A module variable imported under a new name is no longer there under its own: a use of the
+// old name is an undeclared local, as a compiler also says, and the module's variable unused.
+TEST(UseStatement, RenamedImportLeavesTheOldName)
+{
+  std::string dir = tempdir();
+  writefile(dir + "/renamed.f90", "module mm\n  implicit none\n  integer :: v, q\nend module mm\n"
+                                  "program p\n  use mm\n  use mm, w => v\n  implicit none\n"
+                                  "  w = 1\n  q = 2\n  v = 3\n  print *, w, q, v\nend program p\n");
+  runresult r = runquarn({"-g", "-u", "-f", "renamed.f90"}, {}, dir);
+  EXPECT_NE(r.out.find("#136- Name V has no type declaration"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("#744- Module variables never used: MM:V"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+}
+
 // A generic imported into a module keeps its nature there: its references in the module's
 // procedures are no untyped names, with or without a collection pass.
 TEST(UseStatement, ImportedGenericInAModule)
