@@ -917,13 +917,16 @@ static int fastlines()
   }
 }
 
-int getsrcline()
+// getsrcline past its common cases, and every case after them: start is FL_OTHER when a line
+// fastlines read waits to be judged, FL_EOF when it met the end of input, 0 otherwise.
+[[gnu::noinline]] static int readlines(int start)
 {
-  // Free form reads no further line unless the last one ended with its '&'.
-  if (stmtnlines > 0 && freeform && !contmark) return 0;
-  for (;;) {
+  for (;; start = 0) {
     bool judged = false;
-    if (linepending) {
+    if (start == FL_EOF) {
+      goto endinput;
+    } else if (start == FL_OTHER) {
+    } else if (linepending) {
       linepending = false;
       if (pendeof) {
         pendeof = false;
@@ -931,11 +934,6 @@ int getsrcline()
       }
       rawagain = true;
       judged = pendjudged();
-      if (judged && pendfast && stmtnlines == 0) {
-        int col = fastinitial(memcmp(rawline, "     ", 5) != 0);
-        if (col >= 0) return col;
-        continue;
-      }
     } else if (restwaiting) {
       restwaiting = false;
       rawisrest = true;
@@ -989,6 +987,25 @@ int getsrcline()
     }
     if (!srcpop()) return 0;
   }
+}
+
+// The common cases are taken before the frame of the general loop is built: the initial line of
+// a statement as fastlines left it pending, and lines read where fastlines may judge them.
+int getsrcline()
+{
+  // Free form reads no further line unless the last one ended with its '&'.
+  if (stmtnlines > 0 && freeform && !contmark) return 0;
+  if (linepending) {
+    if (!pendfast || pendeof || stmtnlines > 0) return readlines(0);
+    linepending = false;
+    rawagain = true;
+    if (!pendjudged()) return readlines(FL_OTHER);
+    int col = fastinitial(memcmp(rawline, "     ", 5) != 0);
+    return col >= 0 ? col : readlines(0);
+  }
+  if (restwaiting || srceof || !fixedrules()) return readlines(0);
+  int col = fastlines();
+  return col >= 0 ? col : readlines(col);
 }
 
 // ---- helpers of the statement assembly ----------------------------------------------------
