@@ -151,7 +151,8 @@ static FILE *anonfile(char *path, size_t size, const char *ext, bool text)
 // A file read as text must end: a device, FIFO or socket may never do so, and a FIFO without a
 // writer would not even open. The kind is checked on the descriptor opened (without waiting for
 // a writer), so that a name swapped after a check cannot slip through. A regular file reads the
-// same with or without O_NONBLOCK, so the flag is left as it is.
+// same with or without O_NONBLOCK, so the flag is left as it is. A source may stay open for
+// the whole parse phase: the preprocessor and the other commands the run starts do not inherit it.
 int openregularfd(const char *path, struct stat *st)
 {
   if (!path) {
@@ -159,7 +160,7 @@ int openregularfd(const char *path, struct stat *st)
     return -1;
   }
   int fd;
-  do fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  do fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   int why = 0;

@@ -123,6 +123,11 @@ TEST(FileIO, HeldDescriptorServesEachPass)
   int fd = open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   lseek(fd, 5, SEEK_SET);
+  struct stat st;
+  int own = openregularfd(path.c_str(), &st); // as the file list opens a source it keeps
+  ASSERT_GE(own, 0);
+  EXPECT_TRUE(fcntl(own, F_GETFD) & FD_CLOEXEC); // no command the run starts inherits it
+  close(own);
   for (int pass = 1; pass <= 2; pass++) {
     int slot = txtopenheld(fd, "held.f", 1234);
     ASSERT_GT(slot, 0);
