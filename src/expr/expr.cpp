@@ -130,19 +130,6 @@ void expoverflow()
   errmsg(166, "");
 }
 
-// What the result keeps of the last designator operand, read from expres just after its
-// designator: later operands analyse their own and overwrite expres. Path entries past npath are
-// never read, so only those in use are copied.
-struct desigkept {
-  locsym *lastdt;
-  locsym *base;
-  uint32_t pathstart;
-  uint32_t pathend;
-  int32_t npath;
-  int64_t nelems;   // element count, of a constructor too
-  locsym *path[DESIGPATH];
-};
-
 // One analysis between its sentinel and its return.
 struct analysis {
   uint32_t caller;  // the caller's set
@@ -571,8 +558,7 @@ static void copypath(locsym **to, locsym *const *from, int32_t n)
   for (int32_t i = 0; i < n; i++) to[i] = from[i];
 }
 
-// The component-designator fields expdesig left in expres, kept for this analysis's result.
-static void keeppath(desigkept *k)
+void keepdesig(desigkept *k)
 {
   k->lastdt = expres.lastdt;
   k->base = expres.base;
@@ -588,8 +574,7 @@ static void desigvalue(analysis *a, locsym *sym)
   const desigkept &k = a->kept;
   uint64_t bits = QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0);
   int pos = (int)a->cur.start;
-  if (k.npath > 1) markuse_desig(k.path, k.npath, bits, pos, (int)k.pathstart, (int)k.pathend);
-  else markuse(sym, bits, pos);
+  markuse_path(sym, k.path, k.npath, (int)k.pathstart, (int)k.pathend, bits, pos);
   opvalue &v = a->cur.val;
   v.type = sym->type;
   if (substrflag && v.type.code == DT_CHAR) PSetQCharsize(&v.type, substrlen);
@@ -675,7 +660,7 @@ static int designator(analysis *a)
   }
   if (!cls) return PH_FAIL;
   if (sym->sclass == SC_PAR) return literal(a, true);
-  keeppath(&a->kept);
+  keepdesig(&a->kept);
   a->kept.nelems = count;
   expentry &e = a->cur;
   e.cls = cls;

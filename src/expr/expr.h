@@ -89,6 +89,20 @@ struct expresult {
   int32_t npath;
 };
 
+// What is kept of a designator's component path, read from expres just after its designator:
+// later analyses overwrite expres. Path entries past npath are never read, so only those in use
+// are copied.
+struct desigkept {
+  locsym *lastdt;
+  locsym *base;
+  uint32_t pathstart;
+  uint32_t pathend;
+  int32_t npath;
+  int64_t nelems;   // element count, of a constructor too (not set by keepdesig)
+  locsym *path[DESIGPATH];
+};
+void keepdesig(desigkept *k); // the component-designator fields expdesig left in expres
+
 constexpr int EXPSTACK = 5000; // expression stack entries; overflow drops the expression
 constexpr int EXPNEST = 1000;  // analyses nested inside one another; deeper ones are dropped alike
 

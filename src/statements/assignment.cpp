@@ -32,24 +32,20 @@ void markdesig(const expresult *r, uint64_t bits, int pos)
 struct leftside {
   locsym *sym;
   int32_t rank;
-  int32_t npath;
-  uint32_t pathstart, pathend;
-  locsym *path[DESIGPATH];
+  desigkept kept;
 };
 
 static void keepleft(leftside *l)
 {
   l->sym = expres.sym;
   l->rank = expres.rank;
-  l->npath = expres.npath;
-  l->pathstart = expres.pathstart;
-  l->pathend = expres.pathend;
-  for (int i = 0; i < expres.npath && i < DESIGPATH; i++) l->path[i] = expres.path[i];
+  keepdesig(&l->kept);
 }
 
 static void markleft(const leftside *l, uint64_t bits, int pos)
 {
-  markuse_path(l->sym, l->path, l->npath, (int)l->pathstart, (int)l->pathend, bits, pos);
+  const desigkept &k = l->kept;
+  markuse_path(l->sym, k.path, k.npath, (int)k.pathstart, (int)k.pathend, bits, pos);
 }
 
 static int32_t siderank(uint32_t cls, int32_t rank) { return isarrclass(cls) && rank > 0 ? rank : 0; }

@@ -218,7 +218,7 @@ static bool countedloop(int varpos, bool pushed)
   opvalue start{}, end{}, step{};
   int at = stmtpos;
   if (!dobound(&start)) return true;
-  if (zebopen()) boundpart('3', false, &start, at);
+  boundpart('3', false, &start, at);
   gettok();
   if (!tokis(',')) {
     errmsg(36, "");
@@ -227,7 +227,7 @@ static bool countedloop(int varpos, bool pushed)
   }
   at = stmtpos;
   if (!dobound(&end)) return true;
-  if (zebopen()) boundpart('4', true, &end, at);
+  boundpart('4', true, &end, at);
   if (!tokiseos()) gettok();
   if (tokis(',')) {
     int steppos = stmtpos;

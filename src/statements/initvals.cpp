@@ -93,8 +93,7 @@ static void markdesig(uint32_t cls, int pos)
 {
   locsym *d = expres.sym;
   if (!d || isvalclass(cls) || d->sclass == SC_STRUCT90) return;
-  if (expres.npath > 1) markuse_desig(expres.path, expres.npath, QB_REF, pos, (int)expres.pathstart, (int)expres.pathend);
-  else markuse(d, QB_REF, pos);
+  markdesig(&expres, QB_REF, pos);
 }
 
 // 0 when the value may be given to the target, -2 after the assignment check refused it.
@@ -277,8 +276,7 @@ static int impdoparts(typedesc *elem)
   int at = stmtpos;
   if (!expr(EX_SCALAR) || !expres.sym) return 0;
   locsym *var = expres.sym;
-  if (expres.npath > 1) markuse_desig(expres.path, expres.npath, QB_SET | QB_REF, at, (int)expres.pathstart, (int)expres.pathend);
-  else markuse(var, QB_SET | QB_REF, at);
+  markdesig(&expres, QB_SET | QB_REF, at);
   if (!isinttype(var->type.code)) return 0;
   gettok();
   if (!tokis('=')) {

@@ -22,10 +22,7 @@ constexpr uint32_t DESIGCLASSES = EX_SCALAR | EX_ARRAY | EX_PROC | EX_STRUCT | E
 void iomarkdesig(uint32_t cls, uint64_t bits, int pos)
 {
   if (!(cls & DESIGCLASSES) || !expres.sym) return;
-  if (expres.npath > 1)
-    markuse_desig(expres.path, expres.npath, bits, pos, (int)expres.pathstart, (int)expres.pathend);
-  else
-    markuse(expres.sym, bits, pos);
+  markdesig(&expres, bits, pos);
 }
 
 void ioreadline() { zebprintf("R %s %d\n", getfnameWithDir(curfile), stmtline); }

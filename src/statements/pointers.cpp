@@ -97,8 +97,7 @@ static bool objexpr(uint32_t accepted, objdesig *o)
 
 static void markobj(const objdesig *o, uint64_t bits, int pos)
 {
-  if (o->npath > 1) markuse_desig(o->path, o->npath, bits, pos, o->from, o->to);
-  else markuse(o->sym, bits, pos);
+  markuse_path(o->sym, o->path, o->npath, o->from, o->to, bits, pos);
 }
 
 constexpr uint32_t OBJCLASSES = EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EX_SECTION | EX_STRUCTSECT;
