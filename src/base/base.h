@@ -10,6 +10,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <vector>
 #endif
 
 // ======================================================================================
@@ -213,6 +214,10 @@ const char *defext(const char *name, const char *ext); // static buffer of 512
 int fgetline(char *buf, int n, FILE *fp);  // length with the newline, 0 at end, -1 on error
 FILE *openregular(const char *path); // read only; null with errno set, also when no regular file
 int openregularfd(const char *path, struct stat *st); // the same as a descriptor; -1 with errno set
+bool canopenregular(const char *path); // openregular would open it
+// Reads on from fd's offset to the end of the file into bytes (kept by the caller from file to
+// file), size being what its fstat gave: *n the bytes read. False on a read error or past limit.
+bool readwhole(int fd, size_t size, size_t limit, std::vector<char> &bytes, size_t *n);
 int samettys(int fd1, int fd2);
 int mygetcwd(char *buf);                    // buf of CWDSIZE bytes
 int mychdir(const char *path, int report);

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static void joinpath(char *out, size_t outsize, const char *dir, const char *name)
 {
@@ -18,11 +16,7 @@ int cfgfile(const char *name, int which, char *out, size_t outsize)
   const char *cfg = getenv("QUARNCFG");
   if (cfg && *cfg) {
     joinpath(out, outsize, cfg, name);
-    struct stat st;
-    if (int fd = openregularfd(out, &st); fd >= 0) {
-      close(fd);
-      return 0;
-    }
+    if (canopenregular(out)) return 0;
   }
   const char *home = getenv("DAVAZARED");
   if (home) joinpath(out, outsize, home, name);

@@ -21,6 +21,7 @@ constexpr int DROPPIECE = 300;   // the rest of an overlong text line is skipped
 constexpr int NAMEMAX = 1024;    // file names kept for messages and lastfn
 constexpr int TEXTBLOCK = 65536; // read-ahead of a text file read: most sources in one read
 constexpr int64_t FIXEDMEMMAX = 4 << 20; // bytes of a fixed-record temporary held in memory
+constexpr size_t WHOLEREAD = 65536;      // a file read whole asks for at least this: most sources at once
 
 enum slotstate : uint8_t { FS_FREE = 0, FS_TEXT = 1, FS_BIN = 2, FS_FIXED = 4 };
 
@@ -173,6 +174,32 @@ int openregularfd(const char *path, struct stat *st)
     return -1;
   }
   return fd;
+}
+
+bool canopenregular(const char *path)
+{
+  struct stat st;
+  int fd = openregularfd(path, &st);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
+bool readwhole(int fd, size_t size, size_t limit, std::vector<char> &bytes, size_t *n)
+{
+  *n = 0;
+  if (size > limit) return false;
+  // Room for a byte past the size its fstat gave: once that much is in, a short read is the
+  // end, so a file takes one read; a file that grew meanwhile is read on.
+  if (bytes.size() < size + 1) bytes.resize(size + 1 > WHOLEREAD ? size + 1 : WHOLEREAD);
+  for (;;) {
+    ssize_t got = read(fd, bytes.data() + *n, bytes.size() - *n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    *n += (size_t)got;
+    if (got == 0 || (*n >= size && *n < bytes.size())) return true;
+    if (*n > limit) return false;
+    if (*n == bytes.size()) bytes.resize(bytes.size() * 2);
+  }
 }
 
 FILE *openregular(const char *path)

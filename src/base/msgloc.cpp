@@ -63,16 +63,12 @@ static void droplinefile()
   linestarts.clear();
 }
 
-// Reads the whole of fp (whose fstat gave size) into linebytes; false on a read error.
+// Reads the whole of fp, nothing of it read yet, into linebytes; false on a read error or when
+// it has grown past LINEHOLDMAX since its fstat gave size.
 static bool holdfile(FILE *fp, off_t size)
 {
-  linebytes.resize((size_t)size + 1);
-  size_t n = 0;
-  for (size_t got; (got = fread(linebytes.data() + n, 1, linebytes.size() - n, fp)) > 0;) {
-    n += got;
-    if (n == linebytes.size()) linebytes.resize(2 * n); // grown since its fstat
-  }
-  if (ferror(fp)) return false;
+  size_t n;
+  if (!readwhole(fileno(fp), (size_t)size, LINEHOLDMAX, linebytes, &n)) return false;
   linebytes.resize(n);
   return true;
 }

@@ -8,7 +8,6 @@
 #include "../reader/reader.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 
 constexpr int FIRSTWORDMAX = 10; // letters of a statement's first word that decide: DICTIONARY
 constexpr int LABELCOLS = 5;     // columns 1-5 hold the label; column 6 the continuation mark
-constexpr size_t DEPREAD = 65536; // bytes a read asks for at least: most sources at once
 constexpr size_t DEPTESTMAX = 16u << 20; // a larger source is left to the scan: the test holds it whole
 
 struct depword {
@@ -155,20 +153,7 @@ bool depsmattertext(const char *text, size_t n, int width)
 const char *wholefile(int fd, size_t size, size_t *n)
 {
   static std::vector<char> bytes; // kept from file to file: grows to the largest source only
-  *n = 0;
-  if (size > DEPTESTMAX) return nullptr;
-  // Room for a byte past the size its fstat gave: once that much is in, a short read is the
-  // end, so a file takes one read; a file that grew meanwhile is read on.
-  if (bytes.size() < size + 1) bytes.resize(size + 1 > DEPREAD ? size + 1 : DEPREAD);
-  for (;;) {
-    ssize_t got = read(fd, bytes.data() + *n, bytes.size() - *n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return nullptr;
-    *n += (size_t)got;
-    if (got == 0 || (*n >= size && *n < bytes.size())) return bytes.data();
-    if (*n > DEPTESTMAX) return nullptr;
-    if (*n == bytes.size()) bytes.resize(bytes.size() * 2);
-  }
+  return readwhole(fd, size, DEPTESTMAX, bytes, n) ? bytes.data() : nullptr;
 }
 
 bool depsmatter(const char *path)

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static const char dialectlist[] =
@@ -278,20 +277,12 @@ static void startreport()
   outstr("\n");
 }
 
-static bool canread(const char *path)
-{
-  struct stat st;
-  int fd = openregularfd(path, &st);
-  if (fd >= 0) close(fd);
-  return fd >= 0;
-}
-
 static void addhelpers(fifo *names)
 {
   char path[1024];
   for (const char *h : helperfiles) {
     cfgfile(h, 0, path, sizeof path);
-    if (!canread(path)) {
+    if (!canopenregular(path)) {
       fflush(stdout);
       fprintf(stderr, "1-Can't find helper file %s!\n", h);
       exitrun(4);
@@ -303,7 +294,7 @@ static void addhelpers(fifo *names)
                   : dialect & 0x20000 ? "unixlib.lbt" : nullptr;
   if (!lib) return;
   cfgfile(lib, 0, path, sizeof path);
-  if (canread(path)) addname(names, path);
+  if (canopenregular(path)) addname(names, path);
 }
 
 // The settings, in an order other parts rely on; every bad value stops the run.
