@@ -155,9 +155,10 @@ static void putconst(uint8_t c, int col, int li)
 
 // ---- recognition --------------------------------------------------------------------------
 
-static bool textbegins(int pos, const char *word)
+// The word's length is known where it is written: the compare takes no call.
+template <size_t N> static bool textbegins(int pos, const char (&word)[N])
 {
-  int n = (int)strlen(word);
+  constexpr int n = (int)N - 1;
   if (pos < 1 || pos + n > stmtlen) return false;
   return memcmp(stmtbuf + pos, word, (size_t)n) == 0;
 }
@@ -340,9 +341,21 @@ static constexpr std::array<uint8_t, 256> codeclasses = [] {
 
 enum { RB_BLANK = -1, RB_STOP = -2 };
 
+// The ')' at n that closes level 1: it ends the condition of an IF whose '(' opened the statement,
+// and there the action statement begins. The text before n is stored, though a run of code has
+// not yet moved stmtlen up to n.
+static void closelevel1(int n)
+{
+  plev = 0;
+  if (ifmark == stmtbody && stmtbody + 3 <= n && memcmp(stmtbuf + stmtbody, "IF(", 3) == 0)
+    ifmark = n + 1;
+  else
+    ifmark = 0;
+}
+
 // What a run of code does with character c at place n, as scanline would: answers the byte to
 // store, RB_BLANK, or RB_STOP for a character that needs more (a constant, a comment, a possible
-// Hollerith count, the ')' that closes level 1). Called per character from two places: inline.
+// Hollerith count). Called per character from two places: inline.
 static inline int runbyte(uint8_t c, int n)
 {
   switch (codeclasses[c]) {
@@ -357,8 +370,8 @@ static inline int runbyte(uint8_t c, int n)
     if (n - 8 >= stmtbody && memcmp(stmtbuf + n - 8, "ALLOCATE", 8) == 0) allocopen = true;
     return c;
   case CC_CLOSE:
-    if (plev == 1) return RB_STOP;
-    if (plev > 1) plev--;
+    if (plev == 1) closelevel1(n);
+    else if (plev > 1) plev--;
     return c;
   case CC_COMMA:
     if (plev < 2) ifmark = 0;
@@ -522,13 +535,6 @@ static int scanline(int li)
         movetocomment(l.end - p - 1);
         return SC_LINE;
       }
-      break;
-    case ')': // the one that closes level 1
-      plev = 0;
-      if (ifmark == stmtbody && textbegins(stmtbody, "IF("))
-        ifmark = stmtlen + 1;
-      else
-        ifmark = 0;
       break;
     case '[':
       blev++;

@@ -457,6 +457,40 @@ TEST_F(Reader, RecordNumberSeparator)
   EXPECT_EQ(body(), "IF(L)WRITE(2rK)Y");
 }
 
+// The ')' that closes an IF's condition marks where the action begins, wherever it is read: in
+// a run of code, just after a constant, on a continuation line, after inner parentheses. The
+// record separator of the action's WRITE shows the mark; a ')' elsewhere leaves none.
+struct IfMarkCase {
+  const char *text;
+  const char *tail; // how the image ends
+};
+
+static const IfMarkCase ifmarkcases[] = {
+  {"      IF (L) WRITE(2'K) Y", "WRITE(2rK)Y"},
+  {"      IF (C .EQ. 'A') WRITE(2'K) Y", "')WRITE(2rK)Y"},
+  {"      IF (A(1) .GT. 0)\n     1 WRITE(2'K) Y", "WRITE(2rK)Y"},
+  {"      IF (A(1)\n     1 .GT. 0) WRITE(2'K) Y", "WRITE(2rK)Y"},
+  {"      IF ((L)) WRITE(2'K) Y", "WRITE(2rK)Y"},
+  {"      IF (L) CALL F((2), 3) WRITE(2'K) Y", "WRITE(2a"},
+  {"      CALL F(L) WRITE(2'K) Y", "WRITE(2a"},
+};
+
+TEST_F(Reader, IfActionMark)
+{
+  for (const IfMarkCase &c : ifmarkcases) {
+    SCOPED_TRACE(c.text);
+    open(std::string(c.text) + "\n");
+    ASSERT_EQ(precharb(nullptr), PRE_NOLABEL);
+    std::string b = body(), tail = c.tail;
+    size_t at = b.find(tail);
+    EXPECT_NE(at, std::string::npos) << b;
+    if (tail.back() != 'a') {
+      EXPECT_EQ(at + tail.size(), b.size()) << b;
+    }
+    TearDown();
+  }
+}
+
 struct CountCase {
   const char *text;
   int eq, arrow, dcolon, comma;
