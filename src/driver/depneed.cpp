@@ -39,11 +39,14 @@ struct firstword {
 };
 
 
-// Bytes that end a first word plainly; any other non-letter may hide a comment, a directive or a
-// separator inside the word.
-static constexpr std::array<bool, 256> plainstops = [] {
-  std::array<bool, 256> t{};
-  for (const char *q = "0123456789=(),.:*/+-'\"_<>[]"; *q; q++) t[(unsigned char)*q] = true;
+// What a byte does to a first word: a space is passed over, a letter joins it, a plain stop
+// ends it; any other byte may hide a comment, a directive or a separator inside the word.
+enum wordbyte : uint8_t { WB_ODD, WB_SPACE, WB_LETTER, WB_STOP };
+static constexpr std::array<uint8_t, 256> wordbytes = [] {
+  std::array<uint8_t, 256> t{};
+  for (const char *q = "0123456789=(),.:*/+-'\"_<>[]"; *q; q++) t[(unsigned char)*q] = WB_STOP;
+  for (int c = 'A'; c <= 'Z'; c++) t[c] = t[c + 'a' - 'A'] = WB_LETTER;
+  t[' '] = WB_SPACE;
   return t;
 }();
 
@@ -102,12 +105,12 @@ static bool feed(firstword &w, const char *p, const char *end)
 {
   if (!w.open) return false;
   for (; p < end; p++) {
-    unsigned char c = (unsigned char)*p;
-    if (c == ' ') continue;
-    if (isletterc(c)) {
-      w.text[w.n++] = (char)(c & ~0x20);
+    uint8_t k = wordbytes[(unsigned char)*p];
+    if (k == WB_SPACE) continue;
+    if (k == WB_LETTER) {
+      w.text[w.n++] = (char)(*p & ~0x20);
       if (w.n < FIRSTWORDMAX && (w.n > 1 || depletter(w.text[0]))) continue;
-    } else if (!plainstops[c]) {
+    } else if (k == WB_ODD) {
       return true;
     }
     w.open = false;
@@ -116,35 +119,106 @@ static bool feed(firstword &w, const char *p, const char *end)
   return false;
 }
 
+// The newlines of a text, found sixty-four bytes at a time: one mask of a piece settles the ends
+// of every line in it, where a search per line would start over at each line (most are short).
+struct nlwalk {
+  const char *piece; // the piece whose newlines are in bits
+  const char *end;
+  uint64_t bits;     // its newlines not yet taken
+};
+constexpr int NLPIECE = 64; // bytes of a piece: one bit each in the mask
+
+// The newlines of the piece at q as bits; bytes at or past end count as none.
+static uint64_t nlbits(const char *q, const char *end)
+{
+  char tail[NLPIECE];
+  if (end - q < NLPIECE) { // the last bytes of the text: the buffer may end with them
+    memset(tail, 0, sizeof tail);
+    memcpy(tail, q, (size_t)(end - q));
+    q = tail;
+  }
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  uint64_t m = 0;
+  for (int k = 0; k < NLPIECE; k += 16)
+    m |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(q + k)), nl)) << k;
+  return m;
+#else
+  uint64_t m = 0;
+  for (int k = 0; k < NLPIECE; k++) m |= (uint64_t)(q[k] == '\n') << k;
+  return m;
+#endif
+}
+
+static nlwalk startwalk(const char *text, const char *end)
+{
+  return {text, end, text < end ? nlbits(text, end) : 0};
+}
+
+// The newline after the last one taken; null when the text has no more.
+static inline const char *nextnl(nlwalk &w)
+{
+  while (!w.bits) {
+    if (w.end - w.piece <= NLPIECE) return nullptr;
+    w.piece += NLPIECE;
+    w.bits = nlbits(w.piece, w.end);
+  }
+  const char *nl = w.piece + std::countr_zero(w.bits);
+  w.bits &= w.bits - 1;
+  return nl;
+}
+
+// Columns 1-6 blank: no label and no continuation mark, as most code lines are.
+static bool blankhead(const char *p)
+{
+  static constexpr char blanks[LABELCOLS + 1] = {' ', ' ', ' ', ' ', ' ', ' '};
+  return memcmp(p, blanks, sizeof blanks) == 0;
+}
+
+// A line that is not a comment by its first byte, from p to its end e (its newline or the end of
+// the text); true when the file must be scanned.
+static bool codeline(firstword &w, const char *p, const char *e, int width, bool odd)
+{
+  if (e > p && e[-1] == '\r') e--;
+  int len = (int)(e - p) < width ? (int)(e - p) : width;
+  if (len > LABELCOLS + 1 && blankhead(p)) {
+    // The common line, judged as classify would judge it, and a first letter that no word
+    // begins with settling the statement without the gathering of feed.
+    const char *end = p + len;
+    const char *q = skipspaces(p + LABELCOLS + 1, end);
+    while (q < end && *q == ' ') q++;
+    if (q == end || *q == '!') return false;
+    if (odd && oddbytes(p, (size_t)len)) return true;
+    if (w.open && dependsword(w)) return true;
+    if (wordbytes[(unsigned char)*q] == WB_LETTER && !depletter((char)(*q & ~0x20))) {
+      w.open = false;
+      return false;
+    }
+    w = {{}, 0, true};
+    return feed(w, q, end);
+  }
+  int textcol = 0;
+  int kind = classify(p, len, odd, &textcol);
+  if (kind == FL_UNSURE) return true;
+  if (kind == FL_COMMENT) return false;
+  if (kind == FL_INITIAL) {
+    if (w.open && dependsword(w)) return true;
+    w = {{}, 0, true};
+  }
+  return len > textcol && feed(w, p + textcol, p + len);
+}
+
 // The n bytes of a fixed-form source whose lines are width columns wide.
 bool depsmattertext(const char *text, size_t n, int width)
 {
   firstword w = {{}, 0, true}; // a continuation line before any initial line starts a word too
   const char *end = text + n;
   bool odd = oddbytes(text, n);
+  nlwalk walk = startwalk(text, end);
   for (const char *p = text; p < end;) {
-    // Most lines of real code are comments, which the first byte settles: only their end is sought.
-    if (commentlead[(unsigned char)*p]) {
-      const char *nl = blocknewline(p, end);
-      if (!nl) nl = (const char *)memchr(p, '\n', (size_t)(end - p));
-      p = nl ? nl + 1 : end;
-      continue;
-    }
-    const char *nl = blocknewline(p, end);
-    if (!nl) nl = (const char *)memchr(p, '\n', (size_t)(end - p)); // the last few bytes
-    const char *e = nl ? nl : end;
-    if (e > p && e[-1] == '\r') e--;
-    int len = (int)(e - p) < width ? (int)(e - p) : width;
-    int textcol = 0;
-    int kind = classify(p, len, odd, &textcol);
-    if (kind == FL_UNSURE) return true;
-    if (kind != FL_COMMENT) {
-      if (kind == FL_INITIAL) {
-        if (w.open && dependsword(w)) return true;
-        w = {{}, 0, true};
-      }
-      if (len > textcol && feed(w, p + textcol, p + len)) return true;
-    }
+    const char *nl = nextnl(walk);
+    // Most lines of real code are comments, which the first byte settles.
+    if (!commentlead[(unsigned char)*p] && codeline(w, p, nl ? nl : end, width, odd)) return true;
     p = nl ? nl + 1 : end;
   }
   return w.open && dependsword(w);

@@ -177,9 +177,51 @@ TEST(Mkdep, FixedFormFilesTheScanMustRead)
     {"carriage returns, no use", "      X = 1\r\n      END\r\n", 72, false},
     {"sequence numbers cut off", "      U" + seq + "\n     &SE M\n", 72, true},
     {"wide lines keep them",     "      U" + seq + "\n     &SE M\n", 132, false},
+    {"lower case",               "      use m\n", 72, true},
+    {"no newline at the end",    "      X = 1\n      USE M", 72, true},
+    {"a blank line between",     "      U\n       \n     &SE M\n", 72, true},
+    {"a bang line between",      "      U\n      ! X\n     &SE M\n", 72, true},
+    {"a new statement between",  "      U\n      X = 1\n     &SE M\n", 72, false},
+    {"six blanks only",          "      \n      END\n", 72, false},
+    {"an odd byte after D",      "      DO$ = 1\n", 72, true},
+    {"an odd byte after X",      "      X$ = 1\n", 72, false},
+    {"a mark after a blank head","      X = 1\n     +  USE\n", 72, false},
+    {"a label after code",       "      X = 1\n 10   USE M\n", 72, true},
+    {"the word ends the line",   "      MODULE", 72, true},
+    {"an odd byte at the tenth", "      DOUBLEPRE$\n", 72, true},
+    {"ten letters settle it",    "      DOUBLEPREC$\n", 72, false},
+    {"past ten letters",         "      INTEGERXYZ$\n", 72, false},
   };
   for (const auto &c : cases)
     EXPECT_EQ(depsmattertext(c.text.data(), c.text.size(), c.width), c.needed) << c.name;
+}
+
+// The test finds line ends a fixed number of bytes at a time: the same text gives the same
+// answer wherever its lines fall against those pieces and against the end of the bytes held.
+TEST(Mkdep, FixedFormAnswerDoesNotDependOnWhereLinesFall)
+{
+  static const struct {
+    const char *text;
+    bool needed;
+  } cases[] = {
+    {"      U\n     &SE M\n",                 true},
+    {"      X = 1\r\n      USE M\r\n",       true},
+    {"      X = 1\n      CALL USE(M)\n",      false},
+    {"      INCLUDE 'a.h'",                      true},
+    {"      US ! X\n     &E M\n",              true},
+    {"      X = 1\n      END",                 false},
+  };
+  for (const auto &c : cases) {
+    for (size_t lead = 0; lead <= 130; lead++) {
+      // A comment line of lead bytes, its newline included, puts the text lead bytes on.
+      std::string text = lead == 0 ? "" : "*" + std::string(lead - 1, 'x');
+      if (lead > 0) text.back() = '\n';
+      text += c.text;
+      // Held in a buffer that ends with the text, so that a read past it shows.
+      std::vector<char> held(text.begin(), text.end());
+      EXPECT_EQ(depsmattertext(held.data(), held.size(), 72), c.needed) << c.text << " after " << lead;
+    }
+  }
 }
 
 // The whole-file read behind the test: one read of the size its fstat gave, whatever the buffer
