@@ -156,7 +156,27 @@ void closeheldfd(int i)
   nheld--;
 }
 
+// Descriptors opened one after another mostly hold consecutive numbers: each such run is closed
+// by one call, where a call per file cost a system call per file.
+static void closerun(int first, int last)
+{
+  if (first < 0 || close_range((unsigned)first, (unsigned)last, 0) == 0) return;
+  for (int fd = first; fd <= last; fd++) close(fd); // a kernel without close_range
+}
+
 void closeheldfds()
 {
-  for (int i = 1; i <= nfilnam; i++) closeheldfd(i);
+  int first = -1, last = -1;
+  for (int i = 0; i < nfilnam; i++) {
+    filnam &f = filnamtab[i];
+    if (f.heldfd < 0) continue;
+    if (first < 0 || f.heldfd != last + 1) {
+      closerun(first, last);
+      first = f.heldfd;
+    }
+    last = f.heldfd;
+    f.heldfd = -1;
+    nheld--;
+  }
+  closerun(first, last);
 }

@@ -164,7 +164,6 @@ static void onefile(int i)
   iclose(fp);
   srcstream = 0;
   srcclose();
-  if (reportpass) closeheldfd(fno);
 }
 
 static void closingrule()

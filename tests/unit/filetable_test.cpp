@@ -63,6 +63,38 @@ TEST(FileTable, HeldDescriptorsAreClosedOnce)
   close(c);
 }
 
+// The descriptors held are closed run by run of consecutive numbers: every one of them goes,
+// in whatever order the files hold them, and none that lies between them and is not held.
+TEST(FileTable, HeldDescriptorsCloseByRunsAndNoOther)
+{
+  constexpr int N = 8;
+  int fds[N];
+  for (int &fd : fds) fd = open("/dev/null", O_RDONLY);
+  static const struct {
+    int fd; // index into fds, or -1: the file holds none
+  } held[] = {{0}, {1}, {2}, {-1}, {4}, {7}, {6}};
+  constexpr int NFILES = sizeof held / sizeof held[0];
+  initfilnam(NFILES);
+  for (int i = 0; i < NFILES; i++) {
+    addfilnam(("f" + std::to_string(i) + ".f").c_str());
+    if (held[i].fd >= 0) {
+      ASSERT_TRUE(holdfilefd(i + 1, fds[held[i].fd], 0));
+    }
+  }
+  closeheldfds();
+  for (int k = 0; k < N; k++) {
+    bool washeld = false;
+    for (const auto &h : held) washeld = washeld || h.fd == k;
+    EXPECT_EQ(fcntl(fds[k], F_GETFD) != -1, !washeld) << "descriptor " << k;
+    if (!washeld) close(fds[k]);
+  }
+  for (int i = 0; i < NFILES; i++) EXPECT_EQ(filnamtab[i].heldfd, -1);
+  // The count held went back with them: as many can be held again.
+  int again = open("/dev/null", O_RDONLY);
+  EXPECT_TRUE(holdfilefd(1, again, 0));
+  closeheldfds();
+}
+
 TEST(FileTable, LongNamesAreCut)
 {
   initfilnam(1);
