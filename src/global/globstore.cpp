@@ -255,7 +255,8 @@ static int64_t readchain(symbuf &buf, int64_t maxpieces)
     uint32_t next = getu32(buf.data() + SYMTDATA * k);
     if (next == 0 || (maxpieces && k >= maxpieces)) break;
     if (k > symtcnt) interr("readsymb (chain)");
-    if ((int64_t)buf.size() < SYMTDATA * (k + 1) + 4) buf.resize((size_t)(SYMTDATA * (k + 1) + 4) * 2);
+    size_t want = (size_t)(SYMTDATA * (k + 1) + 4);
+    if (buf.size() < want) buf.resize(want <= buf.capacity() ? want : want * 2);
     readsymt(next, buf.data() + SYMTDATA * k);
   }
   return k;
@@ -265,7 +266,10 @@ static int64_t readchain(symbuf &buf, int64_t maxpieces)
 static const char *assemble(uint32_t n, symbuf &buf, int *maxstat)
 {
   if (!inglobal(n)) return nullptr;
-  if (buf.size() < (size_t)BIGSYM) buf.resize(BIGSYM);
+  // Room for a bigsym record is reserved, so that a record below it never moves the buffer, but
+  // only the pieces read are written: a page of the rest is never touched unless a record needs it.
+  if (buf.capacity() < (size_t)BIGSYM) buf.reserve(BIGSYM);
+  if (buf.size() < (size_t)SYMTREC) buf.resize(SYMTREC);
   readsymt(n, buf.data());
   int64_t pieces = readchain(buf, 0);
   int64_t size = SYMTDATA * pieces + 4;

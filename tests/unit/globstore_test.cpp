@@ -155,6 +155,41 @@ TEST_F(Globstore, LongRecordsReadBackWhole)
   EXPECT_GE(hugesymmax, 600 * SYMTDATA);
 }
 
+// The argument count of a routine record of exactly want pieces.
+uint32_t countfor(uint32_t want)
+{
+  symbuf probe;
+  uint32_t count = 0;
+  routine(probe, "X", count);
+  while ((glodatalen(gsym(probe)) + SYMTDATA - 1) / SYMTDATA < want) routine(probe, "X", ++count);
+  return count;
+}
+
+TEST_F(Globstore, OneBufferReadsRecordsOfAnySizeAndABigsymOneNeverMovesIt)
+{
+  // Pieces of each record, read in this order into one buffer: up and down across the point where
+  // the buffer's own growth would pass the bigsym room, to its last piece, and one piece past it.
+  static const uint32_t order[] = {1, 2, 10, 100, 101, 200, 3, 150, 1, 201, 2};
+  symbuf b;
+  for (uint32_t want : order) {
+    std::string name = "P" + std::to_string(want);
+    uint32_t count = countfor(want), cursor = 0;
+    uint32_t n = lookup(name.c_str(), b, &cursor, 0);
+    if (!n) n = addnamed(name.c_str(), count);
+    ASSERT_EQ(pieces(n), want);
+    const unsigned char *before = b.data();
+    ASSERT_STREQ(readsymb(n, b), name.c_str()) << want;
+    EXPECT_EQ(gsym(b)->nentries, count) << want;
+    if (count) {
+      EXPECT_STREQ(gargs(b)[count - 1].name, ("A" + std::to_string(count - 1)).c_str()) << want;
+    }
+    EXPECT_EQ(gsym(b)->entries, b.data() + GLOENTOFF) << want;
+    if (before && (int64_t)want * SYMTDATA + 4 <= BIGSYM) {
+      EXPECT_EQ(b.data(), before) << want;
+    }
+  }
+}
+
 TEST_F(Globstore, ChainsShrinkInPlaceAndGrowPastTheCount)
 {
   uint32_t n = addnamed("R", 12); // 200 + 12 x 144 bytes: 10 pieces
