@@ -937,6 +937,41 @@ static void blankres(expresult *r)
   r->npath = 0;
 }
 
+// The next most frequent expression is one short decimal integer (a DO bound, a subscript, an
+// argument). Where the token after it ends the expression the operator step would take none, so
+// the literal is answered as the operand step reads it, without an analysis set up.
+constexpr int LONEDIGITS = 9; // digits of an integer that the literal scan reads in place
+
+static bool loneint(uint32_t accepted)
+{
+  if (!(accepted & EX_VALUE) || toklen > LONEDIGITS) return false;
+  int p = stmtpos;
+  if (p >= stmtlen) return stmtbuf[stmtlen] == '\n';
+  uint8_t c = stmtbuf[p];
+  return c == ',' || c == ')' || c == ':';
+}
+
+static uint32_t loneliteral(uint32_t accepted, int start)
+{
+  uint32_t flags = GM_REPORT | GM_KINDERR | GM_TOKREAD | ((accepted & EXO_CONSTVAL) ? GM_VALUE : 0);
+  typedesc t;
+  cvalue v;
+  uint32_t known;
+  if (!getmeta(flags, &t, &v, &known)) {
+    msgloc(start);
+    errmsg(69, "");
+    return 0;
+  }
+  gettok();
+  stmtpos = tokpos;
+  expres.type = t;
+  expres.value = v;
+  expres.known = known;
+  expres.isconst = 1;
+  msgloc(start);
+  return EX_VALUE;
+}
+
 // An analysis whose first token is read, and looked up when named; kept out of line, so that a
 // lone variable costs few registers.
 [[gnu::noinline]] static uint32_t analysed(uint32_t accepted, int start, bool named, locsym *looked)
@@ -982,6 +1017,7 @@ uint32_t expr(uint32_t accepted)
   }
   int start = stmtpos;
   gettok();
+  if (tokkind == TT_INT && loneint(accepted)) return loneliteral(accepted, start);
   if (tokkind != TT_NAME || !lonename(accepted)) return analysed(accepted, start, false, nullptr);
   locsym *looked = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
   if (plainscalar(accepted, looked)) return lonescalar(accepted, looked, start);

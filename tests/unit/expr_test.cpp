@@ -647,6 +647,50 @@ TEST_F(Expr, NamedConstantOperands)
   EXPECT_EQ(numbers(), std::vector<int>{8});
 }
 
+// A short integer that ends the expression is answered without an analysis: it leaves what the
+// same literal in parentheses leaves after the analysis (the position one parenthesis earlier),
+// whatever ends it, and beside an operator or as a longer integer, which the analysis reads.
+TEST_F(Expr, LoneIntegerAsTheAnalysisLeavesIt)
+{
+  const char *lits[] = {"7", "40000", "123456789", "1234567890", "99999999999999999999"};
+  const char *tails[] = {"", ",X", ")", ":3", "+1", "*2", "=", "/2"};
+  const uint32_t sets[] = {VALUE, EX_VALUE, EX_VALUE | EX_SCALAR};
+  struct outcome {
+    uint32_t cls, known, isconst;
+    int code, kind, len, rank, pos, tokc, tokk;
+    int64_t value;
+    locsym *sym;
+    std::vector<int> msgs;
+    bool operator==(const outcome &) const = default;
+  };
+  auto take = [](uint32_t cls, int shift) {
+    return outcome{cls, expres.known, expres.isconst, expres.type.code, expres.type.kind,
+                   PGetQCharsize(&expres.type), expres.rank, stmtpos - shift, tokchar, tokkind,
+                   expres.known ? expres.value.i : 0, expres.sym, numbers()};
+  };
+  for (const char *lit : lits)
+    for (const char *tail : tails)
+      for (uint32_t accepted : sets) {
+        SCOPED_TRACE(std::string(lit) + tail + " " + std::to_string(accepted));
+        outcome lone = take(run((std::string(lit) + tail).c_str(), accepted), 0);
+        EXPECT_EQ(expsp, 0);
+        outcome inparens = take(run(("(" + std::string(lit) + ")" + tail).c_str(), accepted), 2);
+        EXPECT_TRUE(lone == inparens);
+        EXPECT_EQ(lone.cls, inparens.cls);
+        EXPECT_EQ(lone.code, inparens.code);
+        EXPECT_EQ(lone.value, inparens.value);
+        EXPECT_EQ(lone.pos, inparens.pos);
+        EXPECT_EQ(lone.msgs, inparens.msgs);
+      }
+  EXPECT_EQ(run("7,", VALUE), EX_VALUE);
+  EXPECT_EQ(expres.value.i, 7);
+  EXPECT_TRUE(expres.known && expres.isconst);
+  EXPECT_EQ(stmtbuf[stmtpos], ',');
+  // A caller that takes no value gets the literal's refusal.
+  EXPECT_EQ(run("7", EX_SCALAR), 0u);
+  EXPECT_EQ(numbers(), std::vector<int>{8});
+}
+
 TEST_F(Expr, ComplexLiteralsAfterTheTrial)
 {
   struct { const char *text; int code; double re, im; } cases[] = {
