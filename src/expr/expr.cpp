@@ -886,6 +886,14 @@ static uint32_t analyse(analysis *a)
   return finish(a, ph == PH_END);
 }
 
+// Whether the expression ends at p: the statement's end, or a separator no operator follows.
+static bool endsexpr(int p)
+{
+  if (p >= stmtlen) return stmtbuf[stmtlen] == '\n';
+  uint8_t c = stmtbuf[p];
+  return c == ',' || c == ')' || c == ':';
+}
+
 // The most frequent expression by far (subscripts, bounds, arguments, assigned variables) is one
 // scalar variable of an intrinsic type, already typed. Its designator has no part to read and the
 // expression no operator, so it is answered before an analysis is set up, as the designator and
@@ -899,9 +907,7 @@ static bool lonename(uint32_t accepted)
   uint8_t c = nextchar(p);
   if (c == '(' || c == 'a' || c == 'q') return false; // subscripts, a substring, a literal's prefix
   if (accepted & EX_SCALAR) return !(accepted & EX_VALUE) || loneat(p, false, accepted);
-  if (!(accepted & EX_VALUE)) return false;
-  if (p >= stmtlen) return stmtbuf[stmtlen] == '\n';
-  return c == ',' || c == ')' || c == ':';
+  return (accepted & EX_VALUE) && endsexpr(p);
 }
 
 // The result differs from the blank one in the type and the symbol.
@@ -944,11 +950,7 @@ constexpr int LONEDIGITS = 9; // digits of an integer that the literal scan read
 
 static bool loneint(uint32_t accepted)
 {
-  if (!(accepted & EX_VALUE) || toklen > LONEDIGITS) return false;
-  int p = stmtpos;
-  if (p >= stmtlen) return stmtbuf[stmtlen] == '\n';
-  uint8_t c = stmtbuf[p];
-  return c == ',' || c == ')' || c == ':';
+  return (accepted & EX_VALUE) && toklen <= LONEDIGITS && endsexpr(stmtpos);
 }
 
 static uint32_t loneliteral(uint32_t accepted, int start)
