@@ -208,16 +208,23 @@ int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
   return 0;
 }
 
-// A substring bound: 1 with a usable value, 0 when it is not known, -1 when rejected.
-static int substrbound(locsym *sym, int declen, int64_t *v)
+// A substring bound: 1 with a known value, 0 when it is not known, -1 when rejected.
+static int substrbound(int64_t *v)
 {
   if (!expr(EX_VALUE | EXO_CONSTVAL)) return -1;
   chkintres();
-  if (!expres.known || !intvalr(&expres.type, &expres.value, v)) return 0;
-  if (*v > 0 && (declen <= 0 || *v <= declen)) return 1;
+  return expres.known && intvalr(&expres.type, &expres.value, v) ? 1 : 0;
+}
+
+// A known bound outside 1 to the known length gives message 169 at the bound, and is then not
+// known.
+static void substrrange(locsym *sym, int declen, int pos, int64_t v, int *known)
+{
+  if (*known <= 0 || (v > 0 && (declen <= 0 || v <= declen))) return;
+  msgloc(pos);
   msgargs[0].setsym(sym);
   errmsg(169, "y");
-  return 0;
+  *known = 0;
 }
 
 int substring(locsym *sym)
@@ -225,15 +232,21 @@ int substring(locsym *sym)
   gettok(); // "("
   int declen = sym->type.code == DT_CHAR ? PGetQCharsize(&sym->type) : 0;
   int64_t lo = 1, hi = declen;
-  int lok = 1, hok = declen > 0;
-  if (nextchar(stmtpos) != ':' && (lok = substrbound(sym, declen, &lo)) < 0) return -2;
+  int lok = 1, hok = declen > 0, lopos = stmtpos;
+  if (nextchar(stmtpos) != ':' && (lok = substrbound(&lo)) < 0) return -2;
   gettok();
   if (!tokis(':')) {
     errmsg(87, "");
     return -2;
   }
   int hipos = stmtpos;
-  if (nextchar(stmtpos) != ')' && (hok = substrbound(sym, declen, &hi)) < 0) return -2;
+  if (nextchar(stmtpos) != ')' && (hok = substrbound(&hi)) < 0) return -2;
+  // The bounds of a substring known to be empty need not lie in the string from Fortran 90 on.
+  bool empty = f90() && lok > 0 && hok > 0 && hi < lo;
+  if (!empty) {
+    substrrange(sym, declen, lopos, lo, &lok);
+    substrrange(sym, declen, hipos, hi, &hok);
+  }
   gettok();
   if (!tokis(')')) {
     errmsg(7, "");

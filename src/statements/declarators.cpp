@@ -116,7 +116,8 @@ arrspec *arrayspec(int mode)
       anybound = true;
       assumedsize |= (d.flags & DF_ASSUMED) != 0;
       assumedshape |= (d.flags & DF_NOUPPER) != 0;
-      if (d.flags == 0 && d.upper < d.lower) {
+      // From Fortran 90 on such a dimension is legal and the array has no elements.
+      if (langlevel == 1 && d.flags == 0 && d.upper < d.lower) {
         msgloc(at);
         errmsg(178, "");
         msgloc(tokpos);

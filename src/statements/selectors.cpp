@@ -67,8 +67,9 @@ int lensel(int keyreq)
   } else if (notinteger()) {
     errmsg(638, "");
   } else if (expres.isconst && expres.known && intvalr(&expres.type, &expres.value, &v)) {
-    if (v < 0) errmsg(283, "");
-    else len = v > INT32_MAX ? INT32_MAX : (int)v;
+    // From Fortran 90 on a negative length is a length of 0.
+    if (v < 0 && langlevel == 1) errmsg(283, "");
+    else len = v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : (int)v;
   }
   gettok();
   return len;

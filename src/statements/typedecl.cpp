@@ -25,6 +25,15 @@ static int fail(int number)
 
 // ------------------------------------------------------------------ lengths and "::"
 
+// A constant length: -1 when it is below 1, except that from Fortran 90 on a CHARACTER length
+// below 1 is a string of no characters; -1 too above the largest length held.
+static int constlen(int code, int64_t v)
+{
+  if (v > INT32_MAX) return -1;
+  if (v < 1) return code == TK_CHARACTER && langlevel != 1 ? 0 : -1;
+  return (int)v;
+}
+
 // "(" expression ")" of a length: the constant value, -1 when it is below 1 or not constant; 0
 // for "(*)" and, from Fortran 90 on, for an automatic or not yet known length.
 static int parenlen(int code)
@@ -38,7 +47,7 @@ static int parenlen(int code)
   int len = -1;
   if (expr(EX_VALUE | EXO_CONSTVAL)) {
     int64_t v = 0;
-    if (expres.isconst && expres.known && intvalr(&expres.type, &expres.value, &v)) len = v < 1 || v > INT32_MAX ? -1 : (int)v;
+    if (expres.isconst && expres.known && intvalr(&expres.type, &expres.value, &v)) len = constlen(code, v);
     else if (langlevel != 1) len = 0;
     else errmsg(284, "");
   }
@@ -67,7 +76,7 @@ int starlen(int code)
   if (tokkind == TT_INT) {
     int64_t v = 0;
     for (int p = tokpos; p < tokpos + toklen && v <= INT32_MAX; p++) v = v * 10 + (stmtbuf[p] - '0');
-    return v < 1 || v > INT32_MAX ? -1 : (int)v;
+    return constlen(code, v);
   }
   if (tokis('(')) return parenlen(code);
   errmsg(12, "!");

@@ -22,7 +22,7 @@ static const DeclCase declcases[] = {
   {"IMPORT of a host constant, global", "-g -u", "importhost.f90", "136:1 126:0", 3},
   {"ALLOCATABLE dummies and results by default", "", "alloc.f90", "633:0 197:0 86:0", 0},
   {"ALLOCATABLE dummies and results under -9", "-9", "alloc.f90", "633:3 197:0", 3},
-  {"declarators", "-w", "dims.f90", "537:1 178:1 23:1 623:1 627:1 242:1 11:1 6:0", 3},
+  {"declarators", "-w", "dims.f90", "537:1 178:0 23:1 623:1 627:1 242:1 11:1 6:0", 3},
   {"derived types", "", "dtypes.f90", "539:1 645:1 642:2 22:0 853:0", 3},
   {"kind selectors on the default target", "", "kinds.f90", "732:3 638:1 284:1 637:1", 3},
   {"kind selectors on the Cray target", "-V cray", "kinds.f90", "732:2 638:1 284:1 637:1", 3},

@@ -71,6 +71,15 @@ TEST_F(Decl, MessagesOfArraySpecifications)
   EXPECT_EQ(countmsg(537), 1);
   EXPECT_EQ(s->shape, SHAPE_ASSUMEDSIZE);
 
+  // From Fortran 90 on an upper bound below the lower one makes an array of no elements.
+  clearmsgs();
+  s = spec("A(5:1)");
+  EXPECT_EQ(countmsg(178), 0);
+  EXPECT_EQ(s->dims[0].flags, 0);
+  EXPECT_EQ(s->dims[0].upper, 1);
+
+  int level = langlevel;
+  langlevel = 1;
   clearmsgs();
   s = spec("A(5:1)");
   EXPECT_EQ(countmsg(178), 1);
@@ -82,6 +91,7 @@ TEST_F(Decl, MessagesOfArraySpecifications)
   clearmsgs();
   s = spec("A(2147483648:3000000000)");
   EXPECT_EQ(countmsg(178), 0);
+  langlevel = level;
 
   clearmsgs();
   std::string many = "A(1";

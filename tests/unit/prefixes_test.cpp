@@ -214,13 +214,28 @@ TEST_F(Prefixes, StarLengths)
     const char *text;
     int len;
   } rows[] = {
-    {"*8", 8}, {"*0", -1}, {"*(*)", 0}, {"*(4)", 4}, {"*(0)", -1}, {"*(4", -2}, {"*,", -2},
+    {"*8", 8}, {"*0", 0}, {"*(*)", 0}, {"*(4)", 4}, {"*(0)", 0}, {"*(-3)", 0}, {"*(4", -2}, {"*,", -2},
   };
   for (auto &r : rows) {
     fillstmt("", r.text);
     stmtpos = stmtbody;
     gettok(); // the "*"
     EXPECT_EQ(starlen(TK_CHARACTER), r.len) << r.text;
+  }
+  // A length below 1 is a string of no characters from Fortran 90 on, and refused before; a
+  // length of another type below 1 is refused at every level.
+  int level = langlevel;
+  for (const char *text : {"*0", "*(0)", "*(-3)"}) {
+    fillstmt("", text);
+    stmtpos = stmtbody;
+    gettok();
+    EXPECT_EQ(starlen(TK_INTEGER), -1) << text;
+    langlevel = 1;
+    fillstmt("", text);
+    stmtpos = stmtbody;
+    gettok();
+    EXPECT_EQ(starlen(TK_CHARACTER), -1) << text;
+    langlevel = level;
   }
 }
 

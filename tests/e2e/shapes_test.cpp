@@ -1,0 +1,36 @@
+// Array shapes and sizes seen from the command line: arrays of no elements and strings of no
+// characters, legal from Fortran 90 on and refused at the FORTRAN 77 level.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Declarations, an ALLOCATE and substrings of no elements or characters raise no error.
+TEST(Shapes, ZeroSizedFromFortran90)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/zerosize.f90")});
+  expectparts(r, "ZEROSIZE line 20:\nSyntax WARNING #822-", "ERROR|#178-|#169-|#283-|#12-", "zerosize.f90");
+  EXPECT_EQ(countin(r.out, "#822-"), 3u) << r.out;
+}
+
+// A substring that holds characters beyond either end of the string is still out of range.
+TEST(Shapes, SubstringOutsideTheString)
+{
+  runresult r = runquarn({"-u", fixture("shapes/substrrange.f90")});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  expectparts(r, "SUBSTRRANGE line 6:\nSyntax ERROR #169- Substring bound of C out of range.|"
+                 "SUBSTRRANGE line 7:\nSyntax ERROR #169-", "", "substrrange.f90");
+}
+
+// At the FORTRAN 77 level the same forms are refused; from Fortran 90 on the elements of an
+// array of no elements are out of its bounds.
+TEST(Shapes, ZeroSizedAtFortran77)
+{
+  runresult f77 = runquarn({"-7", "-u", fixture("shapes/zerosize77.f")});
+  expectparts(f77, "ZERO77 line 3:\nSyntax ERROR #178-|ZERO77 line 5:\nSyntax ERROR #283-|ZERO77 line 10:\nSyntax ERROR #169-",
+              "#176-", "-7");
+  EXPECT_EQ(countin(f77.out, "#178-"), 2u) << f77.out;
+  runresult f90 = runquarn({"-u", fixture("shapes/zerosize77.f")});
+  expectparts(f90, "ZERO77 line 8:\nSyntax ERROR #176-|ZERO77 line 9:\nSyntax ERROR #176-", "#178-|#169-|#283-", "-3");
+}
