@@ -173,7 +173,9 @@ static void concat(expentry *left, expentry *right)
   int ll = PGetQCharsize(&left->val.type), rl = PGetQCharsize(&right->val.type);
   int len = ll > 0 && rl > 0 ? ll + rl : 0;
   opvalue &r = right->val;
-  bool known = left->val.known && r.known && len > 0;
+  // An array operand (a constructor) counts as known without a text of its own: only two texts
+  // are joined, anything else leaves the result unknown.
+  bool known = left->val.known && r.known && len > 0 && left->val.value.text && r.value.text;
   if (known) r.value.text = jointext(left->val.value.text, ll, r.value.text, rl);
   r.known = known;
   setdefault(&r.type, DT_CHAR);

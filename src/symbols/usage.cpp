@@ -56,13 +56,16 @@ void usagereset()
 
 static bool iscomponent(const locsym *sym) { return sym->qual == SQ_STRUCTFLD; }
 
-// The enclosing object of a component in the designator being marked, or none.
-static locsym *enclosing(const locsym *sym)
+// Where a component stands in the designator being marked (its last place: a path through a
+// recursive type names one component more than once), or -1 when the designator does not reach it.
+static int desigplace(const locsym *sym)
 {
   for (int i = desiglen - 1; i > 0; i--)
-    if (desigchain[i] == sym) return desigchain[i - 1];
-  return nullptr;
+    if (desigchain[i] == sym) return i;
+  return -1;
 }
+
+static bool hasenclosing(const locsym *sym) { return desigplace(sym) > 0; }
 
 locsym *basesym(locsym *sym)
 {
@@ -96,7 +99,7 @@ static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *inc
   e->incmtime = mtime;
   e->line = line;
   e->col = col;
-  if (isbase && iscomponent(sym) && enclosing(sym) && desigfrom > 0 && desigto >= desigfrom && desigto < stmtlen)
+  if (isbase && iscomponent(sym) && hasenclosing(sym) && desigfrom > 0 && desigto >= desigfrom && desigto < stmtlen)
     e->comppath = rectbl_intern((const char *)stmtbuf + desigfrom, desigto - desigfrom + 1);
   if (sym->usetail) sym->usetail->next = e;
   else sym->usehead = e;
@@ -144,10 +147,20 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
   if (otherunit(sym, loc_current_unit())) pxrefadd(sym, added);
 }
 
+// The enclosing objects are taken by their places in the path, outermost last, so that a path
+// that comes round again through a recursive type ends; each record it names is marked once.
 void markusesym(locsym *sym, uint64_t bits, int pos)
 {
   markuseone(sym, bits, pos, 1);
-  for (locsym *s = sym; iscomponent(s) && (s = enclosing(s));) markuseone(s, bits, pos, 0);
+  if (!iscomponent(sym)) return;
+  int top = desigplace(sym);
+  for (int i = top - 1; i >= 0; i--) {
+    locsym *s = desigchain[i];
+    bool seen = false;
+    for (int j = i + 1; j <= top && !seen; j++) seen = desigchain[j] == s;
+    if (!seen) markuseone(s, bits, pos, 0);
+    if (!iscomponent(s)) break;
+  }
 }
 
 // The number of distinct records on the link chain from sym (Brent's cycle search): the chain must
