@@ -1,6 +1,6 @@
 // Constant arithmetic of the intrinsic operators: the operands are balanced to a common type and
 // combined in 64-bit integers, doubles or pairs of doubles. Overflow is never reported; a zero
-// divisor is message 179 and leaves the result not known.
+// divisor leaves the result not known, and in a constant quotient it is message 179.
 #include "expr.h"
 
 static int vclassof(const typedesc *t) { return t->code > 0 && t->code < NDTINFO ? dtinfo[t->code].vclass : 0; }
@@ -129,7 +129,9 @@ void cdiv(opvalue *a, opvalue *b, opvalue *result, int pos)
     cvalue x = dividend ? a->value : b->value; // an unknown dividend still has its divisor checked
     known = divvalue(vclassof(&type), x, b->value, &r, &zero) && both;
   }
-  if (zero) zerodivisor(pos);
+  // A zero divisor is a fault of a constant expression only; a variable divided by a zero named
+  // constant may sit in code that a test of that constant never runs.
+  if (zero && isconst) zerodivisor(pos);
   setresult(result, type, isconst, known, r);
 }
 

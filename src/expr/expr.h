@@ -322,7 +322,7 @@ bool hascolon();            // the parenthesised list ahead holds a ":" at its o
 // Flags of getmeta.
 constexpr uint32_t GM_REPORT = 1;   // conformance messages and message 69 for malformed digits
 constexpr uint32_t GM_ZHEX = 2;     // Z followed directly by hexadecimal digits is one literal
-constexpr uint32_t GM_VALUE = 4;    // compute values (integer values are computed in any case)
+constexpr uint32_t GM_VALUE = 4;    // compute values (integer, real and complex ones are computed in any case)
 constexpr uint32_t GM_TOKREAD = 8;  // the first token is already read
 constexpr uint32_t GM_KINDCHAR = 16;// a character constant may carry a kind prefix name_
 constexpr uint32_t GM_KINDERR = 32; // report kind errors

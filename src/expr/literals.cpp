@@ -172,14 +172,14 @@ static int scanreal(const litscan &ls, int sign, int p)
   }
   stmtpos = q;
   setsized(ls, code);
-  if (ls.compute()) {
-    double d = 0.0;
-    std::from_chars_result r = std::from_chars(text, text + n, d);
-    if (r.ec == std::errc::result_out_of_range) d = expneg ? 0.0 : HUGE_VAL;
-    ls.value->r[0] = sign < 0 ? -d : d;
-    ls.value->r[1] = 0.0;
-    *ls.known = 1;
-  }
+  // Computed whether asked or not, as an integer's is: a constant quotient of reals is checked
+  // for its zero divisor in every expression.
+  double d = 0.0;
+  std::from_chars_result r = std::from_chars(text, text + n, d);
+  if (r.ec == std::errc::result_out_of_range) d = expneg ? 0.0 : HUGE_VAL;
+  ls.value->r[0] = sign < 0 ? -d : d;
+  ls.value->r[1] = 0.0;
+  *ls.known = 1;
   kindsuffix(ls, TK_REAL);
   return LIT_REAL;
 }

@@ -103,7 +103,6 @@ TEST_F(Carith, ZeroDivisorsGive179AndNoValue)
     {"1.0/0.0",      DIV, rval(1.0),       rval(0.0)},
     {"1.0/-0.0",     DIV, rval(1.0),       rval(-0.0)},
     {"complex",      DIV, cval(1, 1),      cval(0, 0)},
-    {"X/0",          DIV, unknown(DT_INT), ival(0)},
     {"0**0",         POW, ival(0),         ival(0)},
     {"0**(-1)",      POW, ival(0),         ival(-1)},
     {"0.0**(-2)",    POW, rval(0.0),       ival(-2)},
@@ -118,6 +117,23 @@ TEST_F(Carith, ZeroDivisorsGive179AndNoValue)
     ASSERT_EQ(countmsg(179), 1);
     EXPECT_EQ(findmsg(179)->loc, 7);
   }
+}
+
+// A variable over a zero constant is no constant expression: it may stand in code that a test of
+// that constant never runs.
+TEST_F(Carith, ZeroDivisorOfAVariableIsNoFault)
+{
+  const opvalue dividends[] = {unknown(DT_INT), unknown(DT_REAL), unknown(DT_CPX)};
+  const opvalue divisors[] = {ival(0), rval(0.0), cval(0, 0)};
+  for (const opvalue &a : dividends)
+    for (const opvalue &b : divisors) {
+      clearmsgs();
+      opvalue x = a, y = b, r{};
+      cdiv(&x, &y, &r, 7);
+      EXPECT_EQ(r.known, 0u);
+      EXPECT_EQ(r.isconst, 0u);
+      EXPECT_EQ(countmsg(179), 0);
+    }
 }
 
 TEST_F(Carith, ResultMayBeTheSecondOperand)
