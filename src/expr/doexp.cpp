@@ -133,7 +133,8 @@ static int logcategory(const expentry *e)
   int mask = maskof(t);
   if (mask & 1) return LC_LOGICAL;
   if (mask & 2) return LC_INTEGER;
-  if (t->code == DT_REAL) return LC_REAL;
+  // The default REAL: a constant's generic code, or the code a REAL declaration gives in this unit.
+  if (t->code == DT_REAL || t->code == default_types[TK_REAL]) return LC_REAL;
   int len = PGetQCharsize(t);
   if (mask == 0x200) return len <= SHORTBYTES ? LC_SHORTBITS : LC_LONGBITS;
   if (ischarconst(e)) return len <= SHORTBYTES ? LC_SHORTCHAR : LC_LONGCHAR;
