@@ -22,11 +22,12 @@ static bool hascls(uint32_t cls, std::initializer_list<uint32_t> list)
   return false;
 }
 
-// The type of KIND= (index 1) when it is a known integer constant and the result is INTEGER or REAL.
+// The type of KIND= (index 1) when it is a known integer constant and the result is INTEGER or REAL;
+// a form whose result type comes from its arguments (AINT, ANINT) has the first argument's family.
 static bool kindresult(actarg *chain, const intrdesc *form, typedesc *out)
 {
-  actarg *k = argbyidx(chain, 1);
-  int code = dfltcode(form->restype);
+  actarg *k = argbyidx(chain, 1), *first = argbyidx(chain, 0);
+  int code = dfltcode(form->restype == DT_UNK && first ? first->op.type.code : form->restype);
   if (!k || !k->op.known || typgeneric(k->op.type.code) != DT_INT) return false;
   if (typgeneric(code) != DT_INT && typgeneric(code) != DT_REAL) return false;
   int t = kindtype(typkwcode(code), int(k->op.value.i));
@@ -79,7 +80,10 @@ void intrtype(actarg *chain, const intrdesc *form, typedesc *out)
     *out = typedesc{};
     out->code = int8_t((dialect & 0x4010) ? int(DT_I8) : (dialect & 0x20000) ? int(DT_I4) : int(form->restype));
   } else if (hascls(cls, {13, 53, 54, 61, 62, 63, 80, 93})) {
-    if (!kindresult(chain, form, out)) formresult(form, out);
+    if (!kindresult(chain, form, out)) {
+      if (form->restype != DT_UNK) formresult(form, out);
+      else if (first) *out = first->op.type; // AINT, ANINT: of the argument's type, and folded in it
+    }
   } else if (hascls(cls, {20, 27, 29, 33, 38, 41, 42, 43, 55, 56})) {
     if (first) *out = first->op.type;
   } else if (cls == 40) {

@@ -69,6 +69,11 @@ TEST(IntrType, FromFormsAndArguments)
   EXPECT_EQ(PGetQCharsize(&t), 1);
   chain r8{{0, var(DT_REAL)}, {1, ival(8)}};
   EXPECT_EQ(result("REAL", 3, r8).code, DT_R8) << "KIND= gives the kind's type";
+  chain a4{{0, rval(-2.7, DT_R4)}};
+  EXPECT_EQ(result("AINT", 0, a4).code, DT_R4) << "AINT and ANINT take the argument's type";
+  EXPECT_EQ(result("ANINT", 0, a4).code, DT_R4);
+  chain a8{{0, rval(-2.7, DT_R4)}, {1, ival(8)}};
+  EXPECT_EQ(result("AINT", 0, a8).code, DT_R8) << "and a KIND= of the argument's family";
   chain r1{{0, ival(2)}};
   EXPECT_EQ(result("REAL", 2, r1).code, dfltcode(DT_REAL)) << "the first argument is no kind";
   chain mm{{0, var(DT_LOG)}, {1, var(DT_LOG)}};
