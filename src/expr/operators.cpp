@@ -155,14 +155,26 @@ constexpr int SC_EXACT = SC_SAMETYPE + SC_SAMERANK;
 
 static int32_t maskof(int code) { return code > 0 && code < NDTINFO ? dtinfo[code].mask : 0; }
 
-// A structure slot against an operand's type: the definitions are equivalent.
+// A type an interface body names but never defines (the host's, made visible by IMPORT): it has
+// no components to compare and stands for the type of its name.
+static bool placeholder(const locsym *def) { return def->sclass == SC_STRUCT90 && (def->workflags & WF_FWDTYPE); }
+
+// A structure slot against an operand's type: the definitions are equivalent, or a placeholder on
+// either side names the other's type.
 static bool samedef(const typedesc *slot, const typedesc *t)
 {
   locsym *def = IsQStructsym(slot) ? PGetQStructsym(slot) : nullptr;
   if (!def) return false;
-  if (t->tag == 'q') return t->structsym && samestruct_LL(def, t->structsym);
-  if (t->tag == 'r') return t->glostruct && samestruct_GL(t->glostruct, def);
-  return false;
+  if (t->tag == 'q') {
+    if (!t->structsym) return false;
+    if (placeholder(def) || placeholder(t->structsym)) return strcmp(symname(def), symname(t->structsym)) == 0;
+    return samestruct_LL(def, t->structsym);
+  }
+  if (t->tag != 'r' || !t->glostruct) return false;
+  if (!placeholder(def)) return samestruct_GL(t->glostruct, def);
+  unsigned char hdr[SYMTREC];
+  const char *name = structname(t, hdr);
+  return name && strcmp(symname(def), name) == 0;
 }
 
 // One slot against one operand: the score, or -1 when the slot cannot take it.

@@ -47,6 +47,7 @@ const Case cases[] = {
   {"zero divisors of constant quotients", "zerodiv.f90", 3, {{12, 179}, {13, 179}, {14, 179}, {15, 179}}},
   {"default REAL in logical operations", "logops.f90", 3, {{15, 913}, {16, 911}, {17, 461}}},
   {"rounding intrinsics in subscripts", "rounding.f90", 3, {{8, 176}, {9, 176}, {10, 176}, {11, 176}}},
+  {"operator chosen by derived types", "opsig.f90", 2, {{30, 877}}},
 };
 
 TEST(Operations, MessagesByLine)
