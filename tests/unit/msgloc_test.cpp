@@ -25,6 +25,9 @@ struct Loc : ::testing::Test {
     sethdmode(0);
     dropheading();
     curfile = 0, incdepth = 0, msgfile = nullptr, msgline = 0, templmode = false;
+    // Outside any unit and with no line just read, whatever a reader test before left.
+    rawline = rawend = "";
+    cur_unit = nullptr;
     for (int n = 0; n <= MAXMSG; n++) msgcat[n] = '@', msgsev[n] = 0, msgtext[n] = nullptr, msgcount[n] = 0;
     char tmpl[] = "/tmp/msgloc_testXXXXXX";
     dir = mkdtemp(tmpl);
@@ -307,6 +310,8 @@ TEST_F(Loc, PortabilityRowsForTheTargets)
   for (int i = 0; i < NDIALECTS; i++)
     if (dialects[i].mask == 0x80) cray = i;
   ASSERT_GE(cray, 0);
+  for (auto &row : portcnt)
+    for (int &n : row) n = 0; // what earlier runs of the analysis counted
   portcnt[0][0] = 2, portcnt[cray][1] = 1, portcnt[cray][2] = -1;
   prnport();
   porttargets = keep;

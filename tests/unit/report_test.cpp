@@ -33,6 +33,7 @@ struct Report : ::testing::Test {
     pagenum = 0;
     hdrlen = 0;
     ztestmode = false;
+    liston = false; // a listing run prints no unit headings of its own
     sethdmode(0);
     dropheading();
   }

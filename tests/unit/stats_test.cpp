@@ -37,6 +37,9 @@ struct Stats : testing::Test {
     rdstats = readerstats{};
     nsrcfiles = 0;
     nfuncs = nsubrs = nprogs = nblkdata = nmodules = 0;
+    // What earlier tests of the process counted: overflows and the cross-reference's records.
+    intovflcnt = 0;
+    xrfstats = xrefstats{};
     cycloon = ztables = summaryon = noteson = false;
     cyclotmp[0] = 0;
     porttargets = NOTARGET;
