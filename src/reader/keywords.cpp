@@ -198,7 +198,7 @@ static int keymatch(const keyprobe &k, int pos, uint64_t w)
 }
 
 // In free form a keyword ends where a blank or line break stood, or before a non-name character.
-static bool freekeyend(int p)
+bool freekeyend(int p)
 {
   if (p >= stmtlen || stmtflg[p]) return true;
   uint8_t c = stmtbuf[p];

@@ -98,6 +98,13 @@ struct eqopeners {
 };
 static constexpr eqopeners openers;
 
+// The DEC PARAMETER statement without parentheses: in free form the keyword must end before the
+// name it defines, so PARAMETERS = 1 assigns a variable whose name only begins with the word.
+static bool decparameter(int after)
+{
+  return !freeform || freekeyend(after);
+}
+
 // A statement without keyword: an assignment, pointer assignment or statement function.
 static bool nokeyword()
 {
@@ -109,7 +116,7 @@ static bool nokeyword()
     if (kw && textat(p, kw)) return false;
     if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
     if (first == 'P' && (dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") &&
-        p + 9 < stmtlen && stmtbuf[p + 9] != '_')
+        p + 9 < stmtlen && stmtbuf[p + 9] != '_' && decparameter(p + 9))
       return false;
   }
   return !laterhead(p);

@@ -279,6 +279,7 @@ extern int keyindex[NKEYINDEX];
 
 void indexkey();
 const stmtkey *findkey();
+bool freekeyend(int p); // free form: a keyword may end before position p
 const stmtkey *kindkey(int kind); // the row of a kind, none for SK_NONE or an unknown kind
 
 // The current statement.

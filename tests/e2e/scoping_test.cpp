@@ -1,0 +1,35 @@
+// Declarations and scoping in valid programs that compilers accept: what a name or a type is
+// where it is declared, imported or inherited, each beside the invalid form that is still reported.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct ScopeCase {
+  const char *name;
+  const char *args;    // switches before the fixture
+  const char *fixture; // under tests/fixtures/scoping/
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  bool valid;          // a valid program: no ERROR at all
+};
+
+static const ScopeCase scopecases[] = {
+  {"names that begin with PARAMETER", "-g -u -w -f", "keyword_prefixed.f90", "28:0 126:0", true},
+};
+
+TEST(Scoping, Cases)
+{
+  for (const ScopeCase &c : scopecases) {
+    std::vector<std::string> words = splitwords(c.args);
+    words.push_back(fixture(std::string("scoping/") + c.fixture));
+    runresult r = runquarn(words);
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    if (c.valid) {
+      EXPECT_EQ(r.out.find("ERROR #"), std::string::npos) << c.name << "\n" << r.out;
+      EXPECT_LT(r.status, 3) << c.name << "\n" << r.out;
+    } else {
+      EXPECT_EQ(r.status, 3) << c.name << "\n" << r.out;
+    }
+  }
+}
