@@ -616,7 +616,10 @@ static locsym *bodyproc(int cls, const typedesc *type)
     return nullptr;
   }
   int pos = tokpos;
+  // A body for a dummy argument of the host describes a dummy procedure.
+  bool dummy = (sym->usage & QB_DUM) || sym->qual == SQ_DUMRTN;
   sym->sclass = (uint8_t)cls;
+  if (dummy) sym->qual = SQ_DUMRTN;
   if (cls == SC_FUNC) {
     sym->type = type ? *type : typedesc{};
     sym->usage = 0;
@@ -764,6 +767,8 @@ static void intfbodyfinish(locsym *proc)
       tail = &c->next;
     }
   }
+  // The function's own type follows the body's implicit rules, never those of the host.
+  if (func && proc->type.code == DT_UNK) implicittype(proc, 0);
   chkpureelem(proc);
 }
 

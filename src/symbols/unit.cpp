@@ -30,9 +30,15 @@ static uint32_t normalsizes[NTYPEKW] = {0, 1, 4, 4, 4, 8, 8, 16, 1};
 static const uint32_t craysizes[NTYPEKW] = {0, 1, 8, 8, 8, 16, 16, 16, 1};
 
 // The unit's function result variables (FUNCTION and ENTRY names, interface bodies included), in
-// the order their headings made them; the nodes live in the pool "local".
-static symnode *funchead;
-static symnode *functail;
+// the order their headings made them; the nodes live in the pool "local". An interface body for a
+// dummy argument describes a dummy procedure, which it stays once the body ends.
+struct funcnode {
+  locsym *sym;
+  funcnode *next;
+  bool dummy;
+};
+static funcnode *funchead;
+static funcnode *functail;
 
 const uint32_t *defsizetbl()
 {
@@ -151,8 +157,9 @@ void unitbegin()
 void funcresvar(locsym *unit)
 {
   if (!unit) return;
-  symnode *n = (symnode *)qcalloc(localpool, sizeof(symnode));
+  funcnode *n = (funcnode *)qcalloc(localpool, sizeof(funcnode));
   n->sym = unit;
+  n->dummy = unit->qual == SQ_DUMRTN;
   if (functail) functail->next = n;
   else funchead = n;
   functail = n;
@@ -165,7 +172,7 @@ void funcresvar(locsym *unit)
 
 argnode *hiddenargs(const locsym *unit)
 {
-  for (symnode *n = funchead; n; n = n->next)
+  for (funcnode *n = funchead; n; n = n->next)
     if (n->sym == unit) return unit->ext ? unit->ext->unit.savedargs : nullptr;
   sysmsg("F-INTERR", "internal error in routine 'hiddenargs'");
   return nullptr;
@@ -175,7 +182,7 @@ static locsym *resultof(const locsym *sym) { return sym && sym->ext ? sym->ext->
 
 // A function name that served as its own result variable becomes the function again; in the
 // reporting pass a result never set is reported.
-static void funcdone(locsym *sym)
+static void funcdone(locsym *sym, bool dummy)
 {
   if (reportpass) {
     const locsym *res = resultof(sym);
@@ -190,6 +197,10 @@ static void funcdone(locsym *sym)
   sym->usage |= QB_SET;
   sym->members.args = sym->ext ? sym->ext->unit.savedargs : nullptr;
   sym->qual = scopelevel > 1 && !(sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) ? SQ_CONTAINED : SQ_EXTERNAL;
+  if (dummy) {
+    sym->qual = SQ_DUMRTN;
+    sym->usage |= QB_DUM;
+  }
 }
 
 // ======================================================================================
@@ -368,8 +379,8 @@ void unitend()
 {
   for (int i = 0; i < 26; i++) implicitrule(i);
   if (!execendline && firstexecline) execendline = unitlastline;
-  for (symnode *n = funchead; n; n = n->next)
-    if (n->sym->qual == SQ_FUNCVAR) funcdone(n->sym);
+  for (funcnode *n = funchead; n; n = n->next)
+    if (n->sym->qual == SQ_FUNCVAR) funcdone(n->sym, n->dummy);
   if (scopelevel >= 1 && scopelevel <= MAXSCOPE)
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) symdone(s);
   bool modproc = scopelevel == 2 && cur_unit && scopes[1].unit && scopes[1].unit->sclass == SC_MODULE;

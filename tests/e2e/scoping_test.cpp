@@ -14,6 +14,10 @@ struct ScopeCase {
 
 static const ScopeCase scopecases[] = {
   {"names that begin with PARAMETER", "-g -u -w -f", "keyword_prefixed.f90", "28:0 126:0", true},
+  {"interface bodies start with the default rules", "-g -u -w -f", "iface_implicit.f90", "136:0 878:0", true},
+  {"an interface body's own IMPLICIT NONE", "-g -u -w -f", "iface_implicit_none.f90", "136:2", false},
+  {"dummy procedures of PURE procedures", "-g -u -w -f", "pure_dummy_proc.f90", "805:0 806:0", true},
+  {"a PURE function's data dummy without INTENT", "-g -u -w -f", "pure_dummy_nointent.f90", "805:1", false},
 };
 
 TEST(Scoping, Cases)
