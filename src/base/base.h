@@ -485,6 +485,7 @@ const char *mkpagehdr(const char *title);
 void mksecthdr(const char *title);
 void prntitle();
 void prnunithdr(int cls, const locsym *unit);
+void prnhostend(const locsym *unit);
 int prnsrcline(const char *text, int column);
 
 // The heading of one program unit, from its texts: the class's kind word, the unit's name (null

@@ -116,7 +116,7 @@ static const char *hostline(const locsym *unit, char *out, size_t size)
   return out;
 }
 
-void prnunithdr(int cls, const locsym *unit)
+static void unitheading(int cls, const locsym *unit, long line)
 {
   if (!reportpass) return;
   if (liston && !globalchk) return;
@@ -126,5 +126,14 @@ void prnunithdr(int cls, const locsym *unit)
   char ctx[CTXMAX];
   const char *hl = unit ? hostline(unit, ctx, sizeof ctx) : nullptr;
   sethdmode(1);
-  prnunitlines(cls, name, curfile > 0 ? getfname(curfile) : "", (long)stmtline, hl);
+  prnunitlines(cls, name, curfile > 0 ? getfname(curfile) : "", line, hl);
+}
+
+void prnunithdr(int cls, const locsym *unit) { unitheading(cls, unit, (long)stmtline); }
+
+// The messages of a host's END come after its internal procedures' headings: its own heading,
+// with its first line, is held back for them again.
+void prnhostend(const locsym *unit)
+{
+  if (unit) unitheading(unit->sclass, unit, (long)unit->firstline);
 }

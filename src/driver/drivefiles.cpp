@@ -56,12 +56,17 @@ static void unitdone()
   if (stmt_section != SECT_CONTAINS && (cur_unit->attrs & SA_HASCONTAINS)) {
     // The END of a host whose unit work ran at its CONTAINS: the usage of its names, now that its
     // internal procedures have used them too.
-    if (reportpass && !depscan) hostusagechk();
+    if (reportpass && !depscan) {
+      prnhostend(cur_unit);
+      hostusagechk();
+    }
     if (scopelevel > 0) decrease_scoping_level();
     return;
   }
   if (reportpass && cycloon && cur_unit->sclass != SC_MODULE && !ownsmodule(cur_unit)) cycloline(cur_unit);
   if (!depscan) {
+    // An outermost unit without internal procedures: what waited for them is typed now.
+    if (reportpass && scopelevel == 1 && stmt_section != SECT_CONTAINS) laterprocs();
     unitend();
     if (reportpass) unitusagechk();
     if (scopelevel == 1 && cur_unit->sclass == SC_MODULE) modtbl_store_module();

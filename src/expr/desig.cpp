@@ -552,6 +552,8 @@ static int part(desig *d, uint32_t *cls)
       if (c == SC_FUNC) s->type = t;
     }
   }
+  // Passed before its definition, it may be an internal or module procedure defined later.
+  if (!paren && (d->acc & EX_PROC) && s->sclass == SC_VAR && unsetname(s) && deferproc(s)) {}
   if (s->sclass == SC_VAR && untyped(s)) {
     bool later = paren && (stmt_section == SECT_SPEC || inexec()) && !isstmt(SK_ALLOCATE);
     uint8_t after = later ? afterparen() : 0;

@@ -493,8 +493,11 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out);
 // The class (SC_SUB, SC_FUNC) of the module or internal procedure of the name that the store
 // defines and the current unit sees, in the reporting pass after a collection pass; 0 when none.
 int visibleproc(locsym *sym, typedesc *type);
-// At the END of a module: the function references its procedures made before the procedure of
-// that name was defined take its type; the others are typed by the implicit rules now.
+// A function reference, or a name passed as an argument, that a procedure defined later in the
+// program unit may stand for: true when it waits, untyped, for the END of the outermost unit.
+bool deferproc(locsym *sym);
+// At the END of the outermost unit: the names that waited take the class and type of the internal
+// or module procedure they name; the others are typed by the implicit rules now, and reported.
 void laterprocs();
 int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
 

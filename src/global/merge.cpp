@@ -896,25 +896,35 @@ static void replaybody(const locsym *sym)
   }
 }
 
-// Function references in a module procedure to names that no procedure known yet defines: a
-// later procedure of the module may, so they are typed once the module's procedures are known.
+// Function references to names that no procedure known yet defines: an internal procedure of the
+// referencing unit or of one of its hosts (a module's procedures included) may, and those come
+// after the statements that reference them, so the names are typed once the outermost unit ends.
 struct laterref {
   locsym *sym;
-  typedesc rule; // the implicit rule for its name in the referencing unit
+  const locsym *unit; // the unit whose statements referenced it
+  typedesc rule;      // the implicit rule for its name in that unit
 };
 static std::vector<laterref> laterrefs;
 static const locsym *laterhost;
 
 static int ruleof(const char *name) { return name[0] >= 'A' && name[0] <= 'Z' ? name[0] - 'A' : 26; }
 
+// A unit whose CONTAINS part, or whose hosts' CONTAINS parts, may still define a procedure.
+static bool mayhost(const locsym *top)
+{
+  if (!top) return false;
+  if (top->sclass == SC_MODULE) return scopelevel >= 2;
+  return top->sclass == SC_PROG || top->sclass == SC_SUB || top->sclass == SC_FUNC;
+}
+
 static bool maybelater(const locsym *sym)
 {
-  if (!reportpass || globalchk || libmode || scopelevel < 2 || scopelevel > MAXSCOPE) return false;
-  const locsym *top = scopes[1].unit;
-  if (!top || top->sclass != SC_MODULE || sym->sclass != SC_FUNC || sym->owner != loc_current_unit()) return false;
+  if (!reportpass || globalchk || libmode || scopelevel < 1 || scopelevel > MAXSCOPE) return false;
+  if (!mayhost(scopes[1].unit) || sym->owner != loc_current_unit() || sym == sym->owner) return false;
+  if (sym->sclass != SC_FUNC && !(sym->sclass == SC_VAR && sym->qual == SQ_UNK)) return false;
   if (sym->attrs & (SA_EXTERNAL | SA_USEASSOC | SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) return false;
-  if (sym->usage & QB_DUM) return false;
-  // Only under IMPLICIT NONE, where a name no procedure of the module defines is a fault anyway.
+  if ((sym->usage & QB_DUM) || sym->qual == SQ_INTRINSIC || sym->qual == SQ_STATFUN) return false;
+  // Only under IMPLICIT NONE, where a name no procedure of the program unit defines is a fault anyway.
   int index = ruleof(sym->name);
   implicitrule(index);
   return implicit_rules[index].code == DT_UNK;
@@ -928,7 +938,14 @@ static void deferlater(locsym *sym)
   sym->workflags |= WF_LATERPROC;
   int index = ruleof(sym->name);
   implicitrule(index);
-  laterrefs.push_back({sym, implicit_rules[index]});
+  laterrefs.push_back({sym, loc_current_unit(), implicit_rules[index]});
+}
+
+bool deferproc(locsym *sym)
+{
+  if (!maybelater(sym)) return false;
+  deferlater(sym);
+  return true;
 }
 
 static const locsym *containedproc(const locsym *host, const char *name)
@@ -938,18 +955,45 @@ static const locsym *containedproc(const locsym *host, const char *name)
   return nullptr;
 }
 
+// The procedure a name referenced in a unit stands for: the unit's own internal procedure, else
+// one of its host's, outwards.
+static const locsym *laterproc(const locsym *unit, const char *name)
+{
+  for (int depth = 0; unit && depth <= MAXSCOPE; unit = hostof(unit), depth++)
+    if (const locsym *p = containedproc(unit, name)) return p;
+  return nullptr;
+}
+
+// The first use of a name, where its report points.
+static int useat(const locsym *s)
+{
+  const locxref *e = s->usehead;
+  if (!e) return LOC_NONE;
+  msgline = msgxline = (int)e->line;
+  msgxcol = e->col > 0 ? e->col - 1 : -1;
+  msgfile = e->incpath ? e->incpath : curfile > 0 ? getfnameWithDir(curfile) : "";
+  return LOC_CARET;
+}
+
 void laterprocs()
 {
-  const locsym *host = scopelevel >= 1 && scopelevel <= MAXSCOPE ? scopes[1].unit : nullptr;
-  if (!host || host != laterhost) {
+  const locsym *host = scopelevel == 1 ? scopes[1].unit : nullptr;
+  if (!host) return;
+  if (host != laterhost) {
     laterrefs.clear();
     return;
   }
   for (const laterref &r : laterrefs) {
     locsym *s = r.sym;
     s->workflags &= ~WF_LATERPROC;
-    const locsym *proc = containedproc(host, s->name);
+    const locsym *proc = laterproc(r.unit, s->name);
+    // A name passed as an argument is the procedure; a function reference takes its type.
+    if (proc && proc->sclass == SC_SUB && s->sclass == SC_VAR) {
+      s->sclass = SC_SUB;
+      continue;
+    }
     if (proc && proc->sclass == SC_FUNC && proc->type.code != DT_UNK) {
+      s->sclass = SC_FUNC;
       s->type = proc->type;
       continue;
     }
@@ -957,7 +1001,7 @@ void laterprocs()
     int index = ruleof(s->name);
     typedesc saved = implicit_rules[index];
     implicit_rules[index] = r.rule;
-    implicittype(s, 0);
+    implicittype(s, useat(s));
     implicit_rules[index] = saved;
     // The record the reference got at its unit's merge takes the type too.
     if (s->globalnum && readsymb(s->globalnum, hostbuf) && gsym(hostbuf)->type.code == DT_UNK) {
@@ -1009,8 +1053,7 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
     sym->type = remembered;
   }
   if (sym->type.code == DT_UNK && (sym->sclass == SC_FUNC || sym->sclass == SC_VAR || sym->sclass == SC_EXT)) {
-    if (!found && maybelater(sym)) deferlater(sym);
-    else implicittype(sym, 0);
+    if (found || !deferproc(sym)) implicittype(sym, 0);
   }
   return found ? 1 : 0;
 }

@@ -1,0 +1,58 @@
+// Whole programs through the real program, each case run plain and with -g: what a name stands
+// for when its procedure is defined after the statements that use it (internal procedures of
+// every kind of host), and the messages that stay where a name stands for nothing.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct Case {
+  const char *name;
+  const char *args;     // switches before the files; each case runs as given and with -g added
+  const char *files;    // under tests/fixtures/wholeprog/, separated by blanks
+  const char *plain;    // "N:k" counts of the run without -g
+  const char *global;   // the same with -g
+  const char *expect;   // '|'-separated parts of both reports
+};
+
+static const Case cases[] = {
+  // A reference before the CONTAINS takes the internal procedure's class and type: no implicit
+  // type, no conversion from the wrong one, also for a sibling defined further on and for an
+  // internal procedure passed as an argument.
+  {"internal procedures referenced by their hosts", "-u -w -f", "hostrefs.f90",
+   "872:0 136:0 276:0 76:0 250:0 126:0", "872:0 136:0 276:0 76:0 250:0 126:0 129:0", ""},
+  // Where nothing defines the name the message stays, at the reference.
+  {"names no procedure defines", "-u -w -f", "undeclared.f90",
+   "872:4", "136:4",
+   "undeclared.f90:UNDECLARED line 6:|undeclared.f90:UNDECLARED line 7:|undeclared.f90:LONELY line 19:"},
+};
+
+TEST(WholeProgram, Cases)
+{
+  for (const Case &c : cases) {
+    for (int global = 0; global < 2; global++) {
+      std::vector<std::string> words = splitwords(c.args);
+      if (global) words.push_back("-g");
+      for (const std::string &f : splitwords(c.files)) words.push_back(fixture("wholeprog/" + f));
+      runresult r = runquarn(words);
+      std::string what = std::string(c.name) + (global ? " (-g)" : " (plain)");
+      expectcounts(r.out, global ? c.global : c.plain, what);
+      expectparts(r, c.expect, "", what);
+      EXPECT_LT(r.status, 4) << what << "\n" << r.err;
+    }
+  }
+}
+
+// The messages of a host's END (its names set but never used) stand under its own heading, after
+// those of its internal procedures.
+TEST(WholeProgram, HostEndMessagesUnderTheHostHeading)
+{
+  runresult r = runquarn({"-u", "-w", "-f", fixture("wholeprog/hostend.f90")});
+  size_t inner = r.out.find("Subroutine INNER");
+  size_t host = r.out.find("Program HOSTEND", inner == std::string::npos ? 0 : inner);
+  size_t msg = r.out.find("#825-");
+  ASSERT_NE(inner, std::string::npos) << r.out;
+  ASSERT_NE(host, std::string::npos) << r.out;
+  EXPECT_GT(msg, host) << r.out;
+}
