@@ -321,6 +321,50 @@ static void valstore(int32_t repeat, int code)
   e->code = code;
 }
 
+// The current token names an array or structure named constant of which "(" or "%" selects a part.
+static bool constparent()
+{
+  if (langlevel < 2 || tokkind != TT_NAME || !(nextis('(') || nextis('%'))) return false;
+  const locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, 0, 0);
+  return s && (s->sclass == SC_PARARR || s->sclass == SC_PAR90REC);
+}
+
+// A scalar part of a named constant (an element, a component, a substring of one) as a value:
+// its type; its value is not followed. False after a message.
+static bool constsubobject(typedesc *t)
+{
+  locsym *sym;
+  int32_t rank;
+  uint32_t isconst, known;
+  cvalue v;
+  int64_t count;
+  int at = tokpos;
+  uint32_t cls = expdesig(EX_VALUE | EXO_CONSTVAL, &sym, &rank, &isconst, &known, &v, &count);
+  if (!cls) return false;
+  markuse_path(sym, expres.path, expres.npath, (int)expres.pathstart, (int)expres.pathend, QB_REF, at);
+  *t = sym->type;
+  if (substrflag && t->code == DT_CHAR) PSetQCharsize(t, substrlen);
+  return true;
+}
+
+enum dataconstkind { DC_FAILED = 0, DC_CONSTANT = 1, DC_PART = 2 };
+
+// One constant at the current token: a literal or a named constant (DC_CONSTANT), a part of a
+// named constant (DC_PART, value not known), DC_FAILED after a message.
+static int dataconst(typedesc *t, cvalue *v, uint32_t *known)
+{
+  int at = tokpos;
+  if (constparent()) {
+    *known = 0;
+    *v = cvalue{};
+    return constsubobject(t) ? DC_PART : DC_FAILED;
+  }
+  if (getmeta(kindprefixed() ? 0x3F : 0x2F, t, v, known)) return DC_CONSTANT;
+  msgloc(at);
+  errmsg(69, "");
+  return DC_FAILED;
+}
+
 // The values up to the closing "/"; false after a message.
 static bool datavalues()
 {
@@ -330,33 +374,28 @@ static bool datavalues()
     typedesc t;
     cvalue v;
     uint32_t known;
-    uint32_t flags = kindprefixed() ? 0x3F : 0x2F;
-    if (!getmeta(flags, &t, &v, &known)) {
-      msgloc(at);
-      errmsg(69, "");
-      return false;
-    }
+    int kind = dataconst(&t, &v, &known);
+    if (kind == DC_FAILED) return false;
     int32_t repeat = 1;
     if (nextis('*')) {
-      if (!repeatcount(&t, &v, known)) {
-        msgloc(at);
-        errmsg(77, "");
-        return false;
+      bool integer = valclass(t.code) == 1 && (dtinfo[t.code].mask & 2);
+      if (kind == DC_CONSTANT || !integer) {
+        if (!repeatcount(&t, &v, known)) {
+          msgloc(at);
+          errmsg(77, "");
+          return false;
+        }
+        cvalue c = v;
+        typedesc i4;
+        i4.code = DT_I4;
+        cvtconst(&c, &t, &i4);
+        repeat = (int32_t)c.i;
+      } else {
+        dataok = 0; // a count whose value is not known: the set cannot be matched later
       }
-      cvalue c = v;
-      typedesc i4;
-      i4.code = DT_I4;
-      cvtconst(&c, &t, &i4);
-      repeat = (int32_t)c.i;
       gettok();
       gettok();
-      at = tokpos;
-      flags = kindprefixed() ? 0x3F : 0x2F;
-      if (!getmeta(flags, &t, &v, &known)) {
-        msgloc(at);
-        errmsg(69, "");
-        return false;
-      }
+      if (dataconst(&t, &v, &known) == DC_FAILED) return false;
     }
     valstore(repeat, t.code);
     gettok();

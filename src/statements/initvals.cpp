@@ -24,6 +24,9 @@ constexpr uint32_t ITEMSET = EX_VALUE | EXO_CONSTVAL | EX_STRUCT | EX_STRUCTARR 
                              EX_ARRAYEXPR | EX_ARRCONS | EX_STRUCTCONS;
 constexpr uint32_t COMPSET = EX_VALUE | EX_ARRAY | EX_PROC | EX_STRUCT | EX_STRUCTARR |
                              EX_ARRAYEXPR | EX_STRUCTCONS;
+// The classes of an array value: an initial value of an array entity and an item of an array
+// constructor may be one (a named array constant, a section of one, an expression of them).
+constexpr uint32_t ARRVALUES = EX_ARRAYEXPR | EX_STRUCTARR | EX_STRUCTSECT;
 
 static bool f90() { return langlevel != 1; }
 static uint8_t charat(int p) { return p >= 0 && p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
@@ -106,8 +109,9 @@ static int asgcheck(asgtype left, asgtype right)
 
 static int initscalar(uint32_t set, const typedesc *type, cvalue *out)
 {
-  if (!expr(set)) return -2;
-  if (!expres.known) return -1;
+  uint32_t cls = expr(set);
+  if (!cls) return -2;
+  if (!expres.known || isarrclass(cls)) return -1; // an array value is not kept
   cvalue v = expres.value;
   // A CHARACTER target of assumed length takes a character value as it is.
   bool assumed = type->code == DT_CHAR && PGetQCharsize(type) == 0 && valclass(expres.type.code) == 4;
@@ -337,7 +341,7 @@ static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo)
   }
   if (mode == 1) {
     cvalue v;
-    return initval(EX_ARRCONS, target, &v, nullptr) == -2 ? -2 : 0;
+    return initval(EX_ARRCONS | ARRVALUES, target, &v, nullptr) == -2 ? -2 : 0;
   }
   uint32_t cls = expr(ITEMSET & ~EX_ARRCONS);
   return cls ? itemtype(cls, elem) : -2;
@@ -550,11 +554,26 @@ static int slashvalues(locsym *sym)
   }
 }
 
-// "=" value: 0 or -2.
+// The constructor at the scan position is the whole value: "," or the end of the statement
+// follows its closing.
+static bool constructoralone()
+{
+  int p = stmtpos, depth = 0;
+  for (;;) {
+    int c = peekchar(&p);
+    if (c < 0) return false;
+    if (c == '(' || c == '[') depth++;
+    else if ((c == ')' || c == ']') && --depth <= 0) break;
+  }
+  uint8_t next = charat(p);
+  return next == ',' || next == '\n';
+}
+
+// "=" value: 0 or -2. A constructor that is an operand goes with the rest of the expression.
 static int equalvalue(locsym *sym)
 {
   uint8_t c = charat(stmtpos);
-  if ((c == '(' && charat(stmtpos + 1) == '/') || c == '[') {
+  if (((c == '(' && charat(stmtpos + 1) == '/') || c == '[') && constructoralone()) {
     initlist *list;
     typedesc t;
     int64_t n;
@@ -562,7 +581,7 @@ static int equalvalue(locsym *sym)
   }
   kindfamily = 0;
   cvalue v;
-  int r = initval(EX_VALUE | EXO_CONSTVAL, &sym->type, &v, sym);
+  int r = initval(EX_VALUE | EXO_CONSTVAL | (sym->dims ? ARRVALUES : 0), &sym->type, &v, sym);
   if (r == 0 && sym->sclass == SC_PAR) storevalue(sym, &v, valuelength());
   kindfamily = 0;
   return r == -2 ? -2 : 0;
