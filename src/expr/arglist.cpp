@@ -78,6 +78,7 @@ static void setup(callstate *cs, symbuf &buf)
   locsym *sym = cs->sym;
   uint32_t num = 0;
   cs->known = merdts(sym, buf, &num);
+  cs->number = num;
   cs->glorec = cs->known ? buf.data() : nullptr;
   for (uint32_t i = 0; gloargat(cs->glorec, i); i++) cs->ndummies = i + 1;
   cs->checking = 1;
@@ -198,11 +199,31 @@ static symbuf listbufs[LISTBUFS];
 static qlist *listpools[LISTBUFS];
 static int listdepth;
 
+// The result rank of a reference of a function that is no intrinsic: the dimensions the function
+// carries here (an interface body's, a module procedure's through USE, its result's inside it),
+// else those its definition gave the store, else for an elemental function the largest rank of
+// its arguments.
+static int32_t plainrank(const callstate *cs)
+{
+  const locsym *sym = cs->sym;
+  if (sym->sclass != SC_FUNC && sym->qual != SQ_FUNCVAR) return 0;
+  bool generic = sym->attrs & SA_SCOPE1;
+  const locsym *res = sym == cur_unit && sym->ext && sym->ext->unit.resultvar ? sym->ext->unit.resultvar : sym;
+  if (!generic && res->dims) return symrank(res);
+  if (int32_t r = resultrank(cs->chosen ? cs->chosen->globalnum : generic ? 0 : cs->number)) return r;
+  const glosym *g = (const glosym *)cs->glorec;
+  if (!(sym->attrs & SA_ELEMENTAL) && !(g && (g->attrs & SA_ELEMENTAL))) return 0;
+  int32_t rank = 0;
+  for (const actarg *a = cs->head; a; a = a->next)
+    if (isarrclass(a->cls) && a->op.rank > rank) rank = a->op.rank;
+  return rank;
+}
+
 static int runlist(callstate *cs, symbuf &buf)
 {
   setup(cs, buf);
   if (!readlist(cs) || !finishlist(cs)) return 0;
-  callresult = callres{}; // only an intrinsic reference has a value or a rank
+  callresult = callres{}; // only an intrinsic reference has a value
   if (cs->sym->qual == SQ_STATFUN) {
     sfmissing(cs);
     return 1;
@@ -210,7 +231,8 @@ static int runlist(callstate *cs, symbuf &buf)
   if (cs->form) return intrfinish(cs);
   spawnline(cs->sym);
   if (cs->known && cs->checking) cs->cands ? genericfinish(cs) : plainmissing(cs);
-  return 1;
+  callresult.rank = plainrank(cs);
+  return callresult.rank > 0 ? 3 : 1;
 }
 
 int arglist(locsym *sym, uint32_t opts, locsym **subst)

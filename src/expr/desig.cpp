@@ -485,6 +485,11 @@ static int structure(desig *d, uint32_t *cls)
   return STEP_DONE;
 }
 
+bool bodyfunction(const locsym *s)
+{
+  return s->qual == SQ_FUNCVAR && (s->attrs & SA_SCOPE2) && s != cur_unit;
+}
+
 // A name followed by "(" that is no array: a function reference, a structure constructor, or
 // parentheses that are not taken (after a message); the class, or 0 with *taken false.
 static uint32_t parenthesised(desig *d, bool *taken)
@@ -492,6 +497,7 @@ static uint32_t parenthesised(desig *d, bool *taken)
   locsym *s = d->cur;
   int k = s->sclass;
   *taken = true;
+  if (bodyfunction(s) && s == d->obj) return funcref(d);
   bool plain = (k == SC_VAR || k == SC_PAR90REC || k == SC_REC90 || s->qual == SQ_FUNCVAR) && !s->dims;
   if (plain && !(s->type.code == DT_CHAR && hascolon())) {
     bool stored = (s->flags & (CP_COMBLK | CP_EQVGRP | CP_PTRBASED)) || (s->attrs & SA_POINTER);
@@ -573,7 +579,8 @@ static int part(desig *d, uint32_t *cls)
       return STEP_DONE;
     }
   }
-  if (paren && (!s->dims || !hasdims(s->sclass))) {
+  bool function = bodyfunction(s) && s == d->obj;
+  if (paren && (!s->dims || !hasdims(s->sclass) || function)) {
     bool taken;
     uint32_t c = parenthesised(d, &taken);
     if (taken) {
@@ -596,6 +603,11 @@ static int part(desig *d, uint32_t *cls)
   }
   if (nextchar(stmtpos) == '(' && s->type.code == DT_CHAR && s->sclass != SC_PAR && substring(s) != 0)
     return STEP_DONE;
+  if (function) {
+    if (d->acc & EX_PROC) *cls = EX_PROC;
+    else badmsg(s, 40, d->start);
+    return STEP_DONE;
+  }
   switch (s->sclass) {
   case SC_PAR: *cls = EX_VALUE; return STEP_DONE;
   case SC_VAR: case SC_PARARR: case SC_PROCESSORS: case SC_TEMPLATE: *cls = variable(d); return STEP_DONE;

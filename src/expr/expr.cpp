@@ -587,7 +587,7 @@ static bool plainscalar(uint32_t accepted, const locsym *s)
 {
   return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
          s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
-         (accepted & (EX_SCALAR | EX_VALUE));
+         (accepted & (EX_SCALAR | EX_VALUE)) && !bodyfunction(s);
 }
 
 // A plain scalar variable without parentheses that becomes a value: the operand of most

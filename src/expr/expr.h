@@ -314,6 +314,9 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
 int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2
 void desigreset();          // what a designator starts from: no substring range and no component path
 bool hascolon();            // the parenthesised list ahead holds a ":" at its own level
+// A function that an interface body declares, seen outside that body: its name stands for its
+// result variable inside the body only; elsewhere it is the function, whatever its result's shape.
+bool bodyfunction(const locsym *s);
 
 // ======================================================================================
 // Literal constants (literals.cpp)
@@ -408,7 +411,7 @@ struct callres {
 
 extern callres callresult;
 
-// Entered after the procedure name; 0 abandoned, 1 analysed, 3 an intrinsic with an array result.
+// Entered after the procedure name; 0 abandoned, 1 analysed, 3 a function with an array result.
 // *subst receives the symbol that replaced the called one, or null.
 int arglist(locsym *sym, uint32_t opts, locsym **subst);
 
@@ -458,6 +461,7 @@ struct callstate {
   uint8_t *flags;        // one byte per dummy: it has an actual argument
   uint32_t nflags;
   int known;             // the callee has a global record
+  uint32_t number;       // its number, 0 none
   unsigned char *glorec; // that record (a glosym with its entries)
   uint32_t ndummies;
   gencand *cands;        // the candidates of a generic callee

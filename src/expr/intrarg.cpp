@@ -55,7 +55,7 @@ static accepted acceptedset(uint32_t cls, int index)
     if (index == dim) return {EX_VALUE | EX_SCALAR, false, false};
     return {GENERAL90 & ~EX_STRUCTCONS, false, false};
   }
-  case 30: return {DATAOBJ, true, false};
+  case 30: return {DATAOBJ | EX_PROC, true, false}; // an optional dummy procedure too
   case 31:
     if (index == 0) return {EX_SCALAR, false, false};
     if (index == 1) return {EX_ARRAY | EX_SECTION | EX_ARRAYEXPR, false, false};

@@ -500,6 +500,10 @@ bool deferproc(locsym *sym);
 // or module procedure they name; the others are typed by the implicit rules now, and reported.
 void laterprocs();
 int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
+// The result rank of the function of record number, as its definition or interface body gave it
+// (0 a scalar or not known); kept for the run apart from the store.
+void setresultrank(uint32_t number, int rank);
+int resultrank(uint32_t number);
 
 // The memo of derived types imported from one input file; the importer clears it first.
 struct typememo {

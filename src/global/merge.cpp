@@ -444,6 +444,7 @@ void merarg(locsym *sym)
   sym->globalnum = n;
   if (!(g->usage & QB_SET) || defining || fresh) g->attrs |= sym->attrs;
   writesymh(n, globuf);
+  if (defining && c == SC_FUNC) setresultrank(n, symrank(sym));
   if (!defining || (c != SC_FUNC && c != SC_SUB)) return;
   // A definition without host hands its argument usage to the interface bodies met and names
   // itself in their rings; a called interface body makes the definition called, and back.
@@ -800,11 +801,15 @@ static uint32_t definition(locsym *sym, symbuf &buf)
 {
   uint32_t cursor = 0;
   bool intfbody = sym->attrs & SA_SCOPE2;
+  // A body declared here stands for its own record: bodies of that name in other units (of the
+  // dummy procedures of other routines, say) declare other procedures.
+  bool ownbody = intfbody && !(sym->attrs & SA_USEASSOC) && sym->firstline;
   while (uint32_t r = lookup(sym->name, buf, &cursor, LU_BIGSYM | mergelookupflags())) {
     glosym *g = gsym(buf);
     if (!(g->usage & QB_SET) || !defclass(g->sclass)) continue;
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
     if (intfbody && !(g->attrs & SA_SCOPE2)) continue;
+    if (ownbody && (g->file != curfile || g->line != sym->firstline)) continue;
     if ((g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3)) && !ownervisible(g->owner)) continue;
     return r;
   }

@@ -622,7 +622,7 @@ static locsym *bodyproc(int cls, const typedesc *type)
   if (dummy) sym->qual = SQ_DUMRTN;
   if (cls == SC_FUNC) {
     sym->type = type ? *type : typedesc{};
-    sym->usage = 0;
+    sym->usage &= QB_DUM; // the body of a dummy procedure leaves it a dummy
   }
   sym->firstline = (uint32_t)stmtline;
   sym->owner = sym;

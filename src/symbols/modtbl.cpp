@@ -318,7 +318,8 @@ static void storefill(locsym *s, modentry *entry)
   default:
     break;
   }
-  if (s->sclass == SC_PARARR || s->sclass == SC_PAR90REC || objclass(s->sclass))
+  // A function's dimensions are its result's.
+  if (s->sclass == SC_PARARR || s->sclass == SC_PAR90REC || objclass(s->sclass) || s->sclass == SC_FUNC)
     r->dims = copydims(s->dims, modulepool, nullptr);
   if (s->partner && (s->sclass == SC_VAR || s->sclass == SC_REC || s->sclass == SC_REC90))
     r->partner = storeref(s->partner, entry);
@@ -592,6 +593,9 @@ void modtbl_update_modproc(locsym *u)
     k->qual = SQ_EXTERNAL;
     if (u->sclass == SC_FUNC) taketype(k, u);
   }
+  // A function's dimensions are its result's, which a user's references need to be array values.
+  const locsym *res = u->ext && u->ext->unit.resultvar ? u->ext->unit.resultvar : u;
+  if (u->sclass == SC_FUNC && !k->dims) k->dims = copydims(res->dims, modulepool, nullptr);
   if (k->attrs & SA_SCOPE3)
     if (locsym *g = genericcopy(k)) g->sclass = u->sclass;
 }
@@ -716,6 +720,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
     break;
   }
   case SC_FUNC: case SC_SUB:
+    if (m->sclass == SC_FUNC) l->dims = copydims(m->dims, pool, nullptr); // the result's
     if ((m->usage & QB_SET) && !scoped) {
       l->sclass = SC_EXT;
       l->qual = SQ_EXTERNAL;

@@ -167,7 +167,7 @@ void funcresvar(locsym *unit)
   if (ext) ext->unit.savedargs = unit->members.args;
   unit->sclass = unit->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
   unit->qual = SQ_FUNCVAR;
-  unit->usage = 0;
+  unit->usage &= QB_DUM; // a dummy procedure's interface body leaves it a dummy
 }
 
 argnode *hiddenargs(const locsym *unit)
