@@ -681,7 +681,8 @@ void intffunction(int code, const typedesc *type, int pos)
     return;
   } else if (nextis(')')) {
     gettok();
-    if (g->gensym) errmsg(258, "");
+    // An operator needs its operands; a generic name may well have a specific without arguments.
+    if (g->kind == GI_OPERATOR) errmsg(258, "");
   } else {
     int n = dumargs(fn);
     if (!n) return;

@@ -54,6 +54,8 @@ const Case cases[] = {
   {"elemental results against dummies", "elemental_bad.f90", {{5, 254}, {6, 257}}, {}},
   {"procedures of interface bodies", "bodyproc.f90", {}, {}},
   {"PRESENT of what is no optional dummy", "bodyproc_bad.f90", {{12, 704}, {13, 704}}, {{12, 704}, {13, 704}}},
+  {"generic with a specific without arguments", "generic0.f90", {}, {}},
+  {"operator body without operands", "generic0_bad.f90", {{4, 258}}, {{4, 258}}},
 };
 
 TEST(FunctionReferences, ErrorsByLine)
@@ -68,6 +70,14 @@ TEST(FunctionReferences, ErrorsByLine)
       EXPECT_EQ(lineerrors(r.out), global ? c.global : c.local) << what << "\n" << r.out;
     }
   }
+}
+
+// The helper source of IEEE_ARITHMETIC declares generics whose specifics take no argument.
+TEST(FunctionReferences, IeeeGenericsWithoutArguments)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("funcrefs/ieeeuse.f90")});
+  EXPECT_EQ(countin(r.out, "#258-"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("ieeea.lsh:"), std::string::npos) << r.out;
 }
 
 } // namespace
