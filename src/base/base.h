@@ -195,6 +195,7 @@ int txtpass(int slot, int maxlen, const uint8_t *firsts, const uint8_t *seconds,
 bool txtateof(int slot);   // a text file has no byte left to read
 bool txtsettled(int slot); // the lines viewed from now on stay in place until rewind or close
 uint32_t txtmtime(int slot); // modification time of a text file read, 0 when unknown
+bool txtsamefile(int a, int b); // two open slots read one file (device and inode)
 int iwrite(int slot, const void *data, int n);
 void iseek(int slot, int64_t offset);
 int64_t itell(int slot);

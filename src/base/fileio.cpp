@@ -515,6 +515,22 @@ uint32_t txtmtime(int slot)
   return fp && fstat(fileno(fp), &st) == 0 ? (uint32_t)st.st_mtime : 0;
 }
 
+// The descriptor a slot reads, -1 for none.
+static int slotdesc(int slot)
+{
+  if (slot < 1 || slot > MAXFPNO) return -1;
+  if (slotin[slot].on && !slotfp[slot]) return slotin[slot].fd;
+  return slotfp[slot] ? fileno(slotfp[slot]) : -1;
+}
+
+bool txtsamefile(int a, int b)
+{
+  struct stat sa, sb;
+  int fa = slotdesc(a), fb = slotdesc(b);
+  if (fa < 0 || fb < 0 || fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int iread(int slot, void *buf, int n)
 {
   badslot(slot, "iread");

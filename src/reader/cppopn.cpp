@@ -1,7 +1,7 @@
 // The C preprocessor hand-off: a source file is run through the preprocessor into a file of the
-// run's private temporary directory, the preprocessor's complaints are read back from a second
-// one, and the output is opened as the reader's stream and removed at once, so that it vanishes
-// when it is closed.
+// run's private temporary directory, within bounds of time, output and memory, the preprocessor's
+// complaints are read back from a second one, and the output is opened as the reader's stream and
+// removed at once, so that it vanishes when it is closed.
 #include "reader.h"
 
 #include "../driver/driver.h"
@@ -10,8 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+// A preprocessor that reads a device or waits on a FIFO named by an #include never ends, and one
+// that reads /dev/zero fills the memory on the way; the run stops it at these bounds.
+constexpr int CPPSECONDS = 10;               // wall time of one run
+constexpr rlim_t CPPOUTMAX = (rlim_t)256 << 20; // bytes of each file it writes
+constexpr rlim_t CPPMEMMAX = (rlim_t)256 << 20; // address space of each of its processes
 
 // A word for the shell in single quotes; a quote inside is written '\''.
 static void putquoted(std::string &out, const char *s)
@@ -97,6 +111,93 @@ static int failed(const char *source)
   return 0;
 }
 
+enum cppstop { CPP_ENDED, CPP_TIMEOUT, CPP_OUTFULL };
+static const char *const cppstoptext[] = {"", "no end within 10 s", "output beyond 256 MiB"};
+
+static long msleft(const timespec &deadline)
+{
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+// Waits for the child until the deadline; answers whether it ended (it is not reaped).
+static bool endsby(pid_t pid, const timespec &deadline)
+{
+  int pfd = (int)syscall(SYS_pidfd_open, pid, 0);
+  if (pfd >= 0) {
+    int r = 0;
+    for (long ms = msleft(deadline); ms > 0; ms = msleft(deadline)) {
+      pollfd p = {pfd, POLLIN, 0};
+      r = poll(&p, 1, (int)ms);
+      if (r >= 0 || errno != EINTR) break;
+    }
+    close(pfd);
+    return r > 0;
+  }
+  // No process descriptors: look every millisecond.
+  for (; msleft(deadline) > 0; usleep(1000)) {
+    siginfo_t info{};
+    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return true;
+  }
+  return false;
+}
+
+// The command through the shell, in a process group of its own that the bounds hold and that is
+// killed whole at the deadline. Answers the wait status (-1 when no child could start).
+static int runbounded(const char *cmd, cppstop *stop)
+{
+  *stop = CPP_ENDED;
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setpgid(0, 0);
+    rlimit out = {CPPOUTMAX, CPPOUTMAX}, mem = {CPPMEMMAX, CPPMEMMAX};
+    setrlimit(RLIMIT_FSIZE, &out);
+    setrlimit(RLIMIT_AS, &mem);
+    execl("/bin/sh", "sh", "-c", cmd, (char *)nullptr);
+    _exit(127);
+  }
+  setpgid(pid, pid); // also here, so that the kill below finds the group whoever runs first
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += CPPSECONDS;
+  if (!endsby(pid, deadline)) {
+    kill(-pid, SIGKILL);
+    *stop = CPP_TIMEOUT;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  return status;
+}
+
+// Sources whose preprocessor was stopped at a bound, with the bound: a later pass does not run
+// it again.
+struct cppstopped {
+  std::string source;
+  cppstop stop;
+};
+static std::vector<cppstopped> stoppedsources;
+
+static cppstop stoppedbefore(const char *source)
+{
+  for (const cppstopped &s : stoppedsources)
+    if (s.source == source) return s.stop;
+  return CPP_ENDED;
+}
+
+// A preprocessor stopped at a bound fails the hand-off as one that reports an error about a file.
+static int stopped(const char *source, cppstop stop)
+{
+  if (stoppedbefore(source) == CPP_ENDED) stoppedsources.push_back({source, stop});
+  if (reportpass) {
+    msgloc(0);
+    errmsg(1, "");
+    sysmsg("E-CPP", "(error from cpp) %s: preprocessing stopped, %s", source, cppstoptext[stop]);
+  }
+  return failed(source);
+}
+
 int cppopn(const char *source)
 {
   if (!cppcmd || !*cppcmd) return failed(source);
@@ -107,6 +208,7 @@ int cppopn(const char *source)
     return 0;
   }
   fclose(probe);
+  if (cppstop before = stoppedbefore(source)) return stopped(source, before);
   char outname[INCPATHMAX], errname[INCPATHMAX];
   strcpyn(outname, vtmpnam(0), sizeof outname);
   strcpyn(errname, vtmpnam(0), sizeof errname);
@@ -121,7 +223,10 @@ int cppopn(const char *source)
   cmd += " > /dev/null 2> ";
   putquoted(cmd, errname);
   fflush(stdout);
-  int status = system(cmd.c_str());
+  cppstop stop;
+  int status = runbounded(cmd.c_str(), &stop);
+  struct stat st;
+  if (stop == CPP_ENDED && stat(outname, &st) == 0 && (rlim_t)st.st_size >= CPPOUTMAX) stop = CPP_OUTFULL;
   if (reportpass) {
     if (status != 0) {
       flushreport();
@@ -130,12 +235,19 @@ int cppopn(const char *source)
                       "Recommend running the following command and fix errors:\n%s\n",
               shown.c_str());
     }
-    if (!scanerrors(errname, source, outname)) {
-      safeunlink(outname, "cppopn4");
-      unregtemp(outname);
-      unregtemp(errname);
-      return failed(source);
-    }
+  }
+  if (stop != CPP_ENDED) {
+    safeunlink(errname, "cppopn5");
+    safeunlink(outname, "cppopn6");
+    unregtemp(outname);
+    unregtemp(errname);
+    return stopped(source, stop);
+  }
+  if (reportpass && !scanerrors(errname, source, outname)) {
+    safeunlink(outname, "cppopn4");
+    unregtemp(outname);
+    unregtemp(errname);
+    return failed(source);
   }
   safeunlink(errname, "cppopn2");
   unregtemp(errname);

@@ -207,8 +207,7 @@ void dollarincl(const char *line, const char *args)
   incfound found;
   int fp = n ? incsearch(name, false, &found) : 0;
   if (!fp) return notopened(line, at, name);
-  curform = FORM_AUTO;
-  incpush(fp, name, &found, srclineno, line);
+  if (incpush(fp, name, &found, srclineno, line)) curform = FORM_AUTO;
 }
 
 // A segment marker name: at most 8 characters up to a stop character, the rest passed over.

@@ -6,6 +6,7 @@
 #include "../driver/driver.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 // The names kept for the open frames live here rather than in a per-unit pool: an include may
@@ -22,10 +23,32 @@ void incsetpath(int depth, const char *name)
   inctab[depth].path = framepath[depth];
 }
 
-// Fills the frame at the current depth for a file found by the search and makes its stream
-// the reader's. saved: the directive line kept with the reader state, null for a statement.
-void incpush(int fp, const char *name, const incfound *found, int line, const char *saved)
+// A file that the chain of open includes is reading already, the source itself included, would
+// include itself again at every level, each level multiplying the work up to the nesting limit.
+static bool readinginchain(int fp)
 {
+  if (txtsamefile(fp, srcstream)) return true;
+  for (int d = 0; d < incdepth; d++)
+    if (txtsamefile(fp, (int)inctab[d].savefpno)) return true;
+  return false;
+}
+
+// Fills the frame at the current depth for a file found by the search and makes its stream
+// the reader's; a file the chain is reading already is closed and refused at once. saved: the
+// directive line kept with the reader state, null for a statement.
+bool incpush(int fp, const char *name, const incfound *found, int line, const char *saved)
+{
+  if (readinginchain(fp)) {
+    iclose(fp);
+    if (reportpass) {
+      char at[16];
+      snprintf(at, sizeof at, "%d", line);
+      sysmsg("E-INCLOOP", "include file %s named in line %s is already being read: it would include "
+                          "itself; the INCLUDE is ignored", name, at);
+      if (worstsev < 3) worstsev = 3; // the text it would bring is not analysed
+    }
+    return false;
+  }
   incframe *f = &inctab[incdepth];
   if (f->fpno && f->kind == INC_SEGMENT && (int)f->fpno != fp) iclose((int)f->fpno); // a kept unit
   memset(f, 0, sizeof *f);
@@ -41,6 +64,7 @@ void incpush(int fp, const char *name, const incfound *found, int line, const ch
   pushinc(f, 0, saved, 0);
   srcstream = fp;
   incdepth++;
+  return true;
 }
 
 // The name of the character constant just read: '\' as '/', blanks and control characters

@@ -378,7 +378,7 @@ bool incdirin(const char *cwd, const char *name, char *out, int size); // the sa
 int incsearch(const char *name, bool usrinclude, incfound *found); // stream slot, 0 not found
 int incopenin(const char *dir, const char *name, incfound *found); // dir/name opened, 0 not
 void incsetpath(int depth, const char *name); // the frame's path: the name after its directory
-void incpush(int fp, const char *name, const incfound *found, int line, const char *saved);
+bool incpush(int fp, const char *name, const incfound *found, int line, const char *saved); // false: refused
 
 void dollardir(const char *line); // a line with '$' in column 1
 // A message at the column of at in the directive line; line null: at the line.

@@ -21,6 +21,10 @@ constexpr int FLOWNESTMAX = 1000;          // real nesting of sequences and alte
 constexpr long FLOWBUDGET = 20000000;      // evaluation steps per variable: the search ends there
 constexpr long FLOWPRINTSTEPS = 1000000;   // steps of one printed path: a dense graph repeats itself
 constexpr size_t FLOWEXPRMAX = 4096;       // characters of a printed expression, then "..."
+// Expressions one unit's reduction may make (about 20 MB): a web of jumps makes the graph dense,
+// where each removed node bridges all its in-edges with all its out-edges. The largest unit of
+// real code seen needs below 2,000.
+constexpr long FLOWREDUCEMAX = 200000;
 
 // Memo flags: some path clear, every path clear, some path without a reference, and a reference
 // reached with no set before it on some path. The empty path has the first three.
@@ -43,6 +47,7 @@ static uint32_t firstseq;  // the first of the unit's graph
 static uint32_t walkctr;   // visit marks of the expression walks
 static uint32_t copyctr;   // copy marks
 static uint32_t cleanctr;  // marks of the parallel-edge search
+static long exprsmade;     // expressions made over the run, for the reduction's budget
 static flow_block *freeblocks; // destroyed by the reduction, for reuse
 static flow_edge *freeedges;
 
@@ -119,6 +124,7 @@ static const char *ftext(const char *fmt, ...)
 
 static flow_expr *mkexpr(qlist *pool, int op, flow_expr *l, flow_expr *r)
 {
+  exprsmade++;
   flow_expr *e = (flow_expr *)qcalloc(pool, sizeof(flow_expr));
   e->op = (uint8_t)op;
   e->left = l;
@@ -162,40 +168,45 @@ static flow_block *newblock(flow_expr *e)
 
 flow_block *flow_block_new() { return newblock(mkexpr(flowpool, FE_LEAF, nullptr, nullptr)); }
 
-void flow_edge_add(flow_edge **list, flow_block *block)
+flow_edge *flow_edge_add(flow_edge **list, flow_block *block)
 {
   flow_edge *e = freeedges;
   if (e) freeedges = e->next;
   else e = (flow_edge *)qmalloc(prepool, sizeof(flow_edge));
   e->block = block;
+  e->prev = nullptr;
   e->next = *list;
+  if (*list) (*list)->prev = e;
   *list = e;
+  return e;
 }
 
+// The block keeps its entries in both lists: a dense graph has long lists, and the reduction
+// takes blocks out of them all the time.
 void flow_block_unlink(flow_edge **list, flow_block *block)
 {
-  for (flow_edge **pp = list; *pp; pp = &(*pp)->next)
-    if ((*pp)->block == block) {
-      flow_edge *e = *pp;
-      *pp = e->next;
-      e->next = freeedges;
-      freeedges = e;
-      return;
-    }
-  interr("flow_block_unlink");
+  flow_edge *e = nullptr;
+  if (block->from && list == &block->from->out) e = block->outedge;
+  else if (block->to && list == &block->to->in) e = block->inedge;
+  if (!e || e->block != block) interr("flow_block_unlink");
+  if (e->prev) e->prev->next = e->next;
+  else *list = e->next;
+  if (e->next) e->next->prev = e->prev;
+  e->next = freeedges;
+  freeedges = e;
 }
 
 static void setfrom(flow_block *b, flow_node *n)
 {
   b->from = n;
-  flow_edge_add(&n->out, b);
+  b->outedge = flow_edge_add(&n->out, b);
   n->nout++;
 }
 
 static void setto(flow_block *b, flow_node *n)
 {
   b->to = n;
-  flow_edge_add(&n->in, b);
+  b->inedge = flow_edge_add(&n->in, b);
   n->nin++;
 }
 
@@ -597,12 +608,26 @@ static std::vector<flow_node *> eliminate(flow_node *n)
   return touched;
 }
 
-// Only the nodes that got new out-edges can have new self-loops or parallel edges.
-static void reduce()
+// Only the nodes that got new out-edges can have new self-loops or parallel edges. Answers false
+// when the next removal would pass the budget: the graph is then left as it is.
+static bool reduce()
 {
+  long first = exprsmade;
   for (flow_node *n = flowunit.nodes; n; n = n->next) cleannode(n);
-  while (flow_node *victim = pickvictim())
+  while (flow_node *victim = pickvictim()) {
+    if (exprsmade - first + (long)victim->nin * victim->nout > FLOWREDUCEMAX) return false;
     for (flow_node *n : eliminate(victim)) cleannode(n);
+  }
+  return true;
+}
+
+// The unit's paths are not analysed: no variable of it gets a path message.
+static void reduceoverflow()
+{
+  outstr("INTERNAL OVERFLOW - exceeded FLOWREDUCE max of ");
+  outint(FLOWREDUCEMAX);
+  outstr("\n");
+  intovflcnt++;
 }
 
 // Labels keep their nodes only while the graph lives.
@@ -621,9 +646,9 @@ void flow_transform()
   if (flowdebugtransform2) dumpblocks();
   checkblocks();
   forgetlabels();
-  reduce();
   flow_node *start = flowunit.start;
-  flowunit.expr = start && start->out ? start->out->block->expr : nullptr;
+  if (reduce()) flowunit.expr = start && start->out ? start->out->block->expr : nullptr;
+  else reduceoverflow();
   if (flowdebugtransform) fputs("FLOW: Finished with transform...\n", stderr);
   flow_expr_debug(flowunit.expr, nullptr);
   flow_expr *expr = flowunit.expr;

@@ -728,6 +728,7 @@ struct flow_expr;
 struct flow_edge {     // one entry of a node's edge list, newest first
   flow_block *block;
   flow_edge *next;
+  flow_edge *prev;     // null at the head: a block leaves its lists without a search
 };
 
 struct flow_node {
@@ -750,6 +751,8 @@ struct flow_block {    // an edge of the graph with its path expression
   flow_node *to;       // none while pending
   flow_block *next;    // next block of the unit, newest first
   flow_block *prev;
+  flow_edge *outedge;  // its entry in from's out-edges
+  flow_edge *inedge;   // its entry in to's in-edges
   bool listed;         // in the unit's block list
 };
 
@@ -828,7 +831,7 @@ flow_node *flow_node_new(int type);
 flow_block *flow_block_new();
 void flow_block_close(flow_node *node);
 flow_block *flow_block_start(flow_node *node, const char *text);
-void flow_edge_add(flow_edge **list, flow_block *block);
+flow_edge *flow_edge_add(flow_edge **list, flow_block *block);
 void flow_block_unlink(flow_edge **list, flow_block *block);
 void flow_block_destroy(flow_block *block);
 flow_node *flow_label_node(labelrec *label);

@@ -27,8 +27,10 @@ struct Case {
 
 static const Case cases[] = {
   {"missing include", "missing.f", nullptr, "#1-|can't locate include file nosuch.inc|M line 4:|#28-", nullptr, 3},
-  {"self include", "selfinc.f", nullptr, "#4-", "#1-", 0},
-  {"self include with a heading", "selfprog.f", nullptr, "#4-", "internal error", 3},
+  {"self include", "selfinc.f", nullptr, "include file selfinc.h named in line 1 is already being read", "#4-", 3},
+  {"self include with a heading", "selfprog.f", nullptr, "include file selfprog.f named in line 4 is already being read",
+   "internal error", 3},
+  {"eleven nested includes", "deep.f", nullptr, "#4-|line 4.1.1.1.1.1.1.1.1.1.1 (deep10.h):", "already being read", 0},
   {"located in an include", "located/main.f", nullptr, "main.f:P line 2.2 (|inc.h):|#2-", nullptr, 3},
   {"found beside its includer", "nest/main.f", nullptr, "main.f", "#1-", 0},
   {"logical name mapped", "logical.f", "LOGICALNAMEMAPPING=SYS=@/logical", "logical.f", "#1-", 0},
@@ -98,13 +100,14 @@ TEST(IncludeRun, Cases)
   }
 }
 
+// A file that includes itself is read once: its own INCLUDE is refused, and nothing of it is read
+// a second time.
 TEST(IncludeRun, SelfIncludeRefusedOnce)
 {
-  runresult r = runquarn({"selfinc.f"}, {}, fixtures());
-  size_t first = r.out.find("#4-");
-  ASSERT_NE(first, std::string::npos) << r.status << r.out << r.err;
-  EXPECT_EQ(r.out.find("#4-", first + 1), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("line 3.1.1.1.1.1.1.1.1.1.1 (selfinc.h):"), std::string::npos) << r.out;
+  runresult r = runquarn({"-u", "-w", "selfinc.f"}, {}, fixtures());
+  EXPECT_EQ(countin(r.out, "is already being read"), 1u) << r.out;
+  EXPECT_EQ(r.out.find("#4-"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("line 3.1.1 (selfinc.h)"), std::string::npos) << r.out;
 }
 
 // A file name is never shell text: the preprocessor command quotes it.

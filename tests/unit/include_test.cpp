@@ -306,9 +306,9 @@ TEST_F(Include, MissingSelfAndBadIncludes)
   TearDown();
   putfile("self.f", "      INCLUDE 'self.f'\n      S = 1\n");
   open("      INCLUDE 'self.f'\n      E = 1\n", "top.f");
-  std::string got = statements();
-  EXPECT_EQ(msgcount[4], m4 + 1);
-  EXPECT_EQ(got.substr(got.size() - 4), "|E=1");
+  // The file's INCLUDE of itself is refused at once; its text is read once.
+  EXPECT_EQ(statements(), "INCLUDEa|INCLUDEa|S=1|E=1");
+  EXPECT_EQ(msgcount[4], m4);
   EXPECT_EQ(incdepth, 0);
 }
 
