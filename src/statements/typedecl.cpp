@@ -513,7 +513,8 @@ static void dtentity(locsym *sym, locsym *type, const typedesc *t, int position)
   if (sym->sclass != SC_FUNC) sym->sclass = (sym->attrs & SA_PARAMETER) ? SC_PAR90REC : SC_REC90;
   sym->type = *t;
   sym->flags &= (uint8_t)~CP_TYPIMP;
-  if ((type->usage & QB_INIT) && !(sym->attrs & SA_PARAMETER)) markuse(sym, QB_INIT, position);
+  // A dummy argument takes its value from the actual, never from the type's default initialisation.
+  if ((type->usage & QB_INIT) && !(sym->attrs & SA_PARAMETER) && !(sym->usage & QB_DUM)) markuse(sym, QB_INIT, position);
 }
 
 // Before any unit is open the type name is not looked up (it would be entered in no unit): the

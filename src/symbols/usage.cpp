@@ -147,19 +147,33 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
   if (otherunit(sym, loc_current_unit())) pxrefadd(sym, added);
 }
 
+static bool pointercomp(const locsym *s) { return (s->attrs & SA_POINTER) || (s->flags & CP_POINTER); }
+
+// A value defined through a pointer component is its target's: the objects that hold the pointer
+// are referenced to reach it. Allocation, nullification and association marks still pass on.
+static uint64_t throughpointer(uint64_t bits)
+{
+  constexpr uint64_t VALUEBITS = QB_SET | QB_INDET;
+  return bits & VALUEBITS ? (bits & ~VALUEBITS) | QB_REF : bits;
+}
+
 // The enclosing objects are taken by their places in the path, outermost last, so that a path
 // that comes round again through a recursive type ends; each record it names is marked once.
+// Past a pointer component (or at one, but for a pointer assignment) a value defined is its
+// target's.
 void markusesym(locsym *sym, uint64_t bits, int pos)
 {
   markuseone(sym, bits, pos, 1);
   if (!iscomponent(sym)) return;
   int top = desigplace(sym);
+  bool target = pointercomp(sym) && !(bits & QB_ASSOC);
   for (int i = top - 1; i >= 0; i--) {
     locsym *s = desigchain[i];
     bool seen = false;
     for (int j = i + 1; j <= top && !seen; j++) seen = desigchain[j] == s;
-    if (!seen) markuseone(s, bits, pos, 0);
+    if (!seen) markuseone(s, target ? throughpointer(bits) : bits, pos, 0);
     if (!iscomponent(s)) break;
+    if (pointercomp(s)) target = true;
   }
 }
 

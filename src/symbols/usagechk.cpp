@@ -100,6 +100,14 @@ static bool passes(const usagecheck &row, const locsym *s)
   return true;
 }
 
+// An INTENT(OUT) dummy of a type with default initialisation is defined on entry.
+static bool initonentry(const locsym *s)
+{
+  if (s->type.code != DT_REC90 || !IsQStructsym(&s->type)) return false;
+  const locsym *type = PGetQStructsym(&s->type);
+  return type && (type->usage & QB_INIT);
+}
+
 // The use the row reports a symbol at, and whether the symbol is reported at all.
 static bool rowtest(int msg, const locsym *s, const locxref **at)
 {
@@ -154,7 +162,7 @@ static bool rowtest(int msg, const locsym *s, const locxref **at)
     return true;
   case 740:
     if (!intentclass || (s->attrs & (SA_INTENT_IN | SA_INTENT_OUT)) != SA_INTENT_OUT || !intentfree) return false;
-    if (u & (QB_SET | QB_INDET | QB_INIT | QB_INDINIT)) return false;
+    if ((u & (QB_SET | QB_INDET | QB_INIT | QB_INDINIT)) || initonentry(s)) return false;
     *at = finduse(s, QB_REF, false);
     return true;
   default: return false;

@@ -52,12 +52,14 @@ TEST(Robustness, EndsNormally)
   }
 }
 
-// Every object a designator names is marked, each once, however often the path comes round.
+// Every object a designator names is marked, each once, however often the path comes round; a
+// value defined past a pointer component (HEAD%NEXT%NEXT%VAL, an actual O%L(1)%R%L(1)) is the
+// target's, which the holder only references.
 TEST(Robustness, RecursivePathMarks)
 {
   runresult r = runquarn({"-Xen", fixture("robustness/recursive_path.f90")});
-  expectparts(r, "HEAD : structure/NODE/ : local|is Ref, Set, Nullified, Allocated", nullptr, "recursive", true);
+  expectparts(r, "HEAD : structure/NODE/ : local|is Ref, Nullified, Allocated", nullptr, "recursive", true);
   r = runquarn({"-Xen", fixture("robustness/mutual_path.f90")});
-  expectparts(r, "mutual_path.f90:WALK) is Ref, Set, Indeterminate, Dummy arg, Actual arg, Nullified, Allocated",
+  expectparts(r, "mutual_path.f90:WALK) is Ref, Set, Dummy arg, Actual arg, Nullified, Allocated",
               nullptr, "mutual", true);
 }

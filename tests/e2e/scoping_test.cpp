@@ -18,6 +18,9 @@ static const ScopeCase scopecases[] = {
   {"an interface body's own IMPLICIT NONE", "-g -u -w -f", "iface_implicit_none.f90", "136:2", false},
   {"dummy procedures of PURE procedures", "-g -u -w -f", "pure_dummy_proc.f90", "805:0 806:0", true},
   {"a PURE function's data dummy without INTENT", "-g -u -w -f", "pure_dummy_nointent.f90", "805:1", false},
+  {"INTENT dummies with default initialisation and pointer components", "-g -u -w -f", "intent_components.f90",
+   "739:0 740:0", true},
+  {"INTENT dummies still defined or never defined", "-g -u -w -f", "intent_components_bad.f90", "739:2 740:1", false},
 };
 
 TEST(Scoping, Cases)
