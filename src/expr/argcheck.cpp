@@ -196,7 +196,7 @@ static void typerules(argpairstate &s)
 void chkargrank(const actarg *arg, int actualkind, int64_t count, const gloarg *dummy, int dummykind)
 {
   (void)count;
-  if (actualkind != AC_ARR || dummykind != AC_ARR || arg->op.rank == dummy->ndims) return;
+  if (actualkind != AC_ARR || dummykind != AC_ARR || arg->op.rank == dummy->ndims || arg->rankunknown) return;
   msgargs[0].setint(arg->op.rank);
   msgargs[1].setint(dummy->ndims);
   if (dummy->attrs & ATTR_POINTERLIKE) errmsg(753, "dd");

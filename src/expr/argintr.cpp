@@ -121,6 +121,16 @@ static int placearg(callstate *cs, actarg *a, uint32_t *index)
   return 0;
 }
 
+constexpr int64_t SHAPEMAX = 19; // a SHAPE argument's element count still taken as a rank
+
+// RESHAPE's result has as many dimensions as its SHAPE argument has elements; where that count
+// is not known, neither is the rank.
+static void reshaperank(callstate *cs, int64_t shapecount)
+{
+  if (shapecount >= 1 && shapecount <= SHAPEMAX) cs->ranks[1] = int32_t(shapecount);
+  else cs->rankunknown = 1;
+}
+
 int intrargument(callstate *cs, actarg *a)
 {
   uint32_t index;
@@ -140,14 +150,15 @@ int intrargument(callstate *cs, actarg *a)
   a->op.value = expres.value;
   a->op.sym = expres.sym;
   a->kind = rank > 0 ? AC_ARR : AC_SCA;
+  a->rankunknown = expres.rankunknown;
+  if (expres.rankunknown) cs->rankunknown = 1;
   a->count = expres.nelems > 0 && expres.nelems <= UINT32_MAX ? uint32_t(expres.nelems) : 0;
   if (cls != EX_VALUE && cls != EX_ARRAYEXPR && a->op.sym) intrusage(int(index), int(a->pos), cs->form, a->op.sym);
   if (index < uint32_t(INTRFLAGS)) {
     cs->flags[index] = 1;
     cs->ranks[index] = rank;
     cs->sizes[index] = expres.nelems;
-    if (cs->form->cls == 33 && index == 1 && expres.nelems >= 1 && expres.nelems <= 19)
-      cs->ranks[1] = int32_t(expres.nelems);
+    if (cs->form->cls == 33 && index == 1) reshaperank(cs, expres.nelems);
   }
   cs->checking = typeknown;
   bool skip = !typeknown;
@@ -224,7 +235,9 @@ int intrfinish(callstate *cs)
   callresult.elemental = elemental;
   if (rank <= 0) return 1;
   callresult.rank = rank;
-  if (elemental) callresult.nelems = cs->sizes[0] > 0 && cs->sizes[0] <= UINT32_MAX ? uint32_t(cs->sizes[0]) : 0;
+  callresult.rankunknown = uint32_t(cs->rankunknown);
+  int64_t n = cs->rankunknown ? 0 : intrelems(form, cs->flags, cs->ranks, cs->sizes, rank, elemental);
+  callresult.nelems = n > 0 && n <= UINT32_MAX ? uint32_t(n) : 0;
   return 3;
 }
 

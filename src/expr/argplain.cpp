@@ -28,6 +28,7 @@ static void takeresult(actarg *a, uint32_t cls, const expresult &r)
 {
   a->cls = cls;
   a->op.rank = r.rank;
+  a->rankunknown = r.rankunknown;
   a->op.type = r.type;
   a->op.known = r.known;
   a->op.isconst = r.isconst;
@@ -100,7 +101,7 @@ static int argkind(actarg *a, uint32_t cls, const expresult &r)
     count = each;
   } else if (cls == EX_ARRAYEXPR) {
     a->kind = AC_ARR;
-    count = (r.opflags & EF_ARRFUNC) ? int64_t(callresult.nelems) : r.nelems * each;
+    if (r.nelems < 1 || __builtin_mul_overflow(r.nelems, each, &count)) count = 0;
   } else if (cls == EX_STRUCTCONS) {
     if (!r.sym || r.sym->sclass != SC_STRUCT90) return errmsg(58, ""), -1;
     a->kind = AC_SCA;

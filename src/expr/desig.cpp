@@ -93,19 +93,33 @@ static void checkbounds(locsym *sym, int dim, const dimnode *d, const subrec *s,
   }
 }
 
+// The elements a triplet selects in its dimension, its bounds kept inside the declared ones;
+// one that selects none counts as one.
+static int64_t tripletextent(const dimnode *d, const subrec *s)
+{
+  int64_t first = (s->flags & SUB_NOLOWER) ? d->lower : s->lower;
+  int64_t last = (s->flags & SUB_NOUPPER) ? d->upper : s->upper;
+  first = first < d->lower ? d->lower : first > d->upper ? d->upper : first;
+  last = last < d->lower ? d->lower : last > d->upper ? d->upper : last;
+  int64_t step = s->stride, span = last - first;
+  if (step == 0 || (step > 0 && span < 0) || (step < 0 && span > 0)) return 1;
+  return span / step + 1;
+}
+
 static void countelems(const dimnode *d, const subrec *s, int64_t *count)
 {
   if (*count <= 0) return;
-  if (!d || !dimsconst(d, DLOWERVAR | DUPPERVAR) || (s->flags & (SUB_VARLOWER | SUB_VARUPPER))) {
+  int64_t extent = 1;
+  if (s->kind == 2) {
+    extent = s->nvector;
+  } else if (!d || !dimsconst(d, DLOWERVAR | DUPPERVAR) || (s->flags & (SUB_VARLOWER | SUB_VARUPPER | SUB_VARSTRIDE))) {
+    extent = -1;
+  } else if (s->kind == 1) {
+    extent = tripletextent(d, s);
+  }
+  if (extent < 1) {
     *count = -1;
     return;
-  }
-  int64_t extent = 1;
-  if (s->kind != 0) {
-    int64_t lo = (s->flags & SUB_NOLOWER) || s->lower < d->lower ? d->lower : s->lower;
-    int64_t hi = (s->flags & SUB_NOUPPER) || s->upper > d->upper ? d->upper : s->upper;
-    if (hi < lo) hi = lo;
-    extent = hi - lo + 1;
   }
   if (__builtin_mul_overflow(*count, extent, count)) *count = INT64_MAX;
 }
@@ -124,6 +138,7 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
   (void)pos;
   *sub = subrec{};
   sub->stride = 1;
+  sub->nvector = -1;
   int at = stmtpos;
   if (nextchar(stmtpos) != ':') {
     uint32_t cls = expr(EX_VALUE | EXO_CONSTVAL | EX_ARRAYEXPR);
@@ -132,6 +147,7 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
     if (cls == EX_ARRAYEXPR) {
       sub->kind = 2;
       sub->flags |= SUB_VARLOWER;
+      sub->nvector = expres.nelems;
       if (expres.type.code != DT_UNK) isinttype(expres.type.code);
       if (!f90()) condmsg(9103, "");
     } else {
@@ -168,6 +184,8 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
       if (known) {
         sub->stride = v;
         if (v == 0) errmsg(747, "");
+      } else {
+        sub->flags |= SUB_VARSTRIDE;
       }
     }
   }
@@ -305,6 +323,14 @@ static int32_t partrank(const desig *d)
 static bool wholearray(const desig *d) { return d->cur->dims && !d->subscripted; }
 static bool sectioned(const desig *d) { return (d->subscripted && d->nsect > 0) || d->earliersect; }
 
+// The elements of a whole array: its declared extents multiplied, -1 when one is not constant
+// or none is held.
+static int64_t wholecount(const locsym *s)
+{
+  int64_t n = elemcount(s);
+  return n > 0 ? n : -1;
+}
+
 static uint32_t rankout(desig *d, uint32_t cls, int32_t rank)
 {
   if (!d->rank) d->rank = rank;
@@ -361,6 +387,7 @@ static uint32_t variable(desig *d)
     return 0;
   }
   if (!d->rank) d->rank = symrank(s);
+  d->count = wholecount(s);
   if (acc & EX_ARRAY) return EX_ARRAY;
   if (acc & EX_SECTION) return EX_SECTION;
   if (acc & EX_ARRAYEXPR) return EX_ARRAYEXPR;
@@ -412,6 +439,7 @@ static uint32_t structclass(desig *d, int seppos)
     return 0;
   }
   if (!d->rank) d->rank = symrank(s);
+  d->count = wholecount(s);
   if (acc & EX_STRUCTARR) return EX_STRUCTARR;
   if (acc & EX_STRUCTSECT) return EX_STRUCTSECT;
   badmsg(s, 167, d->start);
@@ -459,6 +487,7 @@ static int structure(desig *d, uint32_t *cls)
     locsym *m = tokkind == TT_NAME ? findmember(def, stmtbuf + tokpos, toklen) : nullptr;
     if (m) {
       if (own > 0) d->rank = own;
+      if (own > 0 && !d->subscripted) d->count = wholecount(s);
       if (d->subscripted && d->nsect > 0) d->earliersect = true;
       addpath(d, m, seppos);
       d->lastdt = def;
@@ -599,7 +628,7 @@ static int part(desig *d, uint32_t *cls)
       errmsg(728, "");
       return STEP_DONE;
     }
-    d->count = d->nsect > 0 ? count : 1;
+    if (d->nsect > 0) d->count = count; // an element keeps the count of a section before it
   }
   if (nextchar(stmtpos) == '(' && s->type.code == DT_CHAR && s->sclass != SC_PAR && substring(s) != 0)
     return STEP_DONE;

@@ -206,18 +206,23 @@ static void bitwise(expentry *left, expentry *right)
   chklogop(left, right);
 }
 
+// The shape of the result: an array operand's rank and element count, those of the operand whose
+// rank and count are known where both are arrays.
 static void conform(expentry *left, expentry *right)
 {
   bool la = left->cls == EX_ARRAYEXPR, ra = right->cls == EX_ARRAYEXPR;
   if (!la && !ra) return;
-  if (la && ra && left->val.rank != right->val.rank) {
+  bool lunknown = (left->flags & EF_RANKUNK) != 0, runknown = (right->flags & EF_RANKUNK) != 0;
+  if (la && ra && !lunknown && !runknown && left->val.rank != right->val.rank) {
     at(left, true);
     msgargs[0].setint(left->val.rank);
     msgargs[1].setint(right->val.rank);
     errmsg(451, "dd");
-  } else if (la && !ra) {
+  } else if (la && (!ra || (runknown && !lunknown))) {
     right->val.rank = left->val.rank;
+    right->flags = uint8_t((right->flags & ~EF_RANKUNK) | (left->flags & EF_RANKUNK));
   }
+  if (la && (!ra || right->count < 1)) right->count = left->count;
   right->cls = EX_ARRAYEXPR;
 }
 

@@ -238,6 +238,7 @@ static void resetentry(analysis *a)
   e.op = OP_NONE;
   e.oppos = e.start = (uint32_t)stmtpos;
   e.gen = nullptr;
+  e.count = 1;
   e.val = opvalue{};
   e.val.isconst = 1;
 }
@@ -323,7 +324,7 @@ static int constructor(analysis *a)
   v.known = 1;
   v.sym = nullptr;
   v.isconst = acconst ? 1 : 0;
-  a->kept.nelems = count < 1 ? 1 : count;
+  a->cur.count = count < 1 ? -1 : count;
   return PH_OPERATOR;
 }
 
@@ -485,6 +486,8 @@ static int constdesig(analysis *a, uint32_t cls, locsym *sym, int32_t rank)
 static int arrayfunc(analysis *a, locsym *sym, int32_t rank)
 {
   a->cur.flags |= EF_ARRFUNC;
+  a->cur.count = callresult.nelems > 0 ? int64_t(callresult.nelems) : -1;
+  if (callresult.rankunknown) a->cur.flags |= EF_RANKUNK;
   markusesym(sym, QB_CALLED, (int)a->cur.start);
   if (sym->qual == SQ_INTRINSIC) {
     int lone = lonedesig(a, false);
@@ -613,7 +616,6 @@ static int takescalar(analysis *a, locsym *s)
   k.lastdt = k.base = nullptr;
   k.pathstart = k.pathend = 0;
   k.npath = 0;
-  k.nelems = 1;
   expentry &e = a->cur;
   e.cls = EX_VALUE;
   e.val.sym = s;
@@ -661,8 +663,8 @@ static int designator(analysis *a)
   if (!cls) return PH_FAIL;
   if (sym->sclass == SC_PAR) return literal(a, true);
   keepdesig(&a->kept);
-  a->kept.nelems = count;
   expentry &e = a->cur;
+  e.count = count;
   e.cls = cls;
   e.val.sym = sym;
   e.val.rank = rank;
@@ -775,7 +777,12 @@ static bool apply(analysis *a, expentry *left, expentry *right)
     // Where no defined operator is open the search finds no record, as opresolve would answer.
     const char *name = op == OP_DEFINED && left->gen ? symname(left->gen) : nullptr;
     int r = opdefsopen() ? opresolve(left, right, name) : -2;
-    if (r == 0) return true; // right holds the result; a structure result keeps its definition
+    if (r == 0) {
+      // right holds the result; a structure result keeps its definition; its size is not known
+      right->count = right->val.rank > 0 ? -1 : 1;
+      right->flags &= uint8_t(~EF_RANKUNK);
+      return true;
+    }
     if (op == OP_DEFINED) return false;
     if (r == -1) {
       if (!(a->caller & EX_VALUE)) return false;
@@ -856,7 +863,8 @@ static uint32_t finish(analysis *a, bool value)
   const desigkept &k = a->kept;
   r.lastdt = k.lastdt;
   r.base = k.base;
-  r.nelems = k.nelems;
+  r.nelems = w.count;
+  r.rankunknown = (w.flags & EF_RANKUNK) ? 1 : 0;
   r.pathstart = k.pathstart;
   r.pathend = k.pathend;
   r.npath = k.npath;
@@ -938,6 +946,7 @@ static void blankres(expresult *r)
   r->isconst = 0;
   r->value = cvalue{};
   r->opflags = 0;
+  r->rankunknown = 0;
   r->nelems = 1;
   r->pathstart = r->pathend = 0;
   r->npath = 0;
@@ -995,7 +1004,6 @@ static uint32_t loneliteral(uint32_t accepted, int start)
   k.lastdt = k.base = nullptr;
   k.pathstart = k.pathend = 0;
   k.npath = 0;
-  k.nelems = 1;
   expdepth++;
   uint32_t cls = analyse(&a);
   expdepth--;

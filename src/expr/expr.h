@@ -52,6 +52,7 @@ struct opvalue {
 constexpr uint8_t EF_FUNCVAL = 1;  // a scalar function value
 constexpr uint8_t EF_ARRFUNC = 2;  // an array-valued function value
 constexpr uint8_t EF_UNARY = 4;    // the entry is a unary operator without an operand of its own
+constexpr uint8_t EF_RANKUNK = 8;  // an array whose rank is not known (the rank held stands for it)
 
 // One entry of the expression stack: an operand with the operator that follows it.
 struct expentry {
@@ -62,6 +63,7 @@ struct expentry {
   uint32_t cls;     // exclass bit of the operand
   uint32_t start;   // statement position where the operand starts
   locsym *gen;      // the "OPERATOR_" symbol of a defined operator
+  int64_t count;    // elements of the operand, 1 for a scalar, -1 when not known
   opvalue val;
 };
 
@@ -79,7 +81,8 @@ struct expresult {
   uint32_t isconst;
   cvalue value;
   uint8_t opflags;    // EF_FUNCVAL, EF_ARRFUNC
-  int64_t nelems;     // element count, 1 by default, -1 when a bound is not constant
+  uint8_t rankunknown;// an array value whose rank is not known: no rank is compared with it
+  int64_t nelems;     // element count, 1 by default, -1 when not known
   uint32_t charlit;   // an operand was a character constant token (cleared by argument lists)
   uint32_t pathstart; // statement positions of a component path text
   uint32_t pathend;
@@ -98,7 +101,6 @@ struct desigkept {
   uint32_t pathstart;
   uint32_t pathend;
   int32_t npath;
-  int64_t nelems;   // element count, of a constructor too (not set by keepdesig)
   locsym *path[DESIGPATH];
 };
 void keepdesig(desigkept *k); // the component-designator fields expdesig left in expres
@@ -295,12 +297,14 @@ constexpr uint8_t SUB_VARLOWER = 2;  // the lower bound is not a constant, or a 
 constexpr uint8_t SUB_NOUPPER = 4;   // no upper bound written
 constexpr uint8_t SUB_CONST = 32;    // a single constant subscript
 constexpr uint8_t SUB_VARUPPER = 64; // the upper bound is not a constant
+constexpr uint8_t SUB_VARSTRIDE = 128; // the stride is not a constant
 
 struct subrec {
   uint32_t kind; // 0 single subscript, 1 triplet, 2 vector subscript
   int64_t lower;
   int64_t upper;
   int64_t stride;
+  int64_t nvector; // the elements a vector subscript selects, -1 when not known
   uint8_t flags;
 };
 
@@ -405,8 +409,9 @@ struct callres {
   uint32_t known;
   int32_t rank;      // rank of an array result
   uint32_t isconst;
-  uint32_t nelems;   // element count of an elemental array result
+  uint32_t nelems;   // element count of an array result, 0 when not known
   uint32_t elemental;
+  uint32_t rankunknown; // the rank of the array result is not known
 };
 
 extern callres callresult;
@@ -425,6 +430,7 @@ struct actarg {
   uint32_t otherunit; // its structure type lives in another, already merged unit
   uint32_t count;     // element count (the size, in bytes for data)
   uint8_t kind;       // accesskind, AC_NULL at first
+  uint8_t rankunknown;// an array whose rank is not known: its rank is not checked
   opvalue op;
   actarg *next;
 };
@@ -479,6 +485,7 @@ struct callstate {
   int kwseen;
   int reorder;
   int allconst;
+  int rankunknown;       // an argument whose rank the result's rank may follow is not known
   int altret;            // an alternate return was reported obsolescent
   int hpfmap;            // HPF mapping checks are on for this call
   callrec *call;
@@ -532,6 +539,9 @@ constexpr int INTRPOSMAX = 30; // argument positions whose rank and size an intr
 
 // The result rank of an intrinsic reference from the positions given and their ranks (INTRPOSMAX
 // each); *elemental is set for an elemental form with an array argument.
+// The elements of an array result of the given rank, 0 when not known.
+int64_t intrelems(const intrdesc *form, const uint8_t *present, const int32_t *ranks, const int64_t *sizes,
+                  int32_t rank, uint32_t elemental);
 int32_t intrrank(locsym *sym, const intrdesc *form, const uint8_t *present, const int32_t *ranks,
                  uint32_t *elemental);
 

@@ -123,6 +123,22 @@ static int32_t alongdim(const uint8_t *present, const int32_t *ranks, int dim, i
   return ranks[0] != 1 ? ranks[0] - 1 : 0;
 }
 
+int64_t intrelems(const intrdesc *form, const uint8_t *present, const int32_t *ranks, const int64_t *sizes,
+                  int32_t rank, uint32_t elemental)
+{
+  if (elemental) {
+    // As many as the argument that gives the result its rank.
+    for (int i = 0; i < INTRPOSMAX; i++)
+      if (present[i] && ranks[i] == rank) return sizes[i] > 0 ? sizes[i] : 0;
+    return 0;
+  }
+  switch (form->cls) {
+  case 20: case 41: case 43: return present[0] && sizes[0] > 0 ? sizes[0] : 0; // the shape of the array
+  case 22: case 36: return ranks[0] > 0 ? ranks[0] : 0; // a bound or extent per dimension
+  default: return 0;
+  }
+}
+
 int32_t intrrank(locsym *sym, const intrdesc *form, const uint8_t *present, const int32_t *ranks,
                  uint32_t *elemental)
 {

@@ -81,6 +81,7 @@ static void lefttype(const leftside *r, uint32_t cls, asgside *s)
 static bool righttype(uint32_t cls, int pos, const asgside *l, const locsym *lsym, asgside *s)
 {
   *s = asgside{cls, siderank(cls, expres.rank), expres.type.code, 0, nullptr, 0};
+  if (expres.rankunknown && isarrclass(cls)) s->rank = l->rank; // a rank not known may be the left one
   locsym *d = expres.sym;
   if (!(cls & DTCLS) || !d) {
     if (s->code == DT_CHAR && expres.type.tag == 'p') s->len = expres.type.charsize;

@@ -18,6 +18,7 @@ constexpr int LASTINITTYPE = 27; // type codes an initial value may have: 1 to D
 constexpr int IMPDONEST = 1000;  // implied DOs nested in one another, as deep as nested analyses go
 
 static int impdodepth; // implied DOs open
+static int64_t valueelems; // the elements of the value initval analysed last, -1 when not known
 
 // The result classes a constructor item or a component value may have.
 constexpr uint32_t ITEMSET = EX_VALUE | EXO_CONSTVAL | EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT |
@@ -107,10 +108,18 @@ static int asgcheck(asgtype left, asgtype right)
 
 // ------------------------------------------------------------------ single values
 
+// The elements of the value just analysed, -1 when not known.
+static int64_t elementsof(uint32_t cls)
+{
+  if (!isarrclass(cls)) return 1;
+  return expres.nelems > 0 ? expres.nelems : -1;
+}
+
 static int initscalar(uint32_t set, const typedesc *type, cvalue *out)
 {
   uint32_t cls = expr(set);
   if (!cls) return -2;
+  valueelems = elementsof(cls);
   if (!expres.known || isarrclass(cls)) return -1; // an array value is not kept
   cvalue v = expres.value;
   // A CHARACTER target of assumed length takes a character value as it is.
@@ -132,11 +141,13 @@ static int initcomp(locsym *def, uint32_t set, cvalue *out)
   if (named) {
     gettok();
     void *list;
+    valueelems = 1;
     return structcons(def, 1, &list) == 0 ? -1 : -2;
   }
   int at = stmtpos;
   uint32_t cls = expr(set | EX_VALUE | EX_STRUCT | EX_ARRAYEXPR);
   if (!cls) return -2;
+  valueelems = elementsof(cls);
   asgtype right = valuetype(cls);
   markdesig(cls, at);
   return asgcheck({DT_REC90, 0, def, 0}, right) == 0 ? -1 : -2;
@@ -221,7 +232,7 @@ int structcons(locsym *def, int mode, void **list)
 
 // ------------------------------------------------------------------ array constructors
 
-static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list);
+static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list, int64_t *elems);
 
 // An implied DO ahead: a single "=" at the level of the "(" at the scan position, after a comma
 // at that level.
@@ -248,34 +259,48 @@ static bool impdocheck()
   }
 }
 
-// An integer expression of an implied DO's control; false after a message.
-static bool impdobound()
+// An integer expression of an implied DO's control; false after a message. *known tells whether
+// its value is known, in *v.
+static bool impdobound(bool *known, int64_t *v)
 {
   if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
+  *known = expres.known && intvalr(&expres.type, &expres.value, v);
   return isinttype(expres.type.code) != 0;
 }
 
-static int impdoparts(typedesc *elem);
+static int impdoparts(typedesc *elem, int64_t *elems);
 
-// "(" items "," control "=" first "," last ["," step] ")": 1, or 0 after a failure. Nesting
-// deeper than IMPDONEST is refused like an expression too complex.
-static int acimpdo(typedesc *elem)
+// "(" items "," control "=" first "," last ["," step] ")": 1, or 0 after a failure; *elems the
+// elements it makes. Nesting deeper than IMPDONEST is refused like an expression too complex.
+static int acimpdo(typedesc *elem, int64_t *elems)
 {
   if (impdodepth >= IMPDONEST) {
     errmsg(166, "");
     return 0;
   }
   impdodepth++;
-  int r = impdoparts(elem);
+  int r = impdoparts(elem, elems);
   impdodepth--;
   return r;
 }
 
-static int impdoparts(typedesc *elem)
+// The elements an implied DO makes: those of one pass times the passes, -1 when either is not
+// known.
+static int64_t impdoelems(int64_t inner, const bool *known, const int64_t *bound)
+{
+  if (inner < 0 || !known[0] || !known[1] || !known[2] || bound[2] == 0) return -1;
+  int64_t span = bound[1] - bound[0], step = bound[2], passes = 0;
+  if ((step > 0 && span >= 0) || (step < 0 && span <= 0)) passes = span / step + 1;
+  int64_t n;
+  return __builtin_mul_overflow(inner, passes, &n) ? -1 : n;
+}
+
+static int impdoparts(typedesc *elem, int64_t *elems)
 {
   gettok();
   initlist *list;
-  if (aclist(0, elem, nullptr, &list) < 1) return 0;
+  int64_t inner;
+  if (aclist(0, elem, nullptr, &list, &inner) < 1) return 0;
   int itemsconst = acconst;
   int at = stmtpos;
   if (!expr(EX_SCALAR) || !expres.sym) return 0;
@@ -287,16 +312,18 @@ static int impdoparts(typedesc *elem)
     errmsg(33, "");
     return 0;
   }
-  if (!impdobound()) return 0;
+  bool known[3] = {false, false, true};
+  int64_t bound[3] = {0, 0, 1};
+  if (!impdobound(&known[0], &bound[0])) return 0;
   gettok();
   if (!tokis(',')) {
     errmsg(36, "");
     return 0;
   }
-  if (!impdobound()) return 0;
+  if (!impdobound(&known[1], &bound[1])) return 0;
   gettok();
   if (tokis(',')) {
-    if (!impdobound()) return 0;
+    if (!impdobound(&known[2], &bound[2])) return 0;
     if (expres.known && expres.value.i == 0) {
       errmsg(747, "");
       return 0;
@@ -308,6 +335,7 @@ static int impdoparts(typedesc *elem)
     return 0;
   }
   acconst = itemsconst; // the bounds' own constructors leave theirs
+  *elems = impdoelems(inner, known, bound);
   return 1;
 }
 
@@ -326,36 +354,48 @@ static int itemtype(uint32_t cls, typedesc *elem)
   return sametype(elem, &t) ? 0 : -2;
 }
 
-// One item; *impdo is set for an implied DO. 0 or -2.
-static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo)
+// One item; *impdo is set for an implied DO, *elems to the elements it makes. 0 or -2.
+static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo, int64_t *elems)
 {
   *impdo = 0;
+  *elems = -1;
   uint8_t c = charat(stmtpos);
   if (f90() && ((c == '(' && charat(stmtpos + 1) == '/') || c == '[')) {
     uint32_t cls = expr(ITEMSET);
-    return cls ? itemtype(cls, elem) : -2;
+    if (!cls) return -2;
+    *elems = elementsof(cls);
+    return itemtype(cls, elem);
   }
   if (c == '(' && impdocheck()) {
     *impdo = 1;
-    return acimpdo(elem) >= 1 ? 0 : -2;
+    return acimpdo(elem, elems) >= 1 ? 0 : -2;
   }
   if (mode == 1) {
     cvalue v;
-    return initval(EX_ARRCONS | ARRVALUES, target, &v, nullptr) == -2 ? -2 : 0;
+    valueelems = -1;
+    int r = initval(EX_ARRCONS | ARRVALUES, target, &v, nullptr);
+    *elems = valueelems;
+    return r == -2 ? -2 : 0;
   }
   uint32_t cls = expr(ITEMSET & ~EX_ARRCONS);
-  return cls ? itemtype(cls, elem) : -2;
+  if (!cls) return -2;
+  *elems = elementsof(cls);
+  return itemtype(cls, elem);
 }
 
-// The items up to the closing "/", "]" or ")" (left unread): their count, 0 after a failure.
+// The items up to the closing "/", "]" or ")" (left unread): their count, 0 after a failure;
+// *elems the elements they make, -1 when not known.
 // elem collects the items' type (none: not compared); target is the type mode 1 converts to.
-static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list)
+static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list, int64_t *elems)
 {
   *list = nullptr;
+  *elems = 0;
   int count = 0;
   while (stmtpos < stmtlen) {
     int before = acconst, impdo;
-    if (acitem(mode, elem, target, &impdo) != 0) return 0;
+    int64_t n;
+    if (acitem(mode, elem, target, &impdo, &n) != 0) return 0;
+    if (n < 0 || *elems < 0 || __builtin_add_overflow(*elems, n, elems)) *elems = -1;
     int itemconst = impdo ? acconst : (int)expres.isconst;
     acconst = before && itemconst;
     uint8_t c = charat(stmtpos);
@@ -450,12 +490,13 @@ int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t
   bool empty = typed && (next == ']' || next == '/'); // a typed constructor may be empty
   typedesc elem{};
   // The items of a typed constructor are converted to its type, so they may differ.
-  int n = empty ? 0 : aclist(mode, typed ? nullptr : &elem, entity ? &entity->type : nullptr, list);
+  int64_t elems = 0;
+  int n = empty ? 0 : aclist(mode, typed ? nullptr : &elem, entity ? &entity->type : nullptr, list, &elems);
   int r = n >= 1 || empty ? acclose(bracket) : -2;
   acdepth--;
   if (r != 0) return -2;
   *type = entity ? entity->type : elem;
-  *count = n;
+  *count = elems;
   return 0;
 }
 

@@ -664,7 +664,7 @@ extern int acdepth;  // array constructors open in the current statement (reset 
 extern int acconst;  // every item of the constructor being analysed is constant
 
 // The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation of the
-// entity. The element type and the item count (an implied DO counts one). 0 or -2.
+// entity. The element type and the element count (-1 when not known). 0 or -2.
 int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
 
 // ======================================================================================

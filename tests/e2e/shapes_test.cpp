@@ -34,3 +34,44 @@ TEST(Shapes, ZeroSizedAtFortran77)
   runresult f90 = runquarn({"-u", fixture("shapes/zerosize77.f")});
   expectparts(f90, "ZERO77 line 8:\nSyntax ERROR #176-|ZERO77 line 9:\nSyntax ERROR #176-", "#178-|#169-|#283-", "-3");
 }
+
+// RESHAPE's rank follows the extent of its SHAPE argument in each form that gives it.
+TEST(Shapes, ReshapeRankFromItsShape)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/reshape.f90")});
+  expectparts(r, "", "ERROR|#451-|#752-", "reshape.f90");
+}
+
+// Operands and sides of differing ranks still do not conform, RESHAPE's result among them; one
+// of a rank not known takes the other's.
+TEST(Shapes, RanksThatDiffer)
+{
+  runresult r = runquarn({"-u", fixture("shapes/rankbad.f90")});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  expectparts(r,
+              "RANKBAD line 9:\nSyntax ERROR #451- Array operands of ranks 2 and 1 do not conform.|"
+              "RANKBAD line 11:\nSyntax ERROR #451- Array operands of ranks 2 and 1|"
+              "RANKBAD line 12:\nSyntax ERROR #451- Array operands of ranks 2 and 1|"
+              "RANKBAD line 13:\nSyntax ERROR #451- Array operands of ranks 1 and 2",
+              "", "rankbad.f90");
+  EXPECT_EQ(countin(r.out, "#451-"), 6u) << r.out;
+}
+
+// Sections with strides, vector subscripts and array expressions of named constants and of
+// elemental references have the size of the dummy they are passed for.
+TEST(Shapes, SizesOfArrayExpressions)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/sizes.f90")});
+  expectparts(r, "", "ERROR|#287-|#279-", "sizes.f90");
+}
+
+TEST(Shapes, ArgumentsOfAnotherSize)
+{
+  runresult r = runquarn({"-g", "-w", fixture("shapes/sizebad.f90")});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  expectparts(r,
+              "SIZEBAD line 6:\nInterface ERROR #287- Array (R*4) is smaller than the dummy argument (R*4) by 8 bytes.|"
+              "SIZEBAD line 7:\nInterface ERROR #287- Array (R*4) is smaller than the dummy argument (R*4) by 4 bytes.|"
+              "SIZEBAD line 8:\nInterface WARNING #279- Array (R*4) is larger than the dummy argument (R*4) by 4 bytes.",
+              "line 9:", "sizebad.f90", true);
+}

@@ -401,7 +401,10 @@ TEST_F(Expr, SectionsCountTheirElements)
   int64_t count;
   struct { const char *text; uint32_t cls; int32_t rank; int64_t count; } cases[] = {
     {"A(2:)", EX_SECTION, 1, 9},     {"A(:)", EX_SECTION, 1, 10},     {"A(3)", EX_SCALAR, 0, 1},
-    {"A", EX_ARRAY, 1, 1},           {"M(2:3,:)", EX_SECTION, 2, 10}, {"M(1,2:4)", EX_SECTION, 1, 3},
+    {"A", EX_ARRAY, 1, 10},          {"M(2:3,:)", EX_SECTION, 2, 10}, {"M(1,2:4)", EX_SECTION, 1, 3},
+    {"M", EX_ARRAY, 2, 20},          {"Z", EX_ARRAY, 1, -1},
+    {"A(10:1:-1)", EX_SECTION, 1, 10}, {"A(1:10:3)", EX_SECTION, 1, 4}, {"A(9:2:-3)", EX_SECTION, 1, 3},
+    {"A(::I)", EX_SECTION, 1, -1},   {"M(4:1:-2,5:1:-5)", EX_SECTION, 2, 2},
     {"Z(:)", EX_SECTION, 1, -1},     {"A(I:)", EX_SECTION, 1, -1},    {"A(I)", EX_SCALAR, 0, 1},
     {"A(0:20)", EX_SECTION, 1, 10},  {"A(5:2)", EX_SECTION, 1, 1},
     {"H(:,:,:)", EX_SECTION, 3, 8000000000000000000}, {"G(:,:,:)", EX_SECTION, 3, INT64_MAX},
