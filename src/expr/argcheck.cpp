@@ -7,6 +7,7 @@
 #include "../global/global.h"
 
 #include <climits>
+#include <cstring>
 
 constexpr uint64_t DUM_NOTYPECHECK = 0x2000; // usage bit: the dummy's type is not compared
 constexpr uint8_t ATTR_POINTERLIKE = 0x3;    // attribute bits 0x1 and SA_POINTER
@@ -254,10 +255,19 @@ static void pointerdummy(const argpairstate &s)
   if ((s.dummy->attrs & SA_POINTER) && sym && !(sym->attrs & SA_POINTER)) errmsg(754, "");
 }
 
+// A reference of the intrinsic NULL: a pointer without a target, of whatever type and rank the
+// pointer it is given to has.
+static bool nullpointer(const actarg *arg)
+{
+  const locsym *sym = arg->op.sym;
+  return sym && sym->qual == SQ_INTRINSIC && sym->name && strcmp(sym->name, "NULL") == 0;
+}
+
 static bool start(argpairstate &s, actarg *arg, int isvalue, int isconst, const gloarg *dummy)
 {
   s = argpairstate{};
   if (!argkindcheck(arg, isvalue, isconst, dummy, &s.dk)) return false;
+  if ((dummy->attrs & SA_POINTER) && nullpointer(arg)) return false;
   // A type descriptor read from a library file may be damaged: nothing to compare then.
   if (!tagvalid(&dummy->type) || !tagvalid(&arg->op.type)) return false;
   s.arg = arg;

@@ -4,6 +4,8 @@
 
 #include "../driver/driver.h"
 #include "../global/global.h"
+#include "../reader/reader.h"
+#include "../statements/statements.h"
 
 #include <initializer_list>
 
@@ -73,12 +75,25 @@ static accepted acceptedset(uint32_t cls, int index)
   }
 }
 
+// A function reference alone as the argument, up to its "," or ")": ASSOCIATED takes one for its
+// pointer or target, whose result is then that pointer (the argument checks tell whether it is).
+static bool lonereference()
+{
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_NAME || p >= stmtlen || stmtbuf[p] != '(') return false;
+  int close = matchparen(p);
+  uint8_t c = close ? nextchar(close + 1) : 0;
+  return c == ',' || c == ')';
+}
+
 uint32_t intrarg(int index, int pos, const intrdesc *form, typedesc *type, int32_t *rank, int *typeknown)
 {
   *typeknown = 0;
   *rank = 0;
   if (index < 0 || !form) return 0;
   accepted a = acceptedset(form->cls, index);
+  if (form->cls == 17 && lonereference()) a.set |= EX_VALUE | EX_ARRAYEXPR;
   if ((form->cls == 74 || form->cls == 85) && index == 0) zebcommand(-int(form->cls));
   uint32_t cls = expr(a.set);
   if (!cls) return 0;

@@ -54,6 +54,9 @@ const Case cases[] = {
   {"elemental results against dummies", "elemental_bad.f90", {{5, 254}, {6, 257}}, {}},
   {"procedures of interface bodies", "bodyproc.f90", {}, {}},
   {"PRESENT of what is no optional dummy", "bodyproc_bad.f90", {{12, 704}, {13, 704}}, {{12, 704}, {13, 704}}},
+  // Without -g the internal function, referenced before the CONTAINS, is not known to be a pointer.
+  {"NULL() and pointer results", "pointers.f90", {}, {{19, 666}, {19, 670}}},
+  {"what is no pointer", "pointers_bad.f90", {{4, 257}, {5, 666}}, {{5, 666}}},
   {"generic with a specific without arguments", "generic0.f90", {}, {}},
   {"operator body without operands", "generic0_bad.f90", {{4, 258}}, {{4, 258}}},
 };
