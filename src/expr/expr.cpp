@@ -510,6 +510,15 @@ static int structvalue(analysis *a, uint32_t work)
   return PH_OPERATOR;
 }
 
+// A structure designator that goes on as an operand, of a defined operator as a rule: its value
+// is read, as a value operand's is.
+static void structoperand(const analysis *a, locsym *sym)
+{
+  const desigkept &k = a->kept;
+  uint64_t bits = QB_REF | ((a->work & EXO_BOUND) ? QB_BOUND : 0);
+  markuse_path(sym, k.path, k.npath, (int)k.pathstart, (int)k.pathend, bits, (int)a->cur.start);
+}
+
 // Every other designator.
 static int plaindesig(analysis *a, uint32_t cls, locsym *sym, int32_t rank)
 {
@@ -549,6 +558,7 @@ static int plaindesig(analysis *a, uint32_t cls, locsym *sym, int32_t rank)
       if (!alloc) return PH_RETURN;
     }
     if (lonedesig(a, false)) return PH_RETURN;
+    if (a->work & ANYVALUE) structoperand(a, sym); // not an object an ALLOCATE names
     a->work = STRSET;
     savetok();
     return PH_OPERATOR;

@@ -38,24 +38,25 @@ std::set<linemsg> messagesbyline(const std::string &out)
 
 struct Case {
   const char *name;
+  const char *args;    // switches before the fixture
   const char *fixture; // under tests/fixtures/operations/
-  int status;          // of a run with warnings
+  int status;
   std::set<linemsg> expect;
 };
 
 const Case cases[] = {
-  {"zero divisors of constant quotients", "zerodiv.f90", 3, {{12, 179}, {13, 179}, {14, 179}, {15, 179}}},
-  {"default REAL in logical operations", "logops.f90", 3, {{15, 913}, {16, 911}, {17, 461}}},
-  {"rounding intrinsics in subscripts", "rounding.f90", 3, {{8, 176}, {9, 176}, {10, 176}, {11, 176}}},
-  {"operator chosen by derived types", "opsig.f90", 2, {{30, 877}}},
+  {"zero divisors of constant quotients", "-w", "zerodiv.f90", 3, {{12, 179}, {13, 179}, {14, 179}, {15, 179}}},
+  {"default REAL in logical operations", "-w", "logops.f90", 3, {{15, 913}, {16, 911}, {17, 461}}},
+  {"rounding intrinsics in subscripts", "-w", "rounding.f90", 3, {{8, 176}, {9, 176}, {10, 176}, {11, 176}}},
+  {"operator chosen by derived types", "-w", "opsig.f90", 2, {{30, 877}}},
+  {"operands of a defined operator are referenced", "-u -w", "opsig.f90", 2, {{30, 877}}},
 };
 
 TEST(Operations, MessagesByLine)
 {
   for (const Case &c : cases)
     for (const char *global : {"", "-g"}) {
-      std::vector<std::string> args = splitwords(global);
-      args.push_back("-w");
+      std::vector<std::string> args = splitwords(std::string(global) + " " + c.args);
       args.push_back(fixture(std::string("operations/") + c.fixture));
       runresult r = runquarn(args);
       std::string what = std::string(c.name) + (*global ? " (-g)" : "");
