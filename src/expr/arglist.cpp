@@ -95,7 +95,9 @@ static void setup(callstate *cs, symbuf &buf)
     // A module's generic of MODULE PROCEDURE lists is merged before its specifics have a class,
     // so the store may lack its record: its interface still names the specifics.
     genericsetup(cs);
-  } else if (g && g->sclass == SC_FUNC) {
+  } else if (g && g->sclass == SC_FUNC && (g->qual == SQ_CONTAINED || (g->attrs & (SA_SCOPE2 | SA_SCOPE3)))) {
+    // An internal or module procedure, or an interface body, is the reference's own interface;
+    // an external function's type is compared with the reference's, not taken.
     setfntype(sym, cs->glorec);
   }
   // The call records serve the listings, which only the reporting pass makes.

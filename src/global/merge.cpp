@@ -1018,6 +1018,16 @@ void laterprocs()
   laterhost = nullptr;
 }
 
+// A reference to an external function keeps the type its own unit gives it, so that a definition
+// of another type is reported; only where IMPLICIT NONE leaves it none (and it is reported) does it
+// take the definition's.
+static void externaltype(locsym *sym, const glosym *g)
+{
+  if (g->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) return;
+  implicittype(sym, 0);
+  if (!(sym->flags & CP_TYPIMP)) glotypelocal(&g->type, &sym->type);
+}
+
 int merdts(locsym *sym, symbuf &buf, uint32_t *out)
 {
   *out = 0;
@@ -1049,6 +1059,7 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
       *out = n;
       glosym *g = gsym(buf);
       if (g->sclass == SC_FUNC && g->qual == SQ_CONTAINED) glotypelocal(&g->type, &sym->type);
+      else if (g->sclass == SC_FUNC && sym->sclass == SC_FUNC && sym->type.code == DT_UNK) externaltype(sym, g);
       refmessages(sym, buf);
     }
   }

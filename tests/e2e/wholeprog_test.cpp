@@ -14,6 +14,7 @@ struct Case {
   const char *plain;    // "N:k" counts of the run without -g
   const char *global;   // the same with -g
   const char *expect;   // '|'-separated parts of both reports
+  const char *absent;   // '|'-separated parts of neither
 };
 
 static const Case cases[] = {
@@ -21,11 +22,15 @@ static const Case cases[] = {
   // type, no conversion from the wrong one, also for a sibling defined further on and for an
   // internal procedure passed as an argument.
   {"internal procedures referenced by their hosts", "-u -w -f", "hostrefs.f90",
-   "872:0 136:0 276:0 76:0 250:0 126:0", "872:0 136:0 276:0 76:0 250:0 126:0 129:0", ""},
+   "872:0 136:0 276:0 76:0 250:0 126:0", "872:0 136:0 276:0 76:0 250:0 126:0 129:0", "", ""},
   // Where nothing defines the name the message stays, at the reference.
   {"names no procedure defines", "-u -w -f", "undeclared.f90",
    "872:4", "136:4",
-   "undeclared.f90:UNDECLARED line 6:|undeclared.f90:UNDECLARED line 7:|undeclared.f90:LONELY line 19:"},
+   "undeclared.f90:UNDECLARED line 6:|undeclared.f90:UNDECLARED line 7:|undeclared.f90:LONELY line 19:", ""},
+  // An external function's reference keeps its own type: the definition of another type in the
+  // other file is reported, and the name is listed with the type the reference gave it.
+  {"external function typed otherwise elsewhere", "-u -w -f", "xtyperef.f xtypedef.f",
+   "85:0 276:0", "85:1 276:0", "Names implicitly typed I*4: K IFUN", "R*4: IFUN"},
 };
 
 TEST(WholeProgram, Cases)
@@ -38,7 +43,7 @@ TEST(WholeProgram, Cases)
       runresult r = runquarn(words);
       std::string what = std::string(c.name) + (global ? " (-g)" : " (plain)");
       expectcounts(r.out, global ? c.global : c.plain, what);
-      expectparts(r, c.expect, "", what);
+      expectparts(r, c.expect, c.absent, what);
       EXPECT_LT(r.status, 4) << what << "\n" << r.err;
     }
   }
