@@ -520,6 +520,9 @@ int dfltcode(int code); // a generic LOGICAL, INTEGER, REAL, DOUBLE or COMPLEX c
 struct intrname;
 // The lowest row of the intrinsic name table with that name, after row when one is given; null none.
 const intrname *intrsearch(const char *name, const intrname *row = nullptr);
+// The kinds of intrinsic procedure the name has under the run's settings: INTR_FUNC, INTR_SUB.
+constexpr int INTR_FUNC = 1, INTR_SUB = 2;
+int intrkinds(const char *name);
 void fixmodproc(locsym *proc); // the global entry of a module procedure after its heading
 // A generic or MODULE PROCEDURE name at its module's CONTAINS takes the class and type that the
 // collection pass recorded for it, when it did.

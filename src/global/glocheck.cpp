@@ -117,8 +117,10 @@ static bool routinegroup(int number, int sclass, bool called)
     if ((g->qual != SQ_EXTERNAL && g->qual != SQ_CONTAINED) || (g->usage & QB_DUM)) continue;
     uint64_t u = g->usage & ROUTINEBITS;
     if (called) {
-      // A call of an intrinsic that the call analysis left as an external is not a missing routine.
-      if (u != QB_CALLED || (!(g->attrs & SA_EXTERNAL) && intrsearch(g->namebuf))) continue;
+      // A call of an intrinsic that the call analysis left as an external is not a missing routine;
+      // a CALL of an intrinsic function's name is, and so is any name declared EXTERNAL.
+      int kind = sclass == SC_SUB ? INTR_SUB : INTR_FUNC;
+      if (u != QB_CALLED || (!(g->attrs & SA_EXTERNAL) && (intrkinds(g->namebuf) & kind))) continue;
       // A generic name is called through its specifics, which carry the calls.
       if (g->attrs & SA_SCOPE1) continue;
     } else {

@@ -881,12 +881,21 @@ static void refmessages(locsym *sym, symbuf &buf)
   }
 }
 
-// An intrinsic row available under the run's settings.
-static const intrname *availrow(const char *name)
+// An intrinsic row available under the run's settings; for a CALL only a subroutine's.
+static const intrname *availrow(const char *name, bool call)
 {
   for (const intrname *row = intrsearch(name); row; row = intrsearch(name, row))
-    if (intrfirst(row)) return row;
+    if (const intrdesc *form = intrfirst(row))
+      if (!call || intrissub(form->cls)) return row;
   return nullptr;
+}
+
+int intrkinds(const char *name)
+{
+  int kinds = 0;
+  for (const intrname *row = intrsearch(name); row; row = intrsearch(name, row))
+    if (const intrdesc *form = intrfirst(row)) kinds |= intrissub(form->cls) ? INTR_SUB : INTR_FUNC;
+  return kinds;
 }
 
 // A reference of a statement function uses what its body uses besides its own dummies: the
@@ -1043,7 +1052,8 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
       sym->qual = SQ_EXTERNAL;
     } else if (!sym->origin) {
       // A procedure imported from a module is never the intrinsic of its name.
-      row = availrow(sym->name);
+      // A CALL never references an intrinsic function: the name is the program's.
+      row = availrow(sym->name, sym->sclass == SC_SUB);
       if (row) remembered = sym->type, hasremembered = true;
       sym->qual = SQ_EXTERNAL;
     } else {
