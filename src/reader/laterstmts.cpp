@@ -132,8 +132,9 @@ static bool laterkind(int kind)
     if (laterat(start, "SUBMODULE(")) skipprocs = 1;
     return false;
   }
+  // Within a unit's own statements MODULE PROCEDURE opens no body: outside a block it is refused.
   if ((row->kind == SK_MODULE && modprocheading(stmtpos)) || prefixedmodproc(row) ||
-      modprocbody(row, intf_state != INTF_NONE)) {
+      (modprocbody(row, intf_state != INTF_NONE) && cur_unit_kind == 0)) {
     skipprocs = 1;
     return true;
   }

@@ -31,6 +31,15 @@ static const Case cases[] = {
   // other file is reported, and the name is listed with the type the reference gave it.
   {"external function typed otherwise elsewhere", "-u -w -f", "xtyperef.f xtypedef.f",
    "85:0 276:0", "85:1 276:0", "Names implicitly typed I*4: K IFUN", "R*4: IFUN"},
+  // A CALL never references an intrinsic function: the program's own GAMMA is called, and a NORM2
+  // that nothing defines is a subroutine called and never defined.
+  {"CALL of the program's subroutine named like an intrinsic", "-u -w -f", "ownintrname.f90",
+   "198:0 140:0", "198:0 140:0 130:0", "", ""},
+  {"CALL of an intrinsic function's name defined nowhere", "-u -w -f", "callnorm2.f90",
+   "198:0 140:0", "140:0 130:1", "", ""},
+  // MODULE PROCEDURE outside a block is refused and changes nothing: the module closes.
+  {"MODULE PROCEDURE outside an INTERFACE block", "-u -w", "modprocout.f90",
+   "680:1 28:0 117:0", "680:1 28:0 117:0 130:0", "Subroutine AFTER", ""},
 };
 
 TEST(WholeProgram, Cases)
@@ -60,4 +69,20 @@ TEST(WholeProgram, HostEndMessagesUnderTheHostHeading)
   ASSERT_NE(inner, std::string::npos) << r.out;
   ASSERT_NE(host, std::string::npos) << r.out;
   EXPECT_GT(msg, host) << r.out;
+}
+
+// The called GAMMA is the program's: the call tree draws it under each of its callers, in a plain
+// run as with -g.
+TEST(WholeProgram, OwnSubroutineNamedLikeAnIntrinsicInTheCallTree)
+{
+  for (const char *g : {"", "-g"}) {
+    std::vector<std::string> words = {"-T", "en"};
+    if (*g) words.push_back(g);
+    words.push_back(fixture("wholeprog/ownintrname.f90"));
+    runresult r = runquarn(words);
+    EXPECT_NE(flat(r.out).find("OWNNAME-+-GAMMA | +-OTHER--GAMMA "), std::string::npos) << g << "\n" << r.out;
+    EXPECT_EQ(r.out.find("detached tree starting at the subprogram 'GAMMA'"), std::string::npos) << g << "\n" << r.out;
+  }
+  runresult r = runquarn({"-g", fixture("wholeprog/callnorm2.f90")});
+  EXPECT_NE(flat(r.out).find("Subroutines called but never defined: NORM2"), std::string::npos) << r.out;
 }
