@@ -69,7 +69,7 @@ static int intersecting(const asgsides &a)
     return 1;
   }
   if (isstructcode(a.lcode) && a.lglo && a.rglo) return a.lglo == a.rglo ? 1 : mismatch(a, "gg");
-  if (!isstructcode(a.lcode) || !a.lst || !a.rst || a.lst == a.rst) return 1;
+  if (!isstructcode(a.lcode) || !a.lst || !a.rst || sametypedef(a.lst, a.rst)) return 1;
   return mismatch(a, "qq");
 }
 

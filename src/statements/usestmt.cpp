@@ -75,16 +75,19 @@ void usedrop(locsym *sym)
 static locsym *usefind(const char *name, int len, const locsym *mod, modentry *entry)
 {
   locsym *m = l2L100(name, len, L2_ANYTYPE | LK_NOLENCHK, 0, entry);
+  // A namelist group is an entity of the module too, in a name space of its own.
+  if (!m) m = l2L100(name, len, LK_NOLENCHK, SC_NML, entry);
   if (m && !(m->attrs & SA_PRIVATE)) return m;
   msgargs[0].setstr(mod->name);
   errmsg(661, "s");
   return nullptr;
 }
 
-// Makes the unclassified local symbol l the import of m: an earlier import under another name goes.
+// Makes the unclassified local symbol l the import of m: an earlier import under another name goes,
+// unless an ONLY list named it by its own name, which keeps it beside the local name.
 static void useinto(locsym *m, locsym *l, bool renamed)
 {
-  if (m->copy && m->copy != l) usedrop(m->copy);
+  if (m->copy && m->copy != l && !(m->copy->attrs & SA_USEONLY)) usedrop(m->copy);
   use_copy_sym(m, l, localpool);
   if (renamed) l->attrs |= SA_USERENAME;
   l->usage |= QB_DECL;

@@ -304,6 +304,7 @@ static void storefill(locsym *s, modentry *entry)
     break;
   }
   case SC_NML: case SC_STRUCT: case SC_STRUCT90: {
+    if (s->sclass == SC_STRUCT90) r->partner = s->partner; // a type this module imported: its origin
     symnode **tail = &r->members.list;
     for (symnode *c = s->members.list; c; c = c->next) {
       locsym *m = storeref(c->sym, entry);
@@ -728,6 +729,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
     }
     break;
   case SC_NML: case SC_STRUCT: case SC_STRUCT90: {
+    if (m->sclass == SC_STRUCT90) l->partner = m->partner ? m->partner : m; // the defining module's record
     symnode **tail = &l->members.list;
     while (*tail) tail = &(*tail)->next;
     for (symnode *c = m->members.list; c; c = c->next) {

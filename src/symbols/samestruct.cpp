@@ -33,6 +33,19 @@ static bool structtype(int code) { return code == DT_REC || code == DT_REC90; }
 
 // ---- two local definitions ----
 
+// A derived type imported by USE keeps, in its partner field, the module-table record of the module
+// that defined it, so that the same type reached under two local names or along two USE paths is
+// one type.
+static const locsym *typeorigin(const locsym *def)
+{
+  return def->sclass == SC_STRUCT90 && def->partner ? def->partner : def;
+}
+
+bool sametypedef(const locsym *a, const locsym *b)
+{
+  return a == b || (a && b && typeorigin(a) == typeorigin(b));
+}
+
 struct llstep {
   const symnode *ca, *cb; // the next components of the two definitions
 };
@@ -44,7 +57,7 @@ static int llnested(const typedesc &x, const typedesc &y, pairset &pairs,
 {
   if (x.tag != 'q' || y.tag != 'q') return x.tag == y.tag && x.glostruct == y.glostruct ? 0 : -1;
   *sa = x.structsym, *sb = y.structsym;
-  if (*sa == *sb) return 0;
+  if (sametypedef(*sa, *sb)) return 0;
   if (!*sa || !*sb || (*sa)->sclass != (*sb)->sclass || !isdef(*sa)) return -1;
   return metbefore(pairs, (uintptr_t)*sa, (uintptr_t)*sb) ? 0 : 1;
 }
@@ -52,7 +65,7 @@ static int llnested(const typedesc &x, const typedesc &y, pairset &pairs,
 int samestruct_LL(const locsym *a, const locsym *b)
 {
   if (!a || !b) return 0;
-  if (a == b) return 1;
+  if (sametypedef(a, b)) return 1;
   if (a->sclass != b->sclass || !isdef(a)) return 0;
   static std::vector<llstep> stack;
   static pairset pairs;

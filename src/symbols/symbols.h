@@ -123,6 +123,7 @@ int typnumeric(int code); // the code when numeric, else 0
 
 // Equivalence of two STRUCTURE or derived-type definitions, local or global.
 int samestruct_LL(const locsym *a, const locsym *b);
+bool sametypedef(const locsym *a, const locsym *b); // one definition, however it was imported
 int samestruct_GL(uint32_t n, locsym *sym);
 int samestruct_GG(uint32_t n1, uint32_t n2); // 0 different, 1 same layout, 2 also same name
 

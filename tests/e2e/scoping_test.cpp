@@ -21,6 +21,13 @@ static const ScopeCase scopecases[] = {
   {"INTENT dummies with default initialisation and pointer components", "-g -u -w -f", "intent_components.f90",
    "739:0 740:0", true},
   {"INTENT dummies still defined or never defined", "-g -u -w -f", "intent_components_bad.f90", "739:2 740:1", false},
+  {"one derived type under two names and along two USE paths", "-g -u -w -f", "type_identity.f90", "538:0", true},
+  {"one derived type under two names, without -g", "-u -w -f", "type_identity.f90", "873:0", true},
+  {"two types of one layout from two modules", "-g -u -w -f", "type_identity_bad.f90", "538:1", false},
+  {"ONLY lists: own name beside a local name, a namelist group", "-g -u -w -f", "use_only_names.f90",
+   "136:0 661:0", true},
+  {"a rename hides the own name; ONLY naming what the module lacks", "-g -u -w -f", "use_only_names_bad.f90",
+   "136:1 661:1", false},
 };
 
 TEST(Scoping, Cases)
