@@ -168,14 +168,30 @@ static int datasubs()
   return n > DATASUBS ? DATASUBS : n;
 }
 
+// A section of the object from Fortran 90 on: a subscript list with "(" next, held as a full one;
+// *selected the elements it selects, -1 when not known. False after a message.
+static bool datasection(locsym *obj, int pos, int *nsubs, int *selected)
+{
+  int nsect, secflag;
+  int64_t count;
+  if (sublist(obj, &nsect, &secflag, &count, pos) != 0) return false;
+  *nsubs = symrank(obj);
+  *selected = count > 0 && count <= INT32_MAX ? (int)count : -1;
+  return true;
+}
+
 // The subscripts and substring range after the object's name: the subscript count, negated for
-// a substring; false after a message.
-static bool datasuffix(int *count)
+// a substring, and the elements of a section; false after a message.
+static bool datasuffix(locsym *obj, int pos, int *count, int *selected)
 {
   int nsubs = 0;
   bool substr = false, subsdone = false;
+  *selected = 0;
   while (nextis('(')) {
-    if (hascolon()) {
+    if (langlevel >= 2 && obj->dims && !subsdone && !substr && hascolon()) {
+      if (!datasection(obj, pos, &nsubs, selected)) return false;
+      subsdone = true;
+    } else if (hascolon()) {
       gettok();
       if (!datasubstr()) return false;
       substr = true;
@@ -194,7 +210,7 @@ static bool datasuffix(int *count)
   return true;
 }
 
-static void datastore(locsym *obj, int nsubs)
+static void datastore(locsym *obj, int nsubs, int selected)
 {
   if (!dataok) return;
   if (dataobjcnt >= NDATAOBJS - 1 || !dataobjs) {
@@ -203,7 +219,7 @@ static void datastore(locsym *obj, int nsubs)
   }
   dataobjent *e = (dataobjent *)dataobjs + dataobjcnt++;
   e->nsubs = nsubs;
-  e->reserved = 0;
+  e->selected = selected;
   e->sym = obj;
 }
 
@@ -260,15 +276,15 @@ int dataobj()
   dataclass(obj, obj);
   if (armed) dupinit(obj, nullptr, path);
   markuse(obj, QB_INIT, pos);
-  int nsubs = 0;
-  if (!datasuffix(&nsubs)) return 0;
+  int nsubs = 0, selected = 0;
+  if (!datasuffix(obj, pos, &nsubs, &selected)) return 0;
   gettok();
   if (obj->usage & QB_DUM) {
     msgloc(pos);
     errmsg(197, "");
     dataok = 0;
   }
-  datastore(obj, nsubs);
+  datastore(obj, nsubs, selected);
   return 1;
 }
 

@@ -373,7 +373,7 @@ constexpr int COMPPATHSIZE = 520;  // bytes of a component path on the DATA comp
 // count (u32 each), the objects, the values and the statement's line (u32).
 struct dataobjent {
   int32_t nsubs;    // subscripts given, negated when a substring range follows
-  int32_t reserved;
+  int32_t selected; // elements a section selects (-1 not known); 0 for an element or a whole array
   locsym *sym;
 };
 struct datavalent {

@@ -299,6 +299,10 @@ static void datacounts(int n)
     }
     int rank = symrank(s);
     dcounts[i] = 1;
+    if (dobjs[i].selected) {
+      dcounts[i] = dobjs[i].selected > 0 ? dobjs[i].selected : 0;
+      continue;
+    }
     if (nsubs == rank) continue;
     if (nsubs == 0) {
       dcounts[i] = elemcount(s);

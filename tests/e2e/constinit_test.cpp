@@ -44,3 +44,17 @@ TEST(ConstInit, DataValuesStillRefused)
               "DATABAD line 17:\nSyntax ERROR #259-",
               "", "databad.f90");
 }
+
+// Sections as DATA objects take as many values as they select.
+TEST(ConstInit, DataSections)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/datasection.f90")});
+  expectparts(r, "", "ERROR|#177-|#259-|#260-", "datasection.f90");
+  runresult bad = runquarn({"-u", fixture("shapes/datasectbad.f90")});
+  EXPECT_EQ(bad.status, 3) << bad.out << bad.err;
+  expectparts(bad,
+              "DATASECTBAD line 5:\nSyntax ERROR #259- Too many DATA values: 1 left over|"
+              "DATASECTBAD line 6:\nSyntax ERROR #260- Too few DATA values: 1 more needed from B on.|"
+              "DATASECTBAD line 7:\nSyntax ERROR #176- Subscript out of the declared bounds: A, dimension 1.",
+              "", "datasectbad.f90");
+}
