@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Fuzzing run: damages the project's fixtures and the shared corpus with the mutator (quarnmut,
+# built beside quarn), runs quarn on each damaged copy under a rotating switch set with a time
+# limit, and reports each distinct failure once with the input that shows it: a crash by a signal,
+# a hang, a sanitizer report, memory past the limit, an internal error, or status 4 without the
+# reader's own fatal stop. Run number k of seed s makes the same input and switches every time.
+#
+#   tests/fuzz.sh [-t SECONDS] [-n RUNS] [-s SEED] [-j N] [-o DIR] [-i PATH]... [BUILD_DIR]
+#
+# -t: stop starting runs after that many seconds (default 60); -n: stop after that many runs
+# (default: none); -s: the seed (default 1); -j: parallel runs (default 4); -o: where the findings
+# and the work files go (default a fresh directory under /tmp); -i: a file or folder of inputs in
+# place of tests/fixtures and ../shared/corpus (CORPUS names the corpus); BUILD_DIR defaults to
+# build-san. FUZZ_TIMEOUT is the seconds one run may take (default 20), FUZZ_RSS_MB the memory a
+# sanitizer build may hold (default 1024). Prints each finding and a summary; the status is 1 with
+# findings. Findings are kept as DIR/findings/NNN-KEY/ with the input, the command and the output;
+# DIR/findings.txt lists them (an earlier run's findings in DIR are removed first).
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+# The switch sets, one per run in turn.
+switchsets=("" "-g -u -w -f" "-F on" "-Xen -Ten -s -l" "-V ovms" "-V cray" "-7 -a" "-M hpf" "-p")
+
+# ---- one run ---------------------------------------------------------------------------------
+
+# The input and switches of run k, and the case file made from it: prints them tab-separated.
+pick() {
+  local k=$1 n=${#inputs[@]}
+  local h=$(( (k * 2654435761 + seed * 40503) % 4294967296 ))
+  printf '%s\t%s\n' "${inputs[h % n]}" "${switchsets[k % ${#switchsets[@]}]}"
+}
+
+# What went wrong in a run, as one line whose wording is the same for the same fault; empty when
+# nothing did. Numbers inside sanitizer texts are dropped, locations kept.
+verdict() {
+  local rc=$1 out=$2 err=$3 line frame loc msg
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    # The sanitizer build prints the stack at the timeout's SIGABRT: its first frame of ours.
+    frame=$(grep -m1 -E '^ *#[0-9]+ 0x[0-9a-f]+ in .*/src/' "$err" |
+            sed -E 's/^ *#[0-9]+ 0x[0-9a-f]+ in ([^( ]*).*\/src\/([^:]*).*/\1 (src\/\2)/')
+    echo "hang (no end within ${FUZZ_TIMEOUT} s)${frame:+ in $frame}"
+  elif line=$(grep -m1 -h 'hard rss limit\|allocation-size-too-big\|allocator is out of memory\|quarn (fatal).*out of memory' "$err" "$out"); then
+    echo "memory past the limit: $(echo "${line#*: }" | sed 's/[0-9][0-9]*/N/g' | cut -c1-120)"
+  elif line=$(grep -m1 'runtime error:' "$err"); then
+    loc=${line%%: runtime error:*}
+    loc=${loc##*/src/}
+    msg=$(echo "${line#*runtime error: }" | sed "s/[0-9][0-9]*/N/g; s/'[^']*'/T/g" | cut -c1-100)
+    echo "runtime error at src/${loc%:*}: $msg"
+  elif line=$(grep -m1 '^SUMMARY: .*Sanitizer' "$err"); then
+    echo "$line" | sed -E 's/^SUMMARY: //; s| /[^ ]*/src/| src/|; s/:[0-9]+( in )/\1/; s/\(.*//; s/[0-9]+ (byte|alloc)/N \1/g'
+  elif [ "$rc" -gt 128 ]; then
+    echo "killed by signal $((rc - 128))"
+  elif line=$(grep -m1 -h 'internal error in routine' "$out" "$err"); then
+    echo "internal error in routine ${line##*routine }"
+  elif [ "$rc" -ge 4 ] && ! grep -q 'Analysis terminated\.' "$out" "$err"; then
+    line=$(grep -m1 -h 'quarn (fatal)' "$err" "$out" | sed 's/[0-9][0-9]*/N/g' | cut -c1-120)
+    echo "status $rc${line:+: $line}"
+  fi
+}
+
+# Runs k's case in the worker's directory; a first finding of its kind is kept.
+onerun() {
+  local k=$1 wdir=$2 input switches
+  IFS=$'\t' read -r input switches < <(pick "$k")
+  rm -rf "$wdir/run" && mkdir -p "$wdir/run/tmp"
+  local base=${input##*/}
+  "$mutator" "$((seed * 1000003 + k))" "$input" "$wdir/run/$base" || return
+  # shellcheck disable=SC2086
+  (cd "$wdir/run" && TMPDIR="$wdir/run/tmp" DAVAZARED="$home" NODEFQXRCFG=1 LC_ALL=C \
+     ASAN_OPTIONS="handle_abort=1:detect_leaks=1:hard_rss_limit_mb=$FUZZ_RSS_MB:quarantine_size_mb=16" \
+     UBSAN_OPTIONS="print_stacktrace=1" \
+     timeout -s ABRT -k 10 "$FUZZ_TIMEOUT" "$bin" $switches -I "$(dirname "$input")" "$base" \
+     >out 2>err </dev/null)
+  local rc=$? what
+  what=$(verdict "$rc" "$wdir/run/out" "$wdir/run/err")
+  [ -n "$what" ] || return 0
+  local key
+  key=$(printf '%s' "$what" | md5sum | cut -c1-12)
+  # mkdir is atomic: of parallel runs with the same finding one keeps it.
+  mkdir "$outdir/seen/$key" 2>/dev/null || return 0
+  local n
+  n=$(ls "$outdir/findings" | wc -l)
+  local keep
+  keep="$outdir/findings/$(printf '%03d' "$n")-$key"
+  mkdir -p "$keep"
+  cp "$wdir/run/$base" "$wdir/run/out" "$wdir/run/err" "$keep/"
+  local cmd="quarn $switches -I $(dirname "$input") $keep/$base"
+  printf '%s\n' "$cmd" >"$keep/command"
+  printf 'FINDING %s\n    %s\n    (seed %s, run %s, from %s)\n' "$what" "$cmd" "$seed" "$k" "$input" \
+    | tee -a "$outdir/findings.txt"
+}
+
+# One worker: runs w, w + j, w + 2j ... until the time or the run count is out.
+worker() {
+  local w=$1 k=$1 done=0 wdir="$outdir/work/$1"
+  mkdir -p "$wdir"
+  while [ "$(date +%s)" -lt "$deadline" ] && { [ "$maxruns" -eq 0 ] || [ "$k" -lt "$maxruns" ]; }; do
+    onerun "$k" "$wdir"
+    done=$((done + 1))
+    k=$((k + jobs))
+  done
+  echo "$done" >"$wdir/count"
+}
+
+# ---- the options and the inputs --------------------------------------------------------------
+
+seconds=60 maxruns=0 seed=1 jobs=4 outdir="" build=build-san given=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -t) shift; seconds=$1 ;;
+    -n) shift; maxruns=$1 ;;
+    -s) shift; seed=$1 ;;
+    -j) shift; jobs=$1 ;;
+    -o) shift; outdir=$1 ;;
+    -i) shift; given+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")") ;;
+    -h|--help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) build=$1 ;;
+  esac
+  shift
+done
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+bin="$build/quarn" home="$build/home" mutator="$build/quarnmut"
+export FUZZ_TIMEOUT=${FUZZ_TIMEOUT:-20} FUZZ_RSS_MB=${FUZZ_RSS_MB:-1024}
+[ -x "$bin" ] || { echo "fuzz: no quarn in $build"; exit 2; }
+[ -x "$mutator" ] || { echo "fuzz: no quarnmut in $build (it is built with the tests)"; exit 2; }
+[ -n "$outdir" ] || outdir=$(mktemp -d /tmp/quarnfuzz.XXXXXX)
+# The findings of an earlier run in the same place would hide the same faults found again.
+rm -rf "$outdir/findings" "$outdir/seen" "$outdir/work" "$outdir/findings.txt"
+mkdir -p "$outdir/findings" "$outdir/seen" "$outdir/work"
+: >"$outdir/findings.txt"
+
+corpus=${CORPUS:-$repo/../shared/corpus}
+[ ${#given[@]} -gt 0 ] || given=("$repo/tests/fixtures" "$corpus")
+mapfile -t inputs < <(find "${given[@]}" -type f 2>/dev/null | grep -E '\.(f|F|f90|F90|for|f77)$' | sort)
+[ ${#inputs[@]} -gt 0 ] || { echo "fuzz: no inputs in ${given[*]}"; exit 2; }
+
+deadline=$(( $(date +%s) + seconds ))
+limit="${seconds} s"
+[ "$maxruns" -gt 0 ] && limit="$limit or $maxruns runs"
+echo "fuzz: seed $seed, ${#inputs[@]} inputs, $jobs jobs, $limit, $bin; findings in $outdir"
+for ((w = 0; w < jobs; w++)); do worker "$w" & done
+wait
+runs=$(cat "$outdir"/work/*/count 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+found=$(ls "$outdir/findings" | wc -l)
+echo "fuzz: $runs runs, $found findings"
+[ "$found" -eq 0 ]
