@@ -33,11 +33,12 @@ pick() {
 # What went wrong in a run, as one line whose wording is the same for the same fault; empty when
 # nothing did. Numbers inside sanitizer texts are dropped, locations kept.
 verdict() {
-  local rc=$1 out=$2 err=$3 line frame loc msg
+  local rc=$1 out=$2 err=$3 line loc msg
+  # The first frame of ours in a sanitizer's stack (printed at the timeout's SIGABRT too).
+  local frame
+  frame=$(grep -m1 -E '^ *#[0-9]+ 0x[0-9a-f]+ in .*/src/' "$err" |
+          sed -E 's/^ *#[0-9]+ 0x[0-9a-f]+ in ([^( ]*).*\/src\/([^:]*).*/\1 (src\/\2)/')
   if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-    # The sanitizer build prints the stack at the timeout's SIGABRT: its first frame of ours.
-    frame=$(grep -m1 -E '^ *#[0-9]+ 0x[0-9a-f]+ in .*/src/' "$err" |
-            sed -E 's/^ *#[0-9]+ 0x[0-9a-f]+ in ([^( ]*).*\/src\/([^:]*).*/\1 (src\/\2)/')
     echo "hang (no end within ${FUZZ_TIMEOUT} s)${frame:+ in $frame}"
   elif line=$(grep -m1 -h 'hard rss limit\|allocation-size-too-big\|allocator is out of memory\|quarn (fatal).*out of memory' "$err" "$out"); then
     echo "memory past the limit: $(echo "${line#*: }" | sed 's/[0-9][0-9]*/N/g' | cut -c1-120)"
@@ -47,7 +48,11 @@ verdict() {
     msg=$(echo "${line#*runtime error: }" | sed "s/[0-9][0-9]*/N/g; s/'[^']*'/T/g" | cut -c1-100)
     echo "runtime error at src/${loc%:*}: $msg"
   elif line=$(grep -m1 '^SUMMARY: .*Sanitizer' "$err"); then
-    echo "$line" | sed -E 's/^SUMMARY: //; s| /[^ ]*/src/| src/|; s/:[0-9]+( in )/\1/; s/\(.*//; s/[0-9]+ (byte|alloc)/N \1/g'
+    line=$(echo "$line" | sed -E 's/^SUMMARY: //; s| /[^ ]*/src/| src/|; s/:[0-9]+( in )/\1/; s/\(.*//; s/[0-9]+ (byte|alloc)/N \1/g')
+    case "$line" in
+      *src/*) echo "$line" ;;
+      *) echo "$(echo "$line" | cut -d' ' -f1-2)${frame:+ in $frame}" ;; # outside our code: where we were
+    esac
   elif [ "$rc" -gt 128 ]; then
     echo "killed by signal $((rc - 128))"
   elif line=$(grep -m1 -h 'internal error in routine' "$out" "$err"); then

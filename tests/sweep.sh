@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Robustness sweep: runs quarn with the full check (-g -u -w -f) and with the listings
 # (-Xen -Ten -s -l) over the shared third-party corpus (the BLAS file by file and all together,
-# MINPACK) and over the project's own fixtures, under the default and every -V dialect: under the
+# MINPACK, the valid programs of corpus/valid), over the shared cases (the small programs of known
+# faults) and over the project's own fixtures, under the default and every -V dialect: under the
 # default each file alone, the fixtures also in the other source form; under a -V dialect the
-# files of one fixture folder together. A run is a finding when it is killed by a signal, hangs,
-# reports a sanitizer fault or an internal error, or ends with status 4; on the BLAS any ERROR
-# message is one (but for a file alone the others' routines it misses), on MINPACK any ERROR but
-# an unrecognised statement (28, 616).
+# files of one fixture or case folder together (the valid programs under the default only). A run
+# is a finding when it is killed by a signal, hangs, reports a sanitizer fault or an internal
+# error, or ends with status 4 (a case may end with the reader's own fatal stop); on the BLAS any
+# ERROR message is one (but for a file alone the others' routines it misses), on MINPACK any ERROR
+# but an unrecognised statement (28, 616).
 #
 #   tests/sweep.sh [--quick] [-j N] [-v] [BUILD_DIR]
 #
-# --quick: only the corpus and sweep fixtures, no BLAS file alone, no other source form, and under
-# a -V dialect only the full check (about 150 runs).
+# --quick: only the corpus and sweep fixtures and the cases, no BLAS file alone, no valid program,
+# no other source form, and under a -V dialect only the full check (about 350 runs).
 # -v lists every run. BUILD_DIR defaults to build (its quarn and home); CORPUS names the shared
-# corpus folder (default ../shared/corpus beside the repository), SWEEP_TIMEOUT the seconds a run
-# may take (default 60). Prints one line a finding and a summary; the status is 1 with findings.
+# corpus folder (default ../shared/corpus beside the repository), CASES the shared cases (default
+# ../shared/cases), SWEEP_TIMEOUT the seconds a run may take (default 60). Prints one line a
+# finding and a summary; the status is 1 with findings.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -30,9 +33,11 @@ if [ "${1:-}" = "--one" ]; then
   what=""
   if [ "$rc" -eq 124 ]; then what="hang (no end within ${SWEEP_TIMEOUT} s)"
   elif [ "$rc" -ge 128 ]; then what="killed by signal $((rc - 128))"
-  elif grep -q "Sanitizer\|runtime error:" "$work/err" "$work/out"; then what="sanitizer report"
+  # Standard error only: a listing echoes source lines that may hold the words.
+  elif grep -q "Sanitizer\|runtime error:" "$work/err"; then what="sanitizer report"
   elif grep -q "internal error in routine" "$work/err" "$work/out"; then what="internal error"
-  elif [ "$rc" -ge 4 ]; then what="status $rc"
+  elif [ "$rc" -ge 4 ] && ! { [ "$group" = case ] && grep -q 'Analysis terminated\.' "$work/out" "$work/err"; }; then
+    what="status $rc"
   else
     case "$group" in
       # A dialect without the double-complex intrinsics (DIMAG, DCONJG, DCMPLX), or ANSI77
@@ -48,7 +53,8 @@ if [ "${1:-}" = "--one" ]; then
   fi
   # One write a run, so that the lines of parallel runs do not mix.
   if [ -n "$what" ]; then
-    detail=$(grep -h -m3 "Sanitizer\|runtime error:\|internal error in" "$work/err" "$work/out" | sed 's/^/    /')
+    detail=$( (grep -h -m3 "Sanitizer\|runtime error:" "$work/err"; grep -h -m1 "internal error in" "$work/err" "$work/out") |
+             sed 's/^/    /')
     printf 'FINDING [%s] quarn %s %s: %s\n%s' "$group" "$switches" "$shown" "$what" "${detail:+$detail
 }"
   else
@@ -94,6 +100,12 @@ blasfiles=()
 [ -d "$corpus/blas" ] && mapfile -t blasfiles < <(find "$corpus/blas" -name '*.f' -o -name '*.f90' | sort)
 minpack="$corpus/minpack/src/minpack.f90"
 [ -f "$minpack" ] || minpack=""
+fortran() { find "$@" -type f 2>/dev/null | grep -E '\.(f|F|f90|F90|for|f77)$' | sort; }
+validfiles=()
+[ "$quick" = 1 ] || mapfile -t validfiles < <(fortran "$corpus/valid")
+cases=$(cd "${CASES:-$repo/../shared/cases}" 2>/dev/null && pwd) || cases=${CASES:-$repo/../shared/cases}
+mapfile -t casefiles < <(fortran "$cases")
+mapfile -t casefolders < <(printf '%s\n' "${casefiles[@]}" | xargs -r -n1 dirname | sort -u)
 
 # Under the default dialect every file runs alone, the fixtures in both forms; under each -V
 # dialect the files of one fixture folder run together. The whole BLAS and MINPACK run under all.
@@ -109,10 +121,16 @@ for d in "${dialects[@]}"; do
         [ "$quick" = 1 ] || add fixture "$s $(otherform "$f")" "$f"
       done
       [ "$quick" = 1 ] || for f in "${blasfiles[@]}"; do add blas-file "$s" "$f"; done
+      for f in "${validfiles[@]}"; do add valid "$s" "$f"; done
+      for f in "${casefiles[@]}"; do add case "$s" "$f"; done
     else
       for dir in "${folders[@]}"; do
         mapfile -t inside < <(printf '%s\n' "${fixfiles[@]}" | grep "^$dir/[^/]*$")
         add fixture "$s $v" "${inside[*]}" "$dir/* (${#inside[@]} files)"
+      done
+      for dir in "${casefolders[@]}"; do
+        mapfile -t inside < <(printf '%s\n' "${casefiles[@]}" | grep "^$dir/[^/]*$")
+        add case "$s $v" "${inside[*]}" "$dir/* (${#inside[@]} files)"
       done
     fi
     [ ${#blasfiles[@]} -gt 0 ] && add blas "$s $v" "${blasfiles[*]}" "$corpus/blas/* (${#blasfiles[@]} files)"
@@ -123,9 +141,11 @@ for d in "${dialects[@]}"; do
   done
 done
 [ ${#blasfiles[@]} -gt 0 ] || echo "sweep: no BLAS in $corpus (set CORPUS)"
+[ ${#casefiles[@]} -gt 0 ] || echo "sweep: no cases in $cases (set CASES)"
 
 runs=$(wc -l <"$joblist")
 echo "sweep: $runs runs of $SWEEP_BIN, ${#fixfiles[@]} fixtures, ${#blasfiles[@]} BLAS files${minpack:+, MINPACK}," \
+     "${#validfiles[@]} valid programs, ${#casefiles[@]} cases," \
      "dialects: default ${dialects[*]:1}"
 # Findings are printed as they come (every run with -v).
 results=$(mktemp)

@@ -235,7 +235,10 @@ static void chain(source &s, rng &r)
   put("END TYPE");
   put("TYPE(T) :: X");
   std::string d = "X";
-  for (size_t i = 0; i < n; i++) d += r.chance(70) ? "%P" : "%Q";
+  // From a T: P is a T, Q a U; from a U only P, a T.
+  auto atu = [&]() { return d.size() > 2 && d.compare(d.size() - 2, 2, "%Q") == 0; };
+  for (size_t i = 0; i < n; i++) d += atu() || r.chance(70) ? "%P" : "%Q";
+  if (atu()) d += "%P";
   static const char *const uses[] = {"NULLIFY(", "CALL Y(", "Z = ", "ALLOCATE("};
   const char *u = uses[r.below(sizeof uses / sizeof uses[0])];
   put(u + d + (u[strlen(u) - 1] == '(' ? ")" : "%V"));
