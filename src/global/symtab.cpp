@@ -437,21 +437,22 @@ static void buildcells(symbuf &b, int cls, cells &c, bool tabular)
 
 // ---- the free form ----
 
-// A value too long for the line goes in pieces that end 3 columns before the page width.
+// A value too long for the line goes in pieces that end 3 columns before the page width. Where
+// a long name leaves no room for a piece before that column, the rest of the value goes whole.
 static void freevalue(const std::string &value)
 {
   int col = linelen;
   size_t at = 0;
-  while (linelen + (int)(value.size() - at) > pagewidth) {
+  while (at < value.size() && linelen + (long)(value.size() - at) > pagewidth) {
     int room = pagewidth - 3 - linelen;
-    if (room < 1) room = 1;
-    outstr(value.substr(at, (size_t)room).c_str());
+    if (room < 1) break;
+    outstrn(value.data() + at, room);
     outstr("'+\n");
     at += (size_t)room;
-    outstr(std::string((size_t)col, ' ').c_str());
+    outblanks(col);
     outstr("'");
   }
-  outstr(value.substr(at).c_str());
+  if (at < value.size()) outstrn(value.data() + at, (long)(value.size() - at));
 }
 
 static void freefirstline(const cells &c, bool component)

@@ -142,10 +142,14 @@ static int procattr(uint32_t word, uint32_t other)
   return 0;
 }
 
+// A component is data: a procedure attribute would take it out of its structure.
+static bool iscomponent(const locsym *sym) { return sym->qual == SQ_STRUCTFLD; }
+
 int chkexternal(uint32_t word, locsym *sym)
 {
   if (procattr(word, SA_INTRINSIC)) return 1;
   if (!sym) return 0;
+  if (iscomponent(sym)) return refusesym(sym, 633);
   if (hpflocaldummy(sym)) return refuse(803);
   return 0;
 }
@@ -154,6 +158,7 @@ int chkintrinsic(uint32_t word, locsym *sym)
 {
   if (procattr(word, SA_EXTERNAL)) return 1;
   if (!sym) return 0;
+  if (iscomponent(sym)) return refusesym(sym, 633);
   if (isdummy(sym)) return refuse(22);
   const intrname *row = nullptr;
   const intrdesc *form = nullptr;

@@ -30,6 +30,9 @@ static const RobustCase robustcases[] = {
   {"path through two types",        "robustness/mutual_path.f90",    nullptr, "ERROR"},
   {"types holding each other",      "robustness/mutual_plain.f90",   "#539- Component of type SELF", nullptr},
   {"concatenated constructors",     "robustness/concat_constructor.f90", nullptr, "ERROR"},
+  {"procedure attributes on components", "robustness/external_component.f90",
+   "#633- Attribute not allowed for this entity", nullptr},
+  {"names up to the longest",       "robustness/long_names.f90",     nullptr, "ERROR"},
 };
 
 TEST(Robustness, EndsNormally)
@@ -62,4 +65,74 @@ TEST(Robustness, RecursivePathMarks)
   r = runquarn({"-Xen", fixture("robustness/mutual_path.f90")});
   expectparts(r, "mutual_path.f90:WALK) is Ref, Set, Dummy arg, Actual arg, Nullified, Allocated",
               nullptr, "mutual", true);
+}
+
+// Under -9 the attribute is refused already for being inside a definition.
+TEST(Robustness, ComponentAttributesUnderF95)
+{
+  runresult r = runquarn({"-9", fixture("robustness/external_component.f90")});
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_EQ(countin(r.out, "#644-"), 3u) << r.out;
+  EXPECT_EQ(countin(r.out, "#633-"), 0u) << r.out;
+}
+
+constexpr int PAGEWIDTH = 79; // the report's default page width
+
+static std::vector<std::string> lines(const std::string &text)
+{
+  std::vector<std::string> out;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t nl = text.find('\n', p);
+    if (nl == std::string::npos) nl = text.size();
+    out.push_back(text.substr(p, nl - p));
+    p = nl + 1;
+  }
+  return out;
+}
+
+// The value of the named constant whose listing line starts with name, put together from its
+// pieces; each piece but the last ends 3 columns before the page width and the next one starts
+// under the first.
+static std::string listedvalue(const std::vector<std::string> &ls, const std::string &name)
+{
+  const std::string mark = " : VALUE= ";
+  for (size_t i = 0; i < ls.size(); i++) {
+    if (ls[i].compare(0, name.size() + 1, name + " ") != 0) continue;
+    size_t at = ls[i].find(mark);
+    if (at == std::string::npos) return "";
+    size_t col = at + mark.size();
+    std::string value = ls[i].substr(col);
+    while (value.size() >= 2 && value.compare(value.size() - 2, 2, "'+") == 0 && i + 1 < ls.size()) {
+      EXPECT_EQ(ls[i].size(), (size_t)PAGEWIDTH - 1) << name << ": " << ls[i];
+      value.resize(value.size() - 2);
+      const std::string &next = ls[++i];
+      EXPECT_GT(next.size(), col) << name;
+      if (next.size() <= col) return value;
+      EXPECT_EQ(next.find_first_not_of(' '), col) << name << ": " << next;
+      EXPECT_EQ(next[col], '\'') << name << ": " << next;
+      value += next.substr(col + 1);
+    }
+    return value;
+  }
+  return "";
+}
+
+// Named constants of every name length up to the longest: a value goes in pieces while the
+// line leaves room for one, and whole after a name that leaves none.
+TEST(Robustness, LongNameValues)
+{
+  runresult r = runquarn({"-Xen", fixture("robustness/long_names.f90")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> ls = lines(r.out);
+  const std::string text = "'the value of a named constant too long for one line of the listing, in pieces'";
+  for (const char *name : {"C20_LONG_NAME_NNNNNN", "C40_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNN",
+                           "C57_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN",
+                           "C63_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"})
+    EXPECT_EQ(listedvalue(ls, name), text) << name;
+  EXPECT_EQ(listedvalue(ls, "I20_LONG_NAME_NNNNNN"), "20");
+  EXPECT_EQ(listedvalue(ls, "I56_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"), "56");
+  EXPECT_EQ(listedvalue(ls, "I57_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"), "57");
+  EXPECT_EQ(listedvalue(ls, "I63_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"), "63");
+  EXPECT_EQ(countin(r.out, "'+"), 9u) << r.out;
 }
