@@ -171,12 +171,13 @@ static void concat(expentry *left, expentry *right)
 {
   chkconcat(left);
   chkconcat(right);
-  int ll = PGetQCharsize(&left->val.type), rl = PGetQCharsize(&right->val.type);
-  int len = ll > 0 && rl > 0 ? ll + rl : 0;
+  int32_t ll = PGetQCharsize(&left->val.type), rl = PGetQCharsize(&right->val.type);
+  int64_t sum = (int64_t)ll + rl;
+  int32_t len = ll > 0 && rl > 0 ? (sum > INT32_MAX ? INT32_MAX : (int32_t)sum) : 0;
   opvalue &r = right->val;
   // An array operand (a constructor) counts as known without a text of its own: only two texts
   // are joined, anything else leaves the result unknown.
-  bool known = left->val.known && r.known && len > 0 && left->val.value.text && r.value.text;
+  bool known = left->val.known && r.known && len > 0 && len <= CHARVALUEMAX && left->val.value.text && r.value.text;
   if (known) r.value.text = jointext(left->val.value.text, ll, r.value.text, rl);
   r.known = known;
   setdefault(&r.type, DT_CHAR);

@@ -99,7 +99,10 @@ void intrtype(actarg *chain, const intrdesc *form, typedesc *out)
     if (cls == 32 && first) { // REPEAT: the length times a known NCOPIES
       actarg *n = argbyidx(chain, 1);
       int32_t len = PGetQCharsize(&first->op.type);
-      PSetQCharsize(out, n && n->op.known && len > 0 && n->op.value.i >= 0 ? len * int32_t(n->op.value.i) : 0);
+      int64_t total = 0;
+      if (n && n->op.known && len > 0 && n->op.value.i >= 0 && __builtin_mul_overflow((int64_t)len, n->op.value.i, &total))
+        total = INT32_MAX;
+      PSetQCharsize(out, total > INT32_MAX ? INT32_MAX : (int32_t)total);
     } else if (istrim(form)) {
       PSetQCharsize(out, 0); // the length after trimming is not known
     }

@@ -55,6 +55,8 @@ struct typedesc {
 
 inline bool tagvalid(const typedesc *t) { return t->tag >= 'p' && t->tag <= 'r'; }
 
+constexpr int32_t CHARVALUEMAX = 1 << 20; // longest CHARACTER value worked out; a longer one is unknown, so no length costs its size
+
 // The length; 0 for code 0, and for a local structure, whose member is no length.
 inline int32_t PGetQCharsize(const typedesc *t) {
   if (!t || !tagvalid(t)) interr("PGetQCharsize");

@@ -196,7 +196,7 @@ static int toint(cvalue *v, int from, const typedesc *src, int tocode)
 
 static int tochar(cvalue *v, int from, const typedesc *src, int32_t len)
 {
-  if (len < 1 || !localpool || (from != 1 && from != 4)) return 0;
+  if (len < 1 || len > CHARVALUEMAX || !localpool || (from != 1 && from != 4)) return 0;
   int32_t srclen = from == 4 ? PGetQCharsize(src) : 0;
   if (from == 4 && len <= srclen) return 1;
   char *text = (char *)qmalloc(localpool, (size_t)len);

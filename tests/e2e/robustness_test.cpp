@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/resource.h>
 
 // The switch sets every fixture goes through.
 static const char *const switchsets[] = {
@@ -17,6 +18,15 @@ static const char *const switchsets[] = {
 };
 
 constexpr double RUNSECONDS = 10; // far above a normal run, even on the sanitizer build
+constexpr long RUNKBYTES = 64 * 1024; // the most memory a run may take, the sanitizer's included
+
+// The largest resident size any run ended so far reached, in kilobytes.
+static long childpeak()
+{
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_maxrss;
+}
 
 struct RobustCase {
   const char *name;
@@ -33,6 +43,7 @@ static const RobustCase robustcases[] = {
   {"procedure attributes on components", "robustness/external_component.f90",
    "#633- Attribute not allowed for this entity", nullptr},
   {"names up to the longest",       "robustness/long_names.f90",     nullptr, "ERROR"},
+  {"constants of huge lengths",     "robustness/huge_chars.f90",     nullptr, "ERROR"},
 };
 
 TEST(Robustness, EndsNormally)
@@ -48,6 +59,7 @@ TEST(Robustness, EndsNormally)
       EXPECT_GE(r.status, 0) << what << r.err;
       EXPECT_LT(r.status, 4) << what << r.out << r.err;
       EXPECT_LT(took.count(), RUNSECONDS) << what;
+      EXPECT_LT(childpeak(), RUNKBYTES) << what;
       EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << what << r.err;
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << what << r.err;
       expectparts(r, c.expect, c.absent, what);
@@ -135,4 +147,17 @@ TEST(Robustness, LongNameValues)
   EXPECT_EQ(listedvalue(ls, "I57_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"), "57");
   EXPECT_EQ(listedvalue(ls, "I63_LONG_NAME_NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"), "63");
   EXPECT_EQ(countin(r.out, "'+"), 9u) << r.out;
+}
+
+// A value past the longest worked out is unknown; a shorter one is kept with its blanks.
+TEST(Robustness, HugeLengthValues)
+{
+  runresult r = runquarn({"-Xen", fixture("robustness/huge_chars.f90")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> ls = lines(r.out);
+  EXPECT_EQ(listedvalue(ls, "BIG"), "");
+  EXPECT_EQ(listedvalue(ls, "VAST"), "");
+  EXPECT_EQ(listedvalue(ls, "TWICE"), "");
+  EXPECT_EQ(listedvalue(ls, "BOTH"), "'z" + std::string(999, ' ') + "w'");
+  EXPECT_EQ(listedvalue(ls, "SMALL"), "'z" + std::string(999, ' ') + "'");
 }
