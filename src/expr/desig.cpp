@@ -101,9 +101,14 @@ static int64_t tripletextent(const dimnode *d, const subrec *s)
   int64_t last = (s->flags & SUB_NOUPPER) ? d->upper : s->upper;
   first = first < d->lower ? d->lower : first > d->upper ? d->upper : first;
   last = last < d->lower ? d->lower : last > d->upper ? d->upper : last;
-  int64_t step = s->stride, span = last - first;
-  if (step == 0 || (step > 0 && span < 0) || (step < 0 && span > 0)) return 1;
-  return span / step + 1;
+  int64_t step = s->stride;
+  if (step == 0 || (step > 0 && last < first) || (step < 0 && last > first)) return 1;
+  // Bounds at the ends of the 64-bit range span more than it holds: the span is taken unsigned
+  // and the count saturates.
+  uint64_t span = step > 0 ? (uint64_t)last - (uint64_t)first : (uint64_t)first - (uint64_t)last;
+  uint64_t by = step > 0 ? (uint64_t)step : 0 - (uint64_t)step;
+  uint64_t steps = span / by;
+  return steps >= (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)steps + 1;
 }
 
 static void countelems(const dimnode *d, const subrec *s, int64_t *count)

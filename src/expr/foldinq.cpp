@@ -216,7 +216,7 @@ int foldradix(actarg *a, const typedesc *res, cvalue *out)
 }
 
 static bool constdim(const dimnode *d) { return (d->flags & ~0x20) == 0; }
-static int64_t extent(const dimnode *d) { return d->upper >= d->lower ? (int64_t)d->upper - d->lower + 1 : 0; }
+static int64_t extent(const dimnode *d) { return boundsextent(d->lower, d->upper); }
 
 // A section counts its elements (known from its size); a whole array the product of its
 // constant extents, an extent below 0 counting 0; with DIM the extent of that dimension.

@@ -331,7 +331,7 @@ static void storagecells(const glosym *g, cells &c)
     }
     if (g->offset < 0) c.storage = "member of";
     else if (g->size == 1) c.storage = "byte " + std::to_string(g->offset) + " of";
-    else c.storage = "bytes " + std::to_string(g->offset) + "-" + std::to_string(g->offset + g->size - 1) + " of";
+    else c.storage = "bytes " + std::to_string(g->offset) + "-" + std::to_string((int64_t)g->offset + g->size - 1) + " of";
     c.storage2 = std::string("common /") + xname(((glosym *)hdr)->namebuf) + "/";
   } else if (g->qual == SQ_STRUCTFLD) {
     c.storage = ptr ? "pointer" : alloc ? "allocatable" : "";

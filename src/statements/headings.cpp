@@ -470,16 +470,19 @@ void shfunction(int code, const typedesc *type, int pos)
   containedlinks(fn, twin, host_unit && host_unit->sclass == SC_MODULE);
   unitstarted(SC_FUNC, fn);
   gettok();
+  // The function's name is its result variable however its dummy list ended, so that the body
+  // sets the result rather than defining a statement function of that name.
+  bool listed = true;
   if (tokiseos()) {
     condmsg(9002, "");
   } else if (tokis('(')) {
-    if (!arglist(fn)) return;
+    listed = arglist(fn);
   } else {
     errmsg(17, "");
-    return;
+    listed = false;
   }
   funcresvar(fn);
-  if (tokiseos()) return;
+  if (!listed || tokiseos()) return;
   funcsuffixes(fn);
 }
 

@@ -200,7 +200,10 @@ int alignspec(hpfmapping *m, bool attrform)
 // The extent of a constant triplet: truncating division is right for negative strides too.
 static int64_t tripextent(const triplet &t)
 {
-  int64_t n = (t.upper - t.lower + t.stride) / t.stride;
+  int64_t n;
+  if (__builtin_sub_overflow(t.upper, t.lower, &n) || __builtin_add_overflow(n, t.stride, &n)) return INT64_MAX;
+  if (n == INT64_MIN && t.stride == -1) return INT64_MAX;
+  n /= t.stride;
   return n > 0 ? n : 0;
 }
 
@@ -232,9 +235,7 @@ int alignchk(locsym *alignee, const alignsrc *source, const tgtsubs *subs, int p
     const triplet &tr = t->trip;
     t = t->next;
     if (!constdim(d) || tr.bflags || tr.stride == 0) continue;
-    int64_t mine = d->upper - d->lower + 1;
-    if (mine < 0) mine = 0;
-    if (mine != tripextent(tr)) {
+    if (boundsextent(d->lower, d->upper) != tripextent(tr)) {
       msgargs[0].setsym(alignee);
       msgargs[1].setint(dim);
       errmsg(584, "yd");
@@ -504,11 +505,7 @@ int distspec(hpfmapping *m, bool attrform)
   return 0;
 }
 
-static int64_t extent(const dimnode *d)
-{
-  int64_t n = d->upper - d->lower + 1;
-  return n > 0 ? n : 0;
-}
+static int64_t extent(const dimnode *d) { return boundsextent(d->lower, d->upper); }
 
 int distchk(locsym *distributee, const locsym *procs, const distfmts *formats)
 {

@@ -167,13 +167,14 @@ static bool elemoffset(const eqvrec *r, locsym *s, int rank, bool linear, int64_
         errmsg(176, "yd");
         return false;
       }
-      off += (sub - lower) * mult;
+      int64_t step;
+      if (__builtin_sub_overflow(sub, lower, &step) || __builtin_mul_overflow(step, mult, &step) ||
+          __builtin_add_overflow(off, step, &off))
+        return false;
     }
-    int64_t extent = upper - lower + 1;
-    if (extent < 0) extent = 0;
-    if (__builtin_mul_overflow(mult, extent, &mult)) return false;
+    if (__builtin_mul_overflow(mult, boundsextent(lower, upper), &mult)) return false;
   }
-  if (linear) off = (int64_t)r->subs[0] - s->dims->lower;
+  if (linear && __builtin_sub_overflow((int64_t)r->subs[0], s->dims->lower, &off)) return false;
   if (off < 0 || off >= mult) {
     msgargs[0].setsym(s);
     msgargs[1].setint(rank + 1);

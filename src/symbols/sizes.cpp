@@ -18,9 +18,7 @@ int64_t elemcount(const locsym *sym)
   int64_t n = 1;
   for (const dimnode *d = sym->dims; d; d = d->next) {
     if (d->flags & DIM_NONCONST) return 0;
-    int64_t extent = (int64_t)d->upper - d->lower + 1;
-    if (extent < 0) extent = 0;
-    if (__builtin_mul_overflow(n, extent, &n)) return 0;
+    if (__builtin_mul_overflow(n, boundsextent(d->lower, d->upper), &n)) return 0;
   }
   return n;
 }

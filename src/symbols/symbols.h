@@ -237,6 +237,16 @@ struct dimnode {
   dimnode *next;
 };
 
+// The number of elements from lower to upper, 0 when upper is below lower; bounds at the ends of
+// the 64-bit range give more than it holds, which saturates.
+inline int64_t boundsextent(int64_t lower, int64_t upper)
+{
+  int64_t span;
+  if (upper < lower) return 0;
+  if (__builtin_sub_overflow(upper, lower, &span) || span == INT64_MAX) return INT64_MAX;
+  return span + 1;
+}
+
 union symext;
 struct sfdef;
 

@@ -44,6 +44,9 @@ static const RobustCase robustcases[] = {
    "#633- Attribute not allowed for this entity", nullptr},
   {"names up to the longest",       "robustness/long_names.f90",     nullptr, "ERROR"},
   {"constants of huge lengths",     "robustness/huge_chars.f90",     nullptr, "ERROR"},
+  {"bounds at the 64-bit ends",     "robustness/huge_bounds.f90",    nullptr, "ERROR"},
+  {"COMMON block of 2 GiB",         "robustness/common_2g.f90",      nullptr, "ERROR"},
+  {"unclosed function headings",    "robustness/bad_heading.f90",    "#7- Right parenthesis expected", "#116-|#805-"},
 };
 
 TEST(Robustness, EndsNormally)
@@ -160,4 +163,14 @@ TEST(Robustness, HugeLengthValues)
   EXPECT_EQ(listedvalue(ls, "TWICE"), "");
   EXPECT_EQ(listedvalue(ls, "BOTH"), "'z" + std::string(999, ' ') + "w'");
   EXPECT_EQ(listedvalue(ls, "SMALL"), "'z" + std::string(999, ' ') + "'");
+}
+
+// The storage cells of the last member of a 2 GiB COMMON block end at the largest 32-bit offset.
+TEST(Robustness, CommonCells)
+{
+  for (const char *sw : {"-Xen", "-x"}) {
+    runresult r = runquarn({sw, fixture("robustness/common_2g.f90")});
+    EXPECT_EQ(r.status, 0) << sw << r.out << r.err;
+    expectparts(r, "bytes 2147483640-2147483647 of common /TWO_GIB/", nullptr, sw, true);
+  }
 }
