@@ -129,9 +129,20 @@ static locsym *compstruct(const locsym *comp)
   return IsQStructsym(&comp->type) ? PGetQStructsym(&comp->type) : nullptr;
 }
 
+// A nested structure still without number is one that holds, through others, the structure
+// being merged: the stored component matches it by name, and its number follows once it has one.
+static bool samenested(const glosym *cg, const locsym *nested, uint32_t self, const locsym *def)
+{
+  if (nested == def) return cg->type.glostruct == self;
+  if (nested->globalnum) return cg->type.glostruct == nested->globalnum;
+  unsigned char hdr[SYMTREC];
+  const char *name = cg->type.glostruct ? readsymhdr(cg->type.glostruct, hdr) : nullptr;
+  return name && nested->name && strcmp(name, nested->name) == 0;
+}
+
 // Stored STRUCTURE or TYPE record r against a local definition whose nested structures have
-// their numbers: same component count, type codes, sizes and nested structures (the definition
-// itself standing for r).
+// their numbers or are on the way to them: same component count, type codes, sizes and nested
+// structures (the definition itself standing for r).
 static int samelayout(symbuf &b, uint32_t r, const locsym *def)
 {
   glosym *g = gsym(b);
@@ -146,14 +157,20 @@ static int samelayout(symbuf &b, uint32_t r, const locsym *def)
     if (cg->type.code != cs->type.code || cg->size != clamp32(cs->size)) return 0;
     if (const locsym *nested = compstruct(cs)) {
       if (cg->type.tag != 'r') interr("merst");
-      if (cg->type.glostruct != (nested == def ? r : nested->globalnum)) return 0;
+      if (!samenested(cg, nested, r, def)) return 0;
     }
   }
   return 1;
 }
 
-// One structure whose nested structures have their numbers.
-static void mergeone(locsym *def)
+// A component record written before the structure of its type had a number.
+struct latefield {
+  uint32_t field;
+  locsym *nested;
+};
+
+// One structure whose nested structures have their numbers, or are on the way to them (late).
+static void mergeone(locsym *def, std::vector<latefield> &late)
 {
   static symbuf sb;
   uint32_t cursor = 0;
@@ -172,10 +189,26 @@ static void mergeone(locsym *def)
   entryroom(sb);
   int i = 0;
   for (symnode *c = def->members.list; c; c = c->next, i++) {
-    uint32_t cn = c->sym->globalnum ? c->sym->globalnum : glo_add_field(c->sym);
+    uint32_t cn = c->sym->globalnum;
+    if (!cn) {
+      cn = glo_add_field(c->sym);
+      locsym *nested = compstruct(c->sym);
+      if (nested && nested != def && !nested->globalnum) late.push_back({cn, nested});
+    }
     gnums(sb)[i] = cn;
   }
   writesymh(n, sb);
+}
+
+// The component records written late get the numbers their structures took since.
+static void fixlate(const std::vector<latefield> &late)
+{
+  static symbuf fb;
+  for (const latefield &l : late) {
+    if (!l.nested->globalnum || !readsymh(l.field, fb)) continue;
+    gsym(fb)->type.glostruct = l.nested->globalnum;
+    writesymh(l.field, fb);
+  }
 }
 
 void mergestruct(locsym *def)
@@ -187,6 +220,7 @@ void mergestruct(locsym *def)
   // Depth first over the nested structures without number, on a stack of our own: a structure
   // is merged once every structure it holds has its number.
   std::vector<locsym *> stack{def}, open;
+  std::vector<latefield> late;
   while (!stack.empty()) {
     locsym *s = stack.back();
     if (s->globalnum) {
@@ -207,8 +241,9 @@ void mergestruct(locsym *def)
     }
     if (pushed) continue;
     stack.pop_back();
-    mergeone(s);
+    mergeone(s, late);
   }
+  fixlate(late);
 }
 
 // ------------------------------------------------------------------ procedures

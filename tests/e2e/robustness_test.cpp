@@ -174,3 +174,19 @@ TEST(Robustness, CommonCells)
     expectparts(r, "bytes 2147483640-2147483647 of common /TWO_GIB/", nullptr, sw, true);
   }
 }
+
+// Types that hold each other are merged with the numbers of each other's records, so a listing
+// names both, and copies of one layout share their records while a different layout is reported.
+TEST(Robustness, MutualTypesMerged)
+{
+  runresult r = runquarn({"-Xen", fixture("robustness/mutual_path.f90")});
+  expectparts(r, "LEFT : size = 8 bytes|R : structure/RIGHT/ : pointer|L (:) : structure/LEFT/ : allocatable",
+              "structure/\?\?\?/", "mutual path", true);
+  EXPECT_EQ(countin(r.out, "LEFT : size"), 1u) << r.out;
+  EXPECT_EQ(countin(r.out, "RIGHT : size"), 1u) << r.out;
+  r = runquarn({"-g", "-Xen", fixture("robustness/mutual_global.f90")});
+  EXPECT_EQ(r.status, 3) << r.out;
+  expectparts(r, "call odd(a)", "call take(a)|structure/\?\?\?/", "mutual global");
+  EXPECT_EQ(countin(r.out, "#249-"), 1u) << r.out;
+  EXPECT_EQ(countin(r.out, "L : structure/LEFT/ : pointer"), 2u) << r.out;
+}
