@@ -240,20 +240,31 @@ static int substrbound(int64_t *v)
 }
 
 // A known bound outside 1 to the known length gives message 169 at the bound, and is then not
-// known.
-static void substrrange(locsym *sym, int declen, int pos, int64_t v, int *known)
+// known. The entity is a symbol, or a literal shown by its text.
+static void substrrange(const locsym *sym, const char *literal, int declen, int pos, int64_t v, int *known)
 {
   if (*known <= 0 || (v > 0 && (declen <= 0 || v <= declen))) return;
   msgloc(pos);
-  msgargs[0].setsym(sym);
-  errmsg(169, "y");
+  if (sym) {
+    msgargs[0].setsym(sym);
+    errmsg(169, "y");
+  } else {
+    msgargs[0].setstr(literal);
+    errmsg(169, "s");
+  }
   *known = 0;
 }
 
 int substring(locsym *sym)
 {
-  gettok(); // "("
   int declen = sym->type.code == DT_CHAR ? PGetQCharsize(&sym->type) : 0;
+  int64_t first;
+  return substrpart(sym, nullptr, declen, &first);
+}
+
+int substrpart(const locsym *sym, const char *literal, int declen, int64_t *first)
+{
+  gettok(); // "("
   int64_t lo = 1, hi = declen;
   int lok = 1, hok = declen > 0, lopos = stmtpos;
   if (nextchar(stmtpos) != ':' && (lok = substrbound(&lo)) < 0) return -2;
@@ -267,8 +278,8 @@ int substring(locsym *sym)
   // The bounds of a substring known to be empty need not lie in the string from Fortran 90 on.
   bool empty = f90() && lok > 0 && hok > 0 && hi < lo;
   if (!empty) {
-    substrrange(sym, declen, lopos, lo, &lok);
-    substrrange(sym, declen, hipos, hi, &hok);
+    substrrange(sym, literal, declen, lopos, lo, &lok);
+    substrrange(sym, literal, declen, hipos, hi, &hok);
   }
   gettok();
   if (!tokis(')')) {
@@ -286,6 +297,7 @@ int substring(locsym *sym)
   }
   substrflag = 1;
   substrlen = len > INT32_MAX ? 0 : (int)len;
+  *first = lo;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "../reader/reader.h"
 #include "../statements/statements.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -206,6 +207,27 @@ static uint32_t litflags(const analysis *a, uint32_t flags)
 
 // A literal at the current token, or with rescan read again from the operand start; a named
 // constant given is the one the operand names.
+// A substring of a character literal, 'ABC'(I:J): a CHARACTER value of the range's length, its
+// text known when the literal's and both bounds are. The range is the operand's own: the
+// substring state of the designators around it is left as it was.
+static int litsubstring(analysis *a)
+{
+  opvalue &v = a->cur.val;
+  static char shown[STMTTEXTMAX + 4]; // the literal as messages show it; bounds may use stmttext
+  snprintf(shown, sizeof shown, "%s", stmttext((int)a->cur.start, stmtpos));
+  int keptflag = substrflag, keptlen = substrlen;
+  int64_t first = 1;
+  int r = substrpart(nullptr, shown, PGetQCharsize(&v.type), &first);
+  int len = substrlen;
+  substrflag = keptflag;
+  substrlen = keptlen;
+  if (r != 0) return -1;
+  if (len > 0 && v.known) v.value.text += first - 1;
+  else v.known = 0;
+  PSetQCharsize(&v.type, len);
+  return 0;
+}
+
 static int literal(analysis *a, bool rescan, locsym *named = nullptr)
 {
   uint32_t flags = litflags(a, GM_REPORT | GM_KINDERR | (rescan ? 0 : GM_TOKREAD));
@@ -218,6 +240,8 @@ static int literal(analysis *a, bool rescan, locsym *named = nullptr)
   if (!(a->work & EX_VALUE)) return fail(8, (int)a->cur.start);
   if (charconst) expres.charlit = 1;
   valueop(a);
+  bool substr = charconst && f90() && v.type.code == DT_CHAR && nextchar(stmtpos) == '(' && hascolon();
+  if (substr && litsubstring(a) < 0) return PH_FAIL;
   return PH_OPERATOR;
 }
 

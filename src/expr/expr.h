@@ -316,6 +316,9 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
 int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos); // 0 or -2
 int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int64_t *count);
 int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2
+// The range after an entity of length declen (0 not known), a symbol or a literal shown by its
+// text; 0 or -2, with the range's first position in *first when substrlen is known.
+int substrpart(const locsym *sym, const char *literal, int declen, int64_t *first);
 void desigreset();          // what a designator starts from: no substring range and no component path
 bool hascolon();            // the parenthesised list ahead holds a ":" at its own level
 // A function that an interface body declares, seen outside that body: its name stands for its

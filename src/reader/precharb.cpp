@@ -176,10 +176,12 @@ static bool escapes()
   return (dialect & (DIA_TRU64 | DIA_SGI | DIA_ULTRIX)) != 0;
 }
 
-// The apostrophe of a record number, as in READ(1'5).
+// The apostrophe of a record number, as in READ(1'5). It follows a unit: one right after the "("
+// opens a character constant, as in READ ('(') // 'A)', V.
 static bool recordsep()
 {
   if (!(decfamily() || (dialect & DIA_SUN)) || plev != 1 || !ifmark) return false;
+  if (stmtlen > stmtbody && stmtbuf[stmtlen - 1] == '(') return false;
   return textbegins(ifmark, "FIND(") || textbegins(ifmark, "DELETE(") || textbegins(ifmark, "READ(") ||
          textbegins(ifmark, "WRITE(");
 }

@@ -184,7 +184,9 @@ static int plainitem(uint32_t mode, int end)
 int iosublist(uint32_t mode, int end)
 {
   int open = stmtpos;
-  if (nextchar(open) == '(' && groupdepth < IOGROUPDEPTH) {
+  // "(/" opens an array constructor, an item of its own, and no group.
+  bool constructor = langlevel != 1 && nextchar(open + 1) == '/';
+  if (nextchar(open) == '(' && !constructor && groupdepth < IOGROUPDEPTH) {
     int close = closing(open, end);
     bool whole = close == end - 1;
     int comma = 0, var = whole ? dovariable(open, close, &comma) : 0;

@@ -47,7 +47,9 @@ int fmtspec(int mode)
     int r = nmlgroup(mode);
     if (r) return r;
   }
-  if (tokkind == TT_INT) {
+  // A digit string directly followed by "_" is the kind of a character literal, not a label.
+  bool kindchar = tokkind == TT_INT && nextchar(stmtpos) == '_';
+  if (tokkind == TT_INT && !kindchar) {
     if (!(mode & 1)) {
       errmsg(156, "");
       return 0;
@@ -59,14 +61,16 @@ int fmtspec(int mode)
     listdirflag = 1;
     return 2;
   }
-  if (tokkind != TT_NAME && tokkind != TT_CHAR && tokkind != TT_HOLL) {
+  // "(" opens a parenthesised format expression, as in READ ('(') // 'A)', V.
+  if (tokkind != TT_NAME && tokkind != TT_CHAR && tokkind != TT_HOLL && !kindchar && !tokis('(')) {
     errmsg(156, "");
     return 0;
   }
   stmtpos = tokpos;
-  uint32_t cls = expr(EX_VALUE | EX_SCALAR | EX_ARRAY);
+  uint32_t cls = expr(EX_VALUE | EX_SCALAR | EX_ARRAY | (langlevel != 1 ? EX_SECTION : 0));
   if (!cls) return 0;
-  if (cls == EX_VALUE) {
+  // A section of a CHARACTER array holds the format text as its elements run, like a whole one.
+  if (cls == EX_VALUE || (cls == EX_SECTION && expres.type.code != DT_CHAR)) {
     if (expres.type.code == DT_CHAR) return 1;
     msgloc(pos);
     errmsg(154, "");
@@ -95,7 +99,9 @@ int iounit(int mode)
     return 1;
   }
   int pos = start;
-  uint32_t cls = expr(EX_VALUE | EX_SCALAR | EX_ARRAY);
+  // An internal file may be a section of a CHARACTER array, whose records its elements are.
+  bool internal = (mode & 12) && langlevel != 1;
+  uint32_t cls = expr(EX_VALUE | EX_SCALAR | EX_ARRAY | (internal ? EX_SECTION : 0));
   if (!cls) return 0;
   int code = expres.type.code;
   if (cls == EX_VALUE) {
@@ -105,7 +111,7 @@ int iounit(int mode)
     }
   } else if (code == DT_CHAR && (mode & 12)) {
     iomarkdesig(cls, (mode & 8) ? QB_SET : QB_REF, pos);
-  } else if (cls == EX_ARRAY) {
+  } else if (cls == EX_ARRAY || cls == EX_SECTION) {
     msgloc(pos);
     errmsg(156, "");
     return 0;

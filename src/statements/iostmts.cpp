@@ -390,11 +390,22 @@ static void withoutparen(int kind)
   }
 }
 
+// The "(" after READ, ACCEPT, PRINT, PUNCH or TYPE opens a format expression, not a control list,
+// when its ")" is followed by the comma before the list or by a concatenation.
+static bool formatparen(int kind)
+{
+  if (kind != SK_READ && kind != SK_ACCEPT && kind != SK_PRINT && kind != SK_PUNCH && kind != SK_TYPE) return false;
+  int close = matchparen(stmtpos);
+  if (!close) return false;
+  uint8_t c = nextchar(close + 1);
+  return c == ',' || (c == '/' && nextchar(close + 2) == '/');
+}
+
 void shiolt(const stmtkey *row)
 {
   // TYPE as an output statement is executable, whatever its declaration row says.
   if (!stmtorder(SECT_EXEC, SECT_EXEC) || passno == 0) return;
   int kind = row ? row->kind : curkind;
-  if (nextchar(stmtpos) == '(') withparen(row, kind);
+  if (nextchar(stmtpos) == '(' && !formatparen(kind)) withparen(row, kind);
   else withoutparen(kind);
 }

@@ -1,7 +1,8 @@
 // Function references that are valid Fortran get no error, whatever their results' shapes and
-// however the functions are known (internal, module, interface body, elemental, generic), while
-// the look-alike faults beside them keep theirs: each fixture's errors are compared, by source
-// line, with the set it must raise under global checking and without it.
+// however the functions are known (internal, module, interface body, elemental, generic), and so
+// do the I/O and character forms that compilers accept, while the look-alike faults beside them
+// keep theirs: each fixture's errors are compared, by source line, with the set it must raise
+// under global checking and without it.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -40,40 +42,51 @@ std::set<lineerror> lineerrors(const std::string &out)
 
 struct Case {
   const char *name;
-  const char *fixture;          // under funcrefs/
+  const char *fixture;          // under tests/fixtures
   std::set<lineerror> global;   // the errors with -g
   std::set<lineerror> local;    // and without it
 };
 
 const Case cases[] = {
   // Without -g a host's reference before its CONTAINS cannot know the internal function yet.
-  {"array-valued functions", "arrayfunc.f90", {}, {{48, 738}}},
-  {"their look-alikes", "arrayfunc_bad.f90", {{15, 176}, {16, 509}, {17, 254}, {38, 40}},
+  {"array-valued functions", "funcrefs/arrayfunc.f90", {}, {{48, 738}}},
+  {"their look-alikes", "funcrefs/arrayfunc_bad.f90", {{15, 176}, {16, 509}, {17, 254}, {38, 40}},
    {{15, 176}, {16, 509}, {38, 40}}},
-  {"elemental references", "elemental.f90", {}, {}},
-  {"elemental results against dummies", "elemental_bad.f90", {{5, 254}, {6, 257}}, {}},
-  {"procedures of interface bodies", "bodyproc.f90", {}, {}},
-  {"PRESENT of what is no optional dummy", "bodyproc_bad.f90", {{12, 704}, {13, 704}}, {{12, 704}, {13, 704}}},
+  {"elemental references", "funcrefs/elemental.f90", {}, {}},
+  {"elemental results against dummies", "funcrefs/elemental_bad.f90", {{5, 254}, {6, 257}}, {}},
+  {"procedures of interface bodies", "funcrefs/bodyproc.f90", {}, {}},
+  {"PRESENT of what is no optional dummy", "funcrefs/bodyproc_bad.f90", {{12, 704}, {13, 704}}, {{12, 704}, {13, 704}}},
   // Without -g the internal function, referenced before the CONTAINS, is not known to be a pointer.
-  {"NULL() and pointer results", "pointers.f90", {}, {{19, 666}, {19, 670}}},
-  {"what is no pointer", "pointers_bad.f90", {{4, 257}, {5, 666}}, {{5, 666}}},
-  {"generic with a specific without arguments", "generic0.f90", {}, {}},
-  {"operator body without operands", "generic0_bad.f90", {{4, 258}}, {{4, 258}}},
+  {"NULL() and pointer results", "funcrefs/pointers.f90", {}, {{19, 666}, {19, 670}}},
+  {"what is no pointer", "funcrefs/pointers_bad.f90", {{4, 257}, {5, 666}}, {{5, 666}}},
+  {"generic with a specific without arguments", "funcrefs/generic0.f90", {}, {}},
+  {"operator body without operands", "funcrefs/generic0_bad.f90", {{4, 258}}, {{4, 258}}},
 };
 
-TEST(FunctionReferences, ErrorsByLine)
+// Message 154 is an interface message, reported with -g only.
+const Case ioforms[] = {
+  {"I/O and character forms", "iochar/forms.f90", {}, {}},
+  {"their faults", "iochar/forms_bad.f90", {{7, 156}, {8, 169}, {9, 3}, {10, 154}, {5, 137}},
+   {{7, 156}, {8, 169}, {9, 3}, {5, 137}}},
+};
+
+void runcases(const Case *begin, const Case *end)
 {
-  for (const Case &c : cases) {
+  for (const Case *c = begin; c != end; c++) {
     for (bool global : {true, false}) {
-      std::vector<std::string> args = {"-u", "-w", "-f", fixture("funcrefs/" + std::string(c.fixture))};
+      std::vector<std::string> args = {"-u", "-w", "-f", fixture(c->fixture)};
       if (global) args.insert(args.begin(), "-g");
       runresult r = runquarn(args);
-      std::string what = std::string(c.name) + (global ? " (-g)" : "");
+      std::string what = std::string(c->name) + (global ? " (-g)" : "");
       EXPECT_EQ(r.err.find("internal error"), std::string::npos) << what << "\n" << r.err;
-      EXPECT_EQ(lineerrors(r.out), global ? c.global : c.local) << what << "\n" << r.out;
+      EXPECT_EQ(lineerrors(r.out), global ? c->global : c->local) << what << "\n" << r.out;
     }
   }
 }
+
+TEST(FunctionReferences, ErrorsByLine) { runcases(std::begin(cases), std::end(cases)); }
+
+TEST(IoCharacterForms, ErrorsByLine) { runcases(std::begin(ioforms), std::end(ioforms)); }
 
 // The helper source of IEEE_ARITHMETIC declares generics whose specifics take no argument.
 TEST(FunctionReferences, IeeeGenericsWithoutArguments)
