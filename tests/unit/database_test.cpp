@@ -20,6 +20,10 @@ struct Database : ::testing::Test {
     opensymt();
     rectbl_init();
     initfilnam(0);
+    // No message records: those of an earlier test would be written into the database.
+    if (msgrecfp) iclose(msgrecfp);
+    msgrecfp = 0;
+    msgreccount = msgrecend = 0;
     char prog[] = "quarn", sw[] = "-g";
     char *argv[] = {prog, sw};
     fifo *names = fifonew(poolbyname("file"));
