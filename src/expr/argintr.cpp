@@ -102,7 +102,7 @@ static int placearg(callstate *cs, actarg *a, uint32_t *index)
 {
   char kw[MAXNAME + 1];
   int kwpos = argkeyword(kw);
-  *index = cs->nread;
+  *index = cs->nread + cs->posshift;
   if (kwpos) {
     int k = intrkeyidx(kw, kwpos, cs->flags, cs->form);
     if (k < 0) return -1;
@@ -131,6 +131,17 @@ static void reshaperank(callstate *cs, int64_t shapecount)
   else cs->rankunknown = 1;
 }
 
+// SUM (ARRAY, MASK) and the other reductions and locations: a LOGICAL argument given by position
+// at DIM's place is the MASK, and the positional arguments after it follow MASK's place.
+static uint32_t maskplace(callstate *cs, uint32_t index, const typedesc *type)
+{
+  uint32_t cls = cs->form->cls;
+  if (cs->kwseen || (cls != 24 && cls != 26 && cls != 61) || typgeneric(type->code) != DT_LOG) return index;
+  if (!intriskw(cs->form, int(index), "DIM") || !intriskw(cs->form, int(index) + 1, "MASK")) return index;
+  cs->posshift++;
+  return index + 1;
+}
+
 int intrargument(callstate *cs, actarg *a)
 {
   uint32_t index;
@@ -142,6 +153,8 @@ int intrargument(callstate *cs, actarg *a)
   int typeknown;
   uint32_t cls = intrarg(int(index), int(a->pos), cs->form, &type, &rank, &typeknown);
   if (!cls) return -1;
+  index = maskplace(cs, index, &type);
+  a->index = index;
   a->cls = cls;
   a->op.type = type;
   a->op.rank = rank;
@@ -197,12 +210,12 @@ static int minargs(const intrdesc *form)
 {
   uint32_t c = form->cls;
   int n = form->nargs;
-  if (hascls(c, {2, 13, 17, 21, 22, 29, 34, 37, 40, 43, 44, 57, 74, 93, 96})) return n - 1;
-  if (hascls(c, {18, 20, 25, 26, 33})) return n - 2;
+  if (hascls(c, {2, 13, 17, 22, 29, 36, 37, 40, 43, 57, 74, 93, 96})) return n - 1;
+  if (hascls(c, {18, 20, 21, 25, 26, 33, 34})) return n - 2;
   if (c == 82) return n - 3;
   if (hascls(c, {24, 83, 85})) return n - 4;
   if (hascls(c, {19, 31, 35, 39, 47, 48, 65, 79, 81})) return 0;
-  if (hascls(c, {53, 55, 58, 59, 60, 61, 62})) return 1;
+  if (hascls(c, {44, 53, 55, 58, 59, 60, 61, 62})) return 1;
   return n;
 }
 

@@ -486,6 +486,7 @@ struct callstate {
   int srkpos[3];         // SELECTED_REAL_KIND: positions of P, R and RADIX, -1 not given
   int checking;          // cleared by the first failed check
   int kwseen;
+  uint32_t posshift;      // positions skipped by a MASK given at DIM's place
   int reorder;
   int allconst;
   int rankunknown;       // an argument whose rank the result's rank may follow is not known

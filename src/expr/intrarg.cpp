@@ -70,7 +70,11 @@ static accepted acceptedset(uint32_t cls, int index)
   case 59: return hpfinquiry(index, {3, 5, 6, 7});
   case 60: return hpfinquiry(index, {1, 5, 6, 7});
   case 69: return index == 0 ? accepted{EX_ARRAY | EX_SECTION, true, false} : accepted{EX_VALUE, false, false};
-  case 74: case 85: return index == 0 ? accepted{EX_VALUE, false, false} : accepted{EX_SCALAR, true, false};
+  case 74: return index == 0 ? accepted{EX_VALUE, false, false} : accepted{EX_SCALAR, true, false};
+  case 85: // WAIT is only read, and may be any logical expression
+    if (index == 0) return {EX_VALUE, false, false};
+    if (index == 1) return {EX_VALUE | EX_SCALAR, false, false};
+    return {EX_SCALAR, true, false};
   default: return general(true);
   }
 }

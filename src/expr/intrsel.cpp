@@ -64,6 +64,17 @@ static int selectform(int report, const typedesc *type, const intrname *row, con
   return ok || !report ? ok : 0;
 }
 
+// FINDLOC (ARRAY, VALUE, DIM, MASK, KIND, BACK): a numeric VALUE of any numeric type, else one of
+// ARRAY's type.
+static int findloctype(uint32_t index, int own, int firstcode)
+{
+  switch (index) {
+  case 1: return typnumeric(own) && typnumeric(firstcode) ? own : firstcode;
+  case 2: case 4: return dfltcode(DT_INT);
+  default: return dfltcode(DT_LOG);
+  }
+}
+
 // The required type of a later argument: a class rule, or the form's argument type.
 static int latertype(const intrdesc *form, uint32_t index, actarg *chain, const typedesc *type)
 {
@@ -77,22 +88,28 @@ static int latertype(const intrdesc *form, uint32_t index, actarg *chain, const 
   switch (form->cls) {
   case 7: case 10: return inttype;
   case 11: return index == 2 ? (dfltcode(own) == dfltcode(DT_REAL) ? own : inttype) : argcode(form);
-  case 12: case 21: case 34: case 55: return index == 2 ? logtype : argcode(form);
-  case 13: case 14: case 32: case 37: case 44: case 53: case 57: case 74: case 93: case 96:
+  case 12: case 55: return index == 2 ? logtype : argcode(form);
+  case 13: case 14: case 32: case 36: case 37: case 53: case 57: case 74: case 93: case 96:
     return index == 1 ? inttype : argcode(form);
   case 17: return own;
-  case 18: case 61: return index == 2 ? inttype : argcode(form);
+  case 18: return index == 2 ? inttype : argcode(form);
+  case 21: case 34: return index == 2 ? logtype : index == 3 ? inttype : argcode(form); // BACK, KIND
   case 19: return index == 3 ? inttype : argcode(form);
   case 20: case 33: return index == 2 ? firstcode : argcode(form);
   case 23: case 46:
     if (index == 1) return typgeneric(firstcode) == DT_LOG ? logtype : own;
     return argcode(form);
-  case 24: return index == 1 || index == 3 ? inttype : index == 2 || index == 4 ? logtype : argcode(form);
+  case 24:
+    if (form->nargs == 6) return findloctype(index, own, firstcode);
+    return index == 1 || index == 3 ? inttype : index == 2 || index == 4 ? logtype : argcode(form);
   case 25: return index == 1 ? inttype : logtype;
   case 26: return index == 1 ? inttype : index == 2 ? logtype : argcode(form);
   case 27: return index == 1 ? firstcode : index == 2 ? logtype : argcode(form);
   case 29: case 42: return index == 1 ? logtype : index == 2 ? firstcode : argcode(form);
   case 40: return index == 1 ? own : index == 2 ? inttype : argcode(form);
+  case 44: return inttype; // DIM and KIND
+  case 61: return index == 1 ? inttype : index == 2 ? logtype : argcode(form);
+  case 81: case 82: case 83: case 85: return DT_UNK; // each keyword's type is checked by intrchk
   case 51: return index == 2 ? dfltcode(DT_REAL) : argcode(form);
   case 54: return index >= 2 ? inttype : argcode(form);
   case 56:
@@ -123,7 +140,7 @@ int intrsel(int report, uint32_t index, actarg *chain, const typedesc *type, con
   }
   uint32_t cls = (*form)->cls;
   if (inlist(cls, {16, 17, 20, 22, 27, 29, 30, 33, 36, 37, 38, 40, 41, 42, 43, 55, 56, 58, 59, 60, 71, 72,
-                   73, 79, 82, 83, 84, 85, 88}) || (cls == 94 && (*form)->nargs != 3)) {
+                   73, 79, 82, 83, 84, 85, 88, 93}) || (cls == 94 && (*form)->nargs != 3)) {
     *reqtype = type->code;
     return 1;
   }

@@ -2,6 +2,8 @@
 // with its argument: inquired, referenced, set, or allocated and deallocated.
 #include "expr.h"
 
+#include <cstring>
+
 const char *intrkwat(const intrdesc *form, int index)
 {
   int i = 0;
@@ -13,8 +15,7 @@ const char *intrkwat(const intrdesc *form, int index)
 bool intriskw(const intrdesc *form, int index, const char *word)
 {
   const char *k = intrkwat(form, index);
-  for (; *k && *k == *word; k++, word++) {}
-  return *k == *word && *word;
+  return *k && !strcmp(k, word);
 }
 
 // The bits beyond QB_ACT that the class gives the argument at index.

@@ -1,0 +1,30 @@
+// Intrinsic references as the database describes them: the argument forms of Fortran 2008 give no
+// message, and their wrong-typed or surplus neighbours keep theirs.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+// Messages about intrinsic arguments, none of which a valid reference may get.
+static const char *const ARGMESSAGES[] = {"#8-", "#154-", "#198-", "#292-", "#293-", "#646-", "#718-",
+                                          "#737-", "#738-", "#866-"};
+
+TEST(Intrinsics, StandardArgumentFormsPass)
+{
+  for (const char *args : {"-g -u -w -f", ""}) {
+    std::vector<std::string> words = splitwords(args);
+    words.push_back(fixture("intrinsics/std_args.f90"));
+    runresult r = runquarn(words);
+    std::string what = std::string("std_args.f90 ") + args;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << what << "\n" << r.out;
+    for (const char *m : ARGMESSAGES) EXPECT_EQ(r.out.find(m), std::string::npos) << what << ": " << m << "\n" << r.out;
+    EXPECT_LT(r.status, 3) << what;
+  }
+}
+
+TEST(Intrinsics, WrongNeighboursStayErrors)
+{
+  runresult r = runquarn({"-g", fixture("intrinsics/bad_args.f90")});
+  // 293: MASK=ia, the MASK after DIM, IALL's MASK=ia, a REAL and a LOGICAL KIND, FINDLOC's value
+  expectcounts(r.out, "293:6 292:1 198:2 154:1 646:1 866:1", "bad_args.f90");
+  EXPECT_EQ(r.status, 3);
+}
