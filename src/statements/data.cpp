@@ -168,7 +168,8 @@ static int datasubs()
   return n > DATASUBS ? DATASUBS : n;
 }
 
-// A section of the object from Fortran 90 on: a subscript list with "(" next, held as a full one;
+// A section of the object from Fortran 90 on, outside an implied DO, whose objects are elements:
+// a subscript list with "(" next, held as a full one;
 // *selected the elements it selects, -1 when not known. False after a message.
 static bool datasection(locsym *obj, int pos, int *nsubs, int *selected)
 {
@@ -188,7 +189,7 @@ static bool datasuffix(locsym *obj, int pos, int *count, int *selected)
   bool substr = false, subsdone = false;
   *selected = 0;
   while (nextis('(')) {
-    if (langlevel >= 2 && obj->dims && !subsdone && !substr && hascolon()) {
+    if (langlevel >= 2 && !dataimpdo && obj->dims && !subsdone && !substr && hascolon()) {
       if (!datasection(obj, pos, &nsubs, selected)) return false;
       subsdone = true;
     } else if (hascolon()) {

@@ -11,6 +11,7 @@
 constexpr int IOGROUPDEPTH = 200; // nested groups analysed as lists; deeper ones are expressions
 
 static int groupdepth; // groups open in the item being analysed
+int dataimpdo;         // implied DOs of a DATA object list open
 
 
 
@@ -132,7 +133,9 @@ static int implieddo(uint32_t mode, int open, int var, int comma, int close, int
   }
   stmtpos = open + 1;
   groupdepth++;
+  if (mode & IOL_DATA) dataimpdo++;
   int r = iolist(mode, comma);
+  if (mode & IOL_DATA) dataimpdo--;
   groupdepth--;
   stmtpos = end;
   return r;

@@ -787,6 +787,7 @@ int fmtspec(int mode); // with the first token read: 0 reported, 1 label or expr
 int iounit(int mode);  // 1 accepted, 0 failed
 int iolist(uint32_t mode, int end);   // end 0: up to a top-level separator; 1 analysed, 0 reported
 int iosublist(uint32_t mode, int end);
+extern int dataimpdo; // implied DOs of a DATA object list open (iolist.cpp)
 int iolistopt(uint32_t mode);
 void ioreadline(); // the "R" line of a list-directed READ or ACCEPT
 void iomarkdesig(uint32_t cls, uint64_t bits, int pos); // the designator expr left in expres, if any

@@ -45,7 +45,8 @@ TEST(ConstInit, DataValuesStillRefused)
               "", "databad.f90");
 }
 
-// Sections as DATA objects take as many values as they select.
+// Sections as DATA objects take as many values as they select; inside an implied DO they are
+// still refused.
 TEST(ConstInit, DataSections)
 {
   runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/datasection.f90")});
@@ -53,8 +54,9 @@ TEST(ConstInit, DataSections)
   runresult bad = runquarn({"-u", fixture("shapes/datasectbad.f90")});
   EXPECT_EQ(bad.status, 3) << bad.out << bad.err;
   expectparts(bad,
-              "DATASECTBAD line 5:\nSyntax ERROR #259- Too many DATA values: 1 left over|"
-              "DATASECTBAD line 6:\nSyntax ERROR #260- Too few DATA values: 1 more needed from B on.|"
-              "DATASECTBAD line 7:\nSyntax ERROR #176- Subscript out of the declared bounds: A, dimension 1.",
+              "DATASECTBAD line 6:\nSyntax ERROR #259- Too many DATA values: 1 left over|"
+              "DATASECTBAD line 7:\nSyntax ERROR #260- Too few DATA values: 1 more needed from B on.|"
+              "DATASECTBAD line 8:\nSyntax ERROR #176- Subscript out of the declared bounds: A, dimension 1.|"
+              "DATASECTBAD line 9:\nSyntax ERROR #7-",
               "", "datasectbad.f90");
 }
