@@ -417,6 +417,17 @@ static int scanchar(const litscan &ls)
 }
 
 
+// Under the Fortran 2003 rules a part of a complex constant may be a named constant, scalar,
+// of integer or real type: the category its value has, else none.
+static int namedpart(int start)
+{
+  if (!f2003rules || stmtpos <= start) return LIT_NONE;
+  const locsym *sym = loc_lookup((const char *)stmtbuf + start, stmtpos - start, LK_NOLENCHK, 0);
+  if (!sym || !isnamedconst(sym) || sym->dims) return LIT_NONE;
+  int cls = valclass(sym->type.code);
+  return cls == 1 ? LIT_INT : cls == 2 ? LIT_REAL : LIT_NONE;
+}
+
 // (real part, imaginary part): integer or real parts, signs allowed.
 static int scancomplex(const litscan &ls)
 {
@@ -429,6 +440,7 @@ static int scancomplex(const litscan &ls)
     at[i] = stmtpos;
     v[i] = cvalue{};
     int cat = getmeta(inner, &t[i], &v[i], &k[i]);
+    if (cat == LIT_PARAM) cat = namedpart(at[i]);
     if (cat != LIT_INT && cat != LIT_REAL) return LIT_NONE;
     if (cat == LIT_INT) v[i].r[0] = (double)v[i].i;
     gettok();
