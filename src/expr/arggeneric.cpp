@@ -80,6 +80,11 @@ int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore,
     const intrdesc *const *entry = genintrin(best, keyword, cs->head, a, nbefore, &cs->row, &index);
     if (entry) return tointrinsic(cs, a, entry, index, nelems);
   }
+  // No specific takes the argument's type, nor an intrinsic form: the reference matches none.
+  if (!best && genuntaken(cs->cands) && gennomatch(cs->cands, cs->sym, cs->genrec) < 0) {
+    cs->chosen = nullptr;
+    return -1;
+  }
   if (!best) {
     if (!cs->chosen) return -1;
     cs->checking = 0;

@@ -623,6 +623,7 @@ struct gencand {
   uint32_t score;
   uint32_t lastidx;
   uint8_t lastscore;
+  uint8_t untaken;         // its dummy for the last argument cannot take that argument's type
   char name[MAXNAME + 1];
   uint8_t *flags;          // a byte per dummy: it has an actual argument
   uint32_t globalnum;
@@ -636,6 +637,8 @@ uint8_t argscore(const actarg *a, const gloarg *d); // score bits of an actual a
 // Scores the argument against the live candidates (binding it by keyword or by its position
 // nbefore); the best candidate, or null.
 gencand *genscore(gencand *list, uint32_t nbefore, const char *keyword, const actarg *arg);
+// Every live candidate's dummy refused the last argument's type: they all drop out (true).
+bool genuntaken(gencand *list);
 // -1 after message 834 when no candidate is left (silent for an elemental generic's record), else 0.
 int gennomatch(const gencand *list, const locsym *gen, const unsigned char *glorec);
 // The entry of an intrinsic form of the generic's name that fits the argument better than the best

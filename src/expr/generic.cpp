@@ -142,6 +142,17 @@ uint8_t argscore(const actarg *a, const gloarg *d)
   return uint8_t(score);
 }
 
+// A dummy of a type that shares neither the actual's type, its compatibility mask nor its value
+// class cannot take it. Typeless and Hollerith actuals, and structures whose definitions could
+// not be compared, are left to the score.
+static bool cannottake(const actarg *a, const gloarg *d, uint8_t score)
+{
+  int ac = a->op.type.code, dc = d->type.code;
+  if (ac < 1 || ac > 27 || dc < 1 || dc > 27 || (score & AS_TYPE)) return false;
+  if (structcode(ac) && structcode(dc)) return false;
+  return ac != DT_THOL && ac != DT_BHOL && dc != DT_THOL && dc != DT_BHOL;
+}
+
 static int32_t dummybyname(const gencand *c, const char *keyword)
 {
   for (int32_t i = 0; i < c->ndummies; i++)
@@ -177,8 +188,14 @@ gencand *genscore(gencand *list, uint32_t nbefore, const char *keyword, const ac
     c->lastidx = uint32_t(i);
     c->lastscore = argscore(arg, &c->dummies[i]);
     c->score += c->lastscore;
+    c->untaken = cannottake(arg, &c->dummies[i], c->lastscore);
+    if (c->untaken) continue;
     if (!best || c->lastscore > best->lastscore || best->lastscore == 0) best = c;
   }
+  // Those that cannot take the argument drop out once another can; when none can, all stay for
+  // the intrinsic forms of the name to be asked, and there is no best.
+  for (gencand *c = best ? list : nullptr; c; c = c->next)
+    if (c->untaken) c->alive = 0;
   if (!best || (keyword && !kwmatched)) return nullptr;
   if (best->lastscore & AS_SAMEMASK)
     for (gencand *c = list; c; c = c->next)
@@ -191,6 +208,19 @@ static bool anyalive(const gencand *list)
   for (const gencand *c = list; c; c = c->next)
     if (c->alive) return true;
   return false;
+}
+
+bool genuntaken(gencand *list)
+{
+  bool any = false;
+  for (gencand *c = list; c; c = c->next)
+    if (c->alive) {
+      if (!c->untaken) return false;
+      any = true;
+    }
+  if (!any) return false;
+  for (gencand *c = list; c; c = c->next) c->alive = 0;
+  return true;
 }
 
 int gennomatch(const gencand *list, const locsym *gen, const unsigned char *glorec)

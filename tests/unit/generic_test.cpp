@@ -197,14 +197,39 @@ TEST_F(Generic, IdenticalDummiesAreAmbiguous)
   EXPECT_EQ(countmsg(696), 0);
 }
 
+// An actual of a type no specific's dummy can take (CHARACTER for INTEGER and REAL) matches
+// none: 834, where scoring by rank alone found two equal candidates and an ambiguity.
+TEST_F(Generic, ATypeNoSpecificTakesMatchesNone)
+{
+  gencand *ci = cand("SI", {{"K", DT_INT, 0, false}});
+  gencand *cr = cand("SR", {{"R", DT_REAL, 0, false}});
+  actarg c = arg(DT_CHAR);
+  EXPECT_EQ(genscore(list, 0, nullptr, &c), nullptr);
+  EXPECT_TRUE(ci->alive && cr->alive);
+  EXPECT_TRUE(genuntaken(list));
+  EXPECT_FALSE(ci->alive || cr->alive);
+  EXPECT_EQ(gennomatch(list, gen, nullptr), -1);
+  EXPECT_EQ(countmsg(834), 1);
+  // One candidate that takes it is the best, and those that cannot drop out.
+  list = nullptr;
+  gencand *cc = cand("SC", {{"S", DT_CHAR, 0, false}});
+  gencand *cx = cand("SX", {{"X", DT_REAL, 0, false}});
+  EXPECT_EQ(genscore(list, 0, nullptr, &c), cc);
+  EXPECT_FALSE(cx->alive);
+  EXPECT_FALSE(genuntaken(list));
+}
+
 TEST_F(Generic, IntrinsicFormsCompeteWithTheUserCandidates)
 {
   const intrname *row = intrsearch("SIN");
   ASSERT_NE(row, nullptr);
   gencand *user = cand("SINT", {{"X", DT_REC90, 0, false}});
   actarg z = arg(DT_CPX);
+  // The user candidate cannot take a COMPLEX: no best, but it stays for the intrinsic's turn.
   gencand *best = genscore(list, 0, nullptr, &z);
-  ASSERT_EQ(best, user);
+  ASSERT_EQ(best, nullptr);
+  EXPECT_TRUE(user->alive);
+  EXPECT_TRUE(user->untaken);
   uint32_t index = 99;
   const intrdesc *const *entry = genintrin(best, nullptr, &z, &z, 0, &row, &index);
   ASSERT_NE(entry, nullptr);
