@@ -496,6 +496,14 @@ int visibleproc(locsym *sym, typedesc *type);
 // A function reference, or a name passed as an argument, that a procedure defined later in the
 // program unit may stand for: true when it waits, untyped, for the END of the outermost unit.
 bool deferproc(locsym *sym);
+// A CALL in a contained or module procedure of a name its host gives an entity that cannot be
+// called, in a run without a collection pass: the call's own symbol waits (defershadow) for the
+// END of the outermost unit, where no internal procedure of that name makes it message 22.
+bool shadowwaits();
+void defershadow(locsym *sym);
+// In the reporting pass after a collection pass: the current unit has an internal procedure of
+// the name, which hides any host entity of that name.
+bool ownprocnamed(const char *name);
 // At the END of the outermost unit: the names that waited take the class and type of the internal
 // or module procedure they name; the others are typed by the implicit rules now, and reported.
 void laterprocs();

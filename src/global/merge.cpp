@@ -834,7 +834,7 @@ static bool ownervisible(uint32_t owner)
 // The store's definition of a referenced name, read into buf; its number or 0.
 static uint32_t definition(locsym *sym, symbuf &buf)
 {
-  uint32_t cursor = 0;
+  uint32_t cursor = 0, other = 0;
   bool intfbody = sym->attrs & SA_SCOPE2;
   // A body declared here stands for its own record: bodies of that name in other units (of the
   // dummy procedures of other routines, say) declare other procedures.
@@ -845,10 +845,14 @@ static uint32_t definition(locsym *sym, symbuf &buf)
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
     if (intfbody && !(g->attrs & SA_SCOPE2)) continue;
     if (ownbody && (g->file != curfile || g->line != sym->firstline)) continue;
-    if ((g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3)) && !ownervisible(g->owner)) continue;
-    return r;
+    bool inner = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
+    if (inner && !ownervisible(g->owner)) continue;
+    // A contained or module procedure seen here hides an external one of the same name.
+    if (inner || intfbody) return r;
+    if (!other) other = r;
   }
-  return 0;
+  if (other && !readsymb(other, buf)) return 0;
+  return other;
 }
 
 int visibleproc(locsym *sym, typedesc *type)
@@ -952,6 +956,7 @@ struct laterref {
   locsym *sym;
   const locsym *unit; // the unit whose statements referenced it
   typedesc rule;      // the implicit rule for its name in that unit
+  bool shadow;        // a CALL that took the name from a host entity that cannot be called
 };
 static std::vector<laterref> laterrefs;
 static const locsym *laterhost;
@@ -979,7 +984,7 @@ static bool maybelater(const locsym *sym)
   return implicit_rules[index].code == DT_UNK;
 }
 
-static void deferlater(locsym *sym)
+static void deferlater(locsym *sym, bool shadow)
 {
   if (sym->workflags & WF_LATERPROC) return;
   if (laterhost != scopes[1].unit) laterrefs.clear();
@@ -987,13 +992,34 @@ static void deferlater(locsym *sym)
   sym->workflags |= WF_LATERPROC;
   int index = ruleof(sym->name);
   implicitrule(index);
-  laterrefs.push_back({sym, loc_current_unit(), implicit_rules[index]});
+  laterrefs.push_back({sym, loc_current_unit(), implicit_rules[index], shadow});
+}
+
+bool shadowwaits()
+{
+  return reportpass && !globalchk && !libmode && scopelevel >= 2 && scopelevel <= MAXSCOPE && mayhost(scopes[1].unit);
+}
+
+void defershadow(locsym *sym) { deferlater(sym, true); }
+
+bool ownprocnamed(const char *name)
+{
+  static symbuf buf;
+  const locsym *unit = loc_current_unit();
+  if (!reportpass || !globalchk || !unit) return false;
+  uint32_t cursor = 0;
+  while (lookup(name, buf, &cursor, LU_BIGSYM | mergelookupflags())) {
+    const glosym *g = gsym(buf);
+    if (g->qual != SQ_CONTAINED || !(g->usage & QB_SET) || (g->sclass != SC_SUB && g->sclass != SC_FUNC)) continue;
+    if ((unit->globalnum && g->owner == unit->globalnum) || unmergedhost(g->owner, unit)) return true;
+  }
+  return false;
 }
 
 bool deferproc(locsym *sym)
 {
   if (!maybelater(sym)) return false;
-  deferlater(sym);
+  deferlater(sym, false);
   return true;
 }
 
@@ -1044,6 +1070,14 @@ void laterprocs()
     if (proc && proc->sclass == SC_FUNC && proc->type.code != DT_UNK) {
       s->sclass = SC_FUNC;
       s->type = proc->type;
+      continue;
+    }
+    if (r.shadow) {
+      // No internal procedure of the name: the CALL named the host's entity after all.
+      if (!proc) {
+        msgloc(useat(s));
+        errmsg(22, "");
+      }
       continue;
     }
     // Typed, and reported, under the rules of the unit that referenced it.

@@ -4,6 +4,7 @@
 
 #include "../driver/driver.h"
 #include "../expr/expr.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -47,13 +48,34 @@ static locsym *nextname()
   return sym;
 }
 
+// A host's entity that cannot be called is hidden by an internal procedure of the same name,
+// which may be defined further on: the call then names a symbol of the calling unit's own.
+static locsym *internalshadow(const locsym *host)
+{
+  if (host->owner == loc_current_unit() || scopelevel < 2 || scopelevel > MAXSCOPE) return nullptr;
+  if (globalchk ? !ownprocnamed(host->name) : !shadowwaits()) return nullptr;
+  int len = (int)strlen(host->name), hash = loc_levelhash(host->name, len);
+  locsym *pos, *pred;
+  locsym *own = loc_chain_search(host->name, len, 0, 0, hash, scopelevel, &pos, &pred);
+  if (!own) own = loc_new_symbol(host->name, len, LK_NOLENCHK, 0, hash, pos, pred);
+  if (!globalchk) defershadow(own);
+  return own;
+}
+
 void shcall()
 {
   if (!stmtorderkind(curkind)) return;
   locsym *sym = nextname();
   if (!sym) return;
   int pos = tokpos;
-  if (!callable(sym)) {
+  int ok = callable(sym);
+  if (!ok) {
+    if (locsym *own = internalshadow(sym)) {
+      sym = own;
+      ok = callable(sym);
+    }
+  }
+  if (!ok) {
     errmsg(22, "");
     markusesym(sym, QB_BADUSE, pos);
     return;

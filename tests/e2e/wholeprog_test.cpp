@@ -37,6 +37,17 @@ static const Case cases[] = {
    "198:0 140:0", "198:0 140:0 130:0", "", ""},
   {"CALL of an intrinsic function's name defined nowhere", "-u -w -f", "callnorm2.f90",
    "198:0 140:0", "140:0 130:1", "", ""},
+  // An internal function named like an external one: the host's reference is the internal one.
+  {"internal function named like an external one", "-u -w -f", "samename.f90",
+   "872:0 136:0 276:0 85:0", "872:0 136:0 276:0 85:0 95:0 57:0", "", ""},
+  // An internal subroutine hides the host's variable of its name; without it the CALL is refused.
+  {"internal subroutine hiding a host variable", "-u -w -f", "shadowcall.f90",
+   "22:0", "22:0 130:0", "", ""},
+  {"CALL of a host variable", "", "shadowbad.f90", "22:1", "22:1", "line 7:", ""},
+  // No specific takes a CHARACTER actual: no match, not an ambiguity.
+  {"generic reference that no specific takes", "", "genericnone.f90", "", "834:1 696:0 252:0", "", ""},
+  // Named constants as the parts of a complex constant, under the Fortran 2003 rules.
+  {"complex constants of named constants", "-u -w -f", "cplxnamed.f90", "7:0 252:0", "7:0 252:0", "", ""},
   // MODULE PROCEDURE outside a block is refused and changes nothing: the module closes.
   {"MODULE PROCEDURE outside an INTERFACE block", "-u -w", "modprocout.f90",
    "680:1 28:0 117:0", "680:1 28:0 117:0 130:0", "Subroutine AFTER", ""},
@@ -85,4 +96,11 @@ TEST(WholeProgram, OwnSubroutineNamedLikeAnIntrinsicInTheCallTree)
   }
   runresult r = runquarn({"-g", fixture("wholeprog/callnorm2.f90")});
   EXPECT_NE(flat(r.out).find("Subroutines called but never defined: NORM2"), std::string::npos) << r.out;
+}
+
+// Without the Fortran 2003 rules the parts of a complex constant are numbers only.
+TEST(WholeProgram, ComplexOfNamedConstantsNeedsTheLaterRules)
+{
+  runresult r = runquarn({"-9", fixture("wholeprog/cplxnamed.f90")});
+  EXPECT_GE(countin(r.out, "#7-"), 1u) << r.out;
 }
