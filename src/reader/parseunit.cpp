@@ -232,8 +232,12 @@ void seltype(const stmtkey *row)
 void seluse(const stmtkey *row)
 {
   msgloc(tokpos);
-  if (langlevel != 1) shuse(row);
-  else shdbstmt(row);
+  if (langlevel != 1) {
+    shuse(row);
+    ProcFwdPrefix(false);
+  } else {
+    shdbstmt(row);
+  }
 }
 
 void selpointer()
@@ -253,6 +257,7 @@ void selpointer()
 
 int endstmt(bool fwdtypes)
 {
+  ProcFwdPrefix(true);
   if (fwdtypes) ProcFwdTypes(1);
   writesline();
   if (incend() == 1) shend(1);
@@ -266,6 +271,7 @@ int containsstmt()
     shcontains();
     return DR_DONE;
   }
+  ProcFwdPrefix(true);
   ProcFwdTypes(1);
   writesline();
   shcontains();

@@ -337,6 +337,15 @@ static int resultsuffix(locsym *proc)
   return closeparen() ? 0 : -2;
 }
 
+// A type given in the prefix of a FUNCTION with RESULT(name) is the result variable's.
+static void prefixresult(const locsym *fn)
+{
+  locsym *res = fn->ext ? fn->ext->unit.resultvar : nullptr;
+  if (!res || res->type.code != DT_UNK || fn->type.code == DT_UNK) return;
+  res->type = fn->type;
+  if (res->type.code == DT_REC90) res->sclass = SC_REC90;
+}
+
 // The word appears in the rest of the statement outside constants.
 static bool wordin(const char *word)
 {
@@ -363,6 +372,7 @@ void funcsuffixes(locsym *fn)
     if (tokword("RESULT") && !result) {
       result = true;
       if (resultsuffix(fn)) return;
+      prefixresult(fn);
     } else if (tokword("BIND") && !bind) {
       bind = true;
       if (bindsuffix()) return;
@@ -463,6 +473,7 @@ void shfunction(int code, const typedesc *type, int pos)
   if (stmtpos < stmtlen && stmtbuf[stmtpos] == '*' && !namelength(code, &rtype)) return;
   if (!type && code && rtype.code == DT_UNK) settypekw(&rtype, code, SIZE_DEFAULT, -1);
   fn->type = rtype;
+  ProcFwdPrefixType(fn);
   if (!type) prefixkindbind(fn);
   fn->usage = 0;
   markuse(fn, QB_SET, namepos);

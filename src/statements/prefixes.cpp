@@ -10,6 +10,11 @@
 
 uint32_t prefixflags;
 
+// The FUNCTION whose prefix named a derived type: the type is the function's own when its USE
+// statements or type definitions bring one of that name, else the host's, or a placeholder
+// until a definition is found.
+static locsym *prefixfn;
+
 // One derived type named before its definition.
 struct fwdtype {
   uint32_t resolved;
@@ -27,6 +32,7 @@ static int fwdcap;
 void prefixreset()
 {
   prefixflags = 0;
+  prefixfn = nullptr;
   prefixkindreset();
 }
 
@@ -120,6 +126,57 @@ static void takeover(locsym *ph, const locsym *def)
   *ph = *def;
   ph->chainnext = chain;
   ph->levelnext = level;
+}
+
+static locsym *structof(const typedesc *t)
+{
+  return t->code == DT_REC90 && IsQStructsym(t) ? PGetQStructsym(t) : nullptr;
+}
+
+void ProcFwdPrefixType(locsym *fn)
+{
+  prefixfn = structof(&fn->type) ? fn : nullptr;
+}
+
+// The function and its result variable take the definition of their own scope.
+static void retarget(locsym *fn, locsym *from, locsym *def)
+{
+  PSetQStructsym(&fn->type, def);
+  locsym *res = fn->ext ? fn->ext->unit.resultvar : nullptr;
+  if (res && structof(&res->type) == from) PSetQStructsym(&res->type, def);
+}
+
+// Tried after each USE statement and type definition of the function, and a last time at its
+// CONTAINS or END; a placeholder still not defined is left to the unit's forward types.
+void ProcFwdPrefix(bool last)
+{
+  locsym *fn = prefixfn;
+  if (!fn) return;
+  if (last) prefixfn = nullptr;
+  locsym *ph = structof(&fn->type);
+  if (!ph || fn != cur_unit) {
+    prefixfn = nullptr;
+    return;
+  }
+  const char *name = symname(ph);
+  int len = (int)strlen(name);
+  if (ph->sclass != SC_STRUCT90 || !(ph->workflags & WF_FWDTYPE)) {
+    // The host's type of that name, unless the function defines its own.
+    locsym *own = loc_find(name, len, LK_NOLENCHK, SC_STRUCT90);
+    if (own && own != ph && own->sclass == SC_STRUCT90) retarget(fn, ph, own);
+    return;
+  }
+  // The search must not find the placeholder itself.
+  ph->sclass = SC_UNK;
+  locsym *def = loc_find(name, len, LK_HOST | LK_NOLENCHK, SC_STRUCT90);
+  if (!def || def == ph) {
+    ph->sclass = SC_STRUCT90;
+    return;
+  }
+  prefixfn = nullptr;
+  takeover(ph, def);
+  for (int i = 0; i < nfwdtypes; i++)
+    if (fwdtypes[i].sym == ph) fwdtypes[i].resolved = 1;
 }
 
 void ProcFwdTypes(int final)

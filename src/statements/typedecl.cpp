@@ -716,6 +716,8 @@ void shendtype()
   }
   expeos(0);
   typedefpop();
+  // The type a FUNCTION prefix named may be the one just defined.
+  if (typedefdepth == 0) ProcFwdPrefix(false);
 }
 
 // ------------------------------------------------------------------ VOLATILE

@@ -28,6 +28,10 @@ static const ScopeCase scopecases[] = {
    "136:0 661:0", true},
   {"a rename hides the own name; ONLY naming what the module lacks", "-g -u -w -f", "use_only_names_bad.f90",
    "136:1 661:1", false},
+  {"FUNCTION prefix types with RESULT and from the function's own scope", "-g -u -w -f", "prefix_result.f90",
+   "161:0 538:0 853:0 882:0", true},
+  {"FUNCTION prefix types, without -g", "-u -w -f", "prefix_result.f90", "161:0 873:0 853:0 882:0", true},
+  {"a result typed twice; a prefix type never defined", "-g -u -w -f", "prefix_result_bad.f90", "14:1 853:1", false},
 };
 
 TEST(Scoping, Cases)
