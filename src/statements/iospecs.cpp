@@ -8,6 +8,8 @@
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
+#include <cctype>
+
 int listdirflag;
 
 
@@ -47,9 +49,11 @@ int fmtspec(int mode)
     int r = nmlgroup(mode);
     if (r) return r;
   }
-  // A digit string directly followed by "_" is the kind of a character literal, not a label.
-  bool kindchar = tokkind == TT_INT && nextchar(stmtpos) == '_';
-  if (tokkind == TT_INT && !kindchar) {
+  // A digit string directly followed by "_" is the kind of a character literal, and one followed
+  // by a dotted operator its operand: neither is a label.
+  uint8_t after = nextchar(stmtpos);
+  bool leadsexpr = tokkind == TT_INT && (after == '_' || (after == '.' && isalpha(nextchar(stmtpos + 1))));
+  if (tokkind == TT_INT && !leadsexpr) {
     if (!(mode & 1)) {
       errmsg(156, "");
       return 0;
@@ -62,7 +66,7 @@ int fmtspec(int mode)
     return 2;
   }
   // "(" opens a parenthesised format expression, as in READ ('(') // 'A)', V.
-  if (tokkind != TT_NAME && tokkind != TT_CHAR && tokkind != TT_HOLL && !kindchar && !tokis('(')) {
+  if (tokkind != TT_NAME && tokkind != TT_CHAR && tokkind != TT_HOLL && !leadsexpr && !tokis('(')) {
     errmsg(156, "");
     return 0;
   }
