@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int TABWIDTH = 132;      // the tabular form's least page width
@@ -439,8 +440,10 @@ static void buildcells(symbuf &b, int cls, cells &c, bool tabular)
 
 // A value too long for the line goes in pieces that end 3 columns before the page width. Where
 // a long name leaves no room for a piece before that column, the rest of the value goes whole.
-static void freevalue(const std::string &value)
+// Like every other cell the value ends at a NUL character, so the report holds none.
+static void freevalue(const std::string &text)
 {
+  const std::string_view value(text.c_str());
   int col = linelen;
   size_t at = 0;
   while (at < value.size() && linelen + (long)(value.size() - at) > pagewidth) {

@@ -190,3 +190,14 @@ TEST(Robustness, MutualTypesMerged)
   EXPECT_EQ(countin(r.out, "#249-"), 1u) << r.out;
   EXPECT_EQ(countin(r.out, "L : structure/LEFT/ : pointer"), 2u) << r.out;
 }
+
+// The free and the tabular listing alike print a value up to a NUL character it holds.
+TEST(Robustness, NulValueListed)
+{
+  for (const char *sw : {"-Xen", "-Xen,tab"}) {
+    runresult r = runquarn({sw, fixture("robustness/nul_value.f90")});
+    EXPECT_EQ(r.status, 0) << sw << r.out << r.err;
+    EXPECT_EQ(r.out.find('\0'), std::string::npos) << sw;
+    EXPECT_NE(r.out.find("'a\n"), std::string::npos) << sw << r.out;
+  }
+}
