@@ -41,12 +41,14 @@ if [ "${1:-}" = "--one" ]; then
   else
     case "$group" in
       # A dialect without the double-complex intrinsics (DIMAG, DCONJG, DCMPLX), or ANSI77
-      # without LEN_TRIM and HUGE, rightly reports them (158).
+      # without LEN_TRIM, HUGE and EPSILON, rightly reports them (158), and with -g the functions
+      # of those names called and defined nowhere (129).
       # A file alone rightly misses the routines of the others (129, 130).
       blas*) bad=$(grep -o "ERROR #[0-9]*" "$work/out" | sort -u | tr '\n' ' ')
-             case "$switches" in *-V*) bad=${bad//ERROR #158 /} ;; esac
+             case "$switches" in *-V*) bad=${bad//ERROR #158 /} && bad=${bad//ERROR #129 /} ;; esac
              [ "$group" = blas-file ] && bad=${bad//ERROR #129 /} && bad=${bad//ERROR #130 /} ;;
-      minpack) bad=$(grep -o "ERROR #[0-9]*" "$work/out" | grep -v "#28$\|#616$" | sort -u | tr '\n' ' ') ;;
+      minpack) bad=$(grep -o "ERROR #[0-9]*" "$work/out" | grep -v "#28$\|#616$" | sort -u | tr '\n' ' ')
+               case "$switches" in *-V*) bad=${bad//ERROR #158 /} && bad=${bad//ERROR #129 /} ;; esac ;;
       *) bad="" ;;
     esac
     [ -n "$bad" ] && what="messages on valid code: $bad"
