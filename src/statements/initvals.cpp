@@ -289,9 +289,9 @@ static int acimpdo(typedesc *elem, int64_t *elems)
 static int64_t impdoelems(int64_t inner, const bool *known, const int64_t *bound)
 {
   if (inner < 0 || !known[0] || !known[1] || !known[2] || bound[2] == 0) return -1;
-  int64_t span = bound[1] - bound[0], step = bound[2], passes = 0;
-  if ((step > 0 && span >= 0) || (step < 0 && span <= 0)) passes = span / step + 1;
-  int64_t n;
+  int64_t span, step = bound[2], passes = 0, n;
+  if (__builtin_sub_overflow(bound[1], bound[0], &span) || span == INT64_MIN) return -1;
+  if (((step > 0 && span >= 0) || (step < 0 && span <= 0)) && __builtin_add_overflow(span / step, 1, &passes)) return -1;
   return __builtin_mul_overflow(inner, passes, &n) ? -1 : n;
 }
 

@@ -87,6 +87,7 @@ TEST_F(InitVals, ItemsAndImpliedDos)
     {"[ (L, I = 1, 2, 1) ]", 2, DT_LOG},      {"[ INTEGER :: 1, 2.0 ]", 2, DT_UNK},
     {"[ INTEGER :: ]", 0, DT_UNK},            {"[ (I, I = 1, J), 1 ]", -1, DT_INT},
     {"[ (I, I = 10, 1, -3), [ 1, 2 ] ]", 6, DT_INT}, {"[ (I, I = 2, 1) ]", 0, DT_INT},
+    {"[ (I, I = -9223372036854775807, 9223372036854775807) ]", -1, DT_INT},
   };
   for (const auto &c : cases) {
     cons r = construct(c.text);
