@@ -552,6 +552,20 @@ static bool modprocrecord(const locsym *sym, uint32_t r, const glosym *g)
   return (g->owner && g->owner == host->globalnum) || (sym->partner && sym->partner->globalnum == r);
 }
 
+// A plain reference's record among the contained procedures the collection pass recorded: one
+// visible from the referencing unit hides an external procedure of the same name.
+static uint32_t containedrecord(locsym *sym)
+{
+  uint32_t cursor = 0;
+  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
+    const glosym *g = gsym(globuf);
+    if (g->qual != SQ_CONTAINED || !g->owner || (g->usage & QB_DUM)) continue;
+    if (g->sclass != sym->sclass && !mergeclasscompat(r, g, sym)) continue;
+    if (otherqual(sym, r, g, false, 1) == RT_TAKE) return r;
+  }
+  return 0;
+}
+
 // The record of a routine symbol, read into globuf, or 0; *how tells how it was taken.
 static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
 {
@@ -559,6 +573,10 @@ static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
   uint8_t q = storedqual(sym);
   bool plainref = !defining && q == SQ_EXTERNAL &&
                   !(sym->attrs & (SA_USEASSOC | SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3));
+  if (plainref && !(sym->attrs & SA_EXTERNAL)) {
+    *how = RT_TAKE;
+    if (uint32_t r = containedrecord(sym)) return r;
+  }
   while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(globuf);
     int compat = g->sclass == sym->sclass ? 1 : mergeclasscompat(r, g, sym);

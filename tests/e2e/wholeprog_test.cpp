@@ -39,7 +39,9 @@ static const Case cases[] = {
    "198:0 140:0", "140:0 130:1", "", ""},
   // An internal function named like an external one: the host's reference is the internal one.
   {"internal function named like an external one", "-u -w -f", "samename.f90",
-   "872:0 136:0 276:0 85:0", "872:0 136:0 276:0 85:0 95:0 57:0", "", ""},
+   "872:0 136:0 276:0 85:0", "872:0 136:0 276:0 85:0 95:0 57:0 131:0", "", ""},
+  {"internal function named like an external subroutine", "-u -w -f", "subsame.f90",
+   "872:0 136:0 276:0", "872:0 136:0 276:0 95:0 57:0 59:0 131:0", "", ""},
   // An internal subroutine hides the host's variable of its name; without it the CALL is refused.
   {"internal subroutine hiding a host variable", "-u -w -f", "shadowcall.f90",
    "22:0", "22:0 130:0", "", ""},
