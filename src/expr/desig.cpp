@@ -531,6 +531,17 @@ static int structure(desig *d, uint32_t *cls)
   return STEP_DONE;
 }
 
+// Inside a contained procedure the name of a host function without a RESULT clause, not followed
+// by an argument list, is the host's result variable.
+static bool hostresult(const locsym *s, const desig *d)
+{
+  if (s->sclass != SC_FUNC || s != d->obj || nextchar(stmtpos) == '(' || (s->ext && s->ext->unit.resultvar))
+    return false;
+  for (int i = 1; i < unit_depth && i < MAXUNITDEPTH; i++)
+    if (unitsyms[i] == s) return true;
+  return false;
+}
+
 bool bodyfunction(const locsym *s)
 {
   return s->qual == SQ_FUNCVAR && (s->attrs & SA_SCOPE2) && s != cur_unit;
@@ -658,7 +669,8 @@ static int part(desig *d, uint32_t *cls)
   case SC_PAR: *cls = EX_VALUE; return STEP_DONE;
   case SC_VAR: case SC_PARARR: case SC_PROCESSORS: case SC_TEMPLATE: *cls = variable(d); return STEP_DONE;
   case SC_EXT: case SC_FUNC: case SC_SUB:
-    if (d->acc & EX_PROC) *cls = EX_PROC;
+    if (hostresult(s, d)) *cls = variable(d);
+    else if (d->acc & EX_PROC) *cls = EX_PROC;
     else badmsg(s, 40, d->start);
     return STEP_DONE;
   case SC_REC: case SC_PAR90REC: case SC_REC90: return structure(d, cls);

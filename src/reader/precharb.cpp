@@ -231,9 +231,11 @@ static void equalsign(int pos)
   lasteq = pos;
 }
 
+// A "::" inside brackets ends the type specification of an array constructor, not a declaration's
+// attributes.
 static void colon(int pos)
 {
-  if (plev != 0) return;
+  if (plev != 0 || blev != 0) return;
   if (dcoloncount == 0 && lastcolon == pos - 1 && lastcolon > 0) {
     dcoloncount = 1;
     if (firstcolon == lastcolon) firstcolon = 0;

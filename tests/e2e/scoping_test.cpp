@@ -32,6 +32,11 @@ static const ScopeCase scopecases[] = {
    "161:0 538:0 853:0 882:0", true},
   {"FUNCTION prefix types, without -g", "-u -w -f", "prefix_result.f90", "161:0 873:0 853:0 882:0", true},
   {"a result typed twice; a prefix type never defined", "-g -u -w -f", "prefix_result_bad.f90", "14:1 853:1", false},
+  {"typed array constructors in assignments", "-g -u -w -f", "typed_ac.f90", "28:0 20:0", true},
+  {"a statement with a typed array constructor is analysed", "-g -u -w -f", "typed_ac_bad.f90", "28:0 136:1", false},
+  {"the host function's result in a contained procedure", "-g -u -w -f", "host_result.f90", "40:0", true},
+  {"the host function's result, without -g", "-u -w -f", "host_result.f90", "40:0", true},
+  {"a host subroutine's name as a variable", "-g -u -w -f", "host_result_bad.f90", "40:1", false},
 };
 
 TEST(Scoping, Cases)
