@@ -45,7 +45,8 @@ verdict() {
   elif line=$(grep -m1 'runtime error:' "$err"); then
     loc=${line%%: runtime error:*}
     loc=${loc##*/src/}
-    msg=$(echo "${line#*runtime error: }" | sed "s/[0-9][0-9]*/N/g; s/'[^']*'/T/g" | cut -c1-100)
+    # The kind of fault, without the values it met (the text before their ':').
+    msg=$(echo "${line#*runtime error: }" | sed "s/:.*//; s/ 0x[0-9a-f]*//g; s/'[^']*'/T/g" | cut -c1-80)
     echo "runtime error at src/${loc%:*}: $msg"
   elif line=$(grep -m1 '^SUMMARY: .*Sanitizer' "$err"); then
     line=$(echo "$line" | sed -E 's/^SUMMARY: //; s| /[^ ]*/src/| src/|; s/:[0-9]+( in )/\1/; s/\(.*//; s/[0-9]+ (byte|alloc)/N \1/g')
