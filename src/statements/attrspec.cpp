@@ -70,7 +70,7 @@ int chkintent(uint32_t word, locsym *sym)
   if (cur_unit_kind != SC_FUNC && cur_unit_kind != SC_SUB) return refuse(621);
   if (f95() && (word & SA_POINTER)) return refuse(626);
   if (!sym) return 0;
-  if (!isdummy(sym)) return refusesym(sym, 632);
+  if (!isdummy(sym) && !laterdummyok(sym)) return refusesym(sym, 632);
   if (sym->qual == SQ_DUMRTN || (f95() && ((sym->flags & CP_POINTER) || (sym->attrs & SA_POINTER)))) return refusesym(sym, 620);
   markuse(sym, QB_DECL, msgloccode);
   return 0;
@@ -78,7 +78,7 @@ int chkintent(uint32_t word, locsym *sym)
 
 int chkoptional(locsym *sym)
 {
-  if (sym && !isdummy(sym)) return refusesym(sym, 632);
+  if (sym && !isdummy(sym) && !laterdummyok(sym)) return refusesym(sym, 632);
   return 0;
 }
 
@@ -217,7 +217,7 @@ int chkvolatile(locsym *sym)
 int chkvalue(locsym *sym)
 {
   if (!sym) return tokkind != TT_NAME ? refuse(24) : 0;
-  if (!isdummy(sym)) return refusesym(sym, 632);
+  if (!isdummy(sym) && !laterdummyok(sym)) return refusesym(sym, 632);
   if (sym->qual == SQ_DUMRTN || sym->dims || (sym->attrs & SA_ALLOCATABLE)) return refusesym(sym, 864);
   uint32_t others = sym->attrs & ~(SA_TARGET | SA_OPTIONAL | SA_INTENT_IN | SA_DEFSHAPE);
   uint32_t shown = SA_POINTER | SA_ALLOCATABLE | SA_INTENT_OUT | SA_EXTERNAL | SA_INTRINSIC | SA_PARAMETER | SA_SAVE |

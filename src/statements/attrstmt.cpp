@@ -30,6 +30,7 @@ void attrreset()
 {
   dfltaccess = 0;
   importbody = 0;
+  laterdummyreset();
 }
 
 

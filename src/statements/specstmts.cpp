@@ -300,7 +300,7 @@ void shintent()
     locsym *sym = itemname(0);
     if (!sym) return;
     bool pointer = langlevel != 1 && !f2003rules && ((sym->flags & CP_POINTER) || (sym->attrs & SA_POINTER));
-    if (!(sym->usage & QB_DUM)) {
+    if (!(sym->usage & QB_DUM) && !laterdummyok(sym)) {
       badname(sym, 632);
     } else if (dummyproc(sym) || pointer) {
       badname(sym, 620);
@@ -323,7 +323,7 @@ void shoptional()
     int pos = tokpos;
     locsym *sym = itemname(0);
     if (!sym) return;
-    if (!(sym->usage & QB_DUM)) {
+    if (!(sym->usage & QB_DUM) && !laterdummyok(sym)) {
       badname(sym, 632);
       continue;
     }

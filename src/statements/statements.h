@@ -406,6 +406,10 @@ extern uint8_t importbody;  // the interface body being read has an IMPORT state
 uint32_t intentspec(); // "(" IN, OUT or INOUT ")" after INTENT: the intent bits, 0 after a message
 bool optcolons();      // an optional "::" before a list; false after a message
 bool nextitem();       // the token after an item: true for ",", false at the end (else reported)
+// Dummy attributes of names an ENTRY statement may still make dummies.
+void laterdummyreset();
+bool laterdummyok(locsym *sym); // accepted until the unit's end
+void laterdummychk();           // the unit's end: those no ENTRY made dummies
 void attrreset();      // per unit: no default accessibility, no IMPORT
 void implistdump();
 int implisthas(const char *name);

@@ -377,6 +377,7 @@ static void twindone(locsym *unit)
 
 void unitend()
 {
+  laterdummychk();
   for (int i = 0; i < 26; i++) implicitrule(i);
   if (!execendline && firstexecline) execendline = unitlastline;
   for (funcnode *n = funchead; n; n = n->next)

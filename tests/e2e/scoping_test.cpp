@@ -37,6 +37,8 @@ static const ScopeCase scopecases[] = {
   {"the host function's result in a contained procedure", "-g -u -w -f", "host_result.f90", "40:0", true},
   {"the host function's result, without -g", "-u -w -f", "host_result.f90", "40:0", true},
   {"a host subroutine's name as a variable", "-g -u -w -f", "host_result_bad.f90", "40:1", false},
+  {"ENTRY dummies declared before the ENTRY", "-g -u -w -f", "entry_dummies.f90", "632:0", true},
+  {"INTENT for a name no ENTRY makes a dummy", "-g -u -w -f", "entry_dummies_bad.f90", "632:1", false},
 };
 
 TEST(Scoping, Cases)
