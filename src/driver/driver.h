@@ -266,6 +266,7 @@ extern int lbtcount; // .lbt files met by the file-list printer
 extern bool rxcase;  // the USE-scan matcher compares letters in upper case (always on)
 
 void bldfilnam(fifo *names);                 // names: file names (char *), in the order given
+bool helpersource(int32_t file);             // the source file is one of the helper sources
 // 1 when the name is not the path of, nor the same file as, an entry; known: the file's stat, when
 // the caller has it.
 int isnewfilnam(const char *name, const struct stat *known = nullptr);

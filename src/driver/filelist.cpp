@@ -167,6 +167,13 @@ static int helperof(const char *name)
   return -1;
 }
 
+// The table keeps no other file of a helper's name (bldfilnam drops the user's copies).
+bool helpersource(int32_t file)
+{
+  const char *base = file >= 1 && file <= nfilnam ? getfname(file) : nullptr;
+  return base && helperof(base) >= 0;
+}
+
 static bool islsh(const char *name)
 {
   const char *dot = strrchr(filepart(name), '.');
