@@ -115,7 +115,7 @@ static int argkind(actarg *a, uint32_t cls, const expresult &r)
       count = s->size;
     } else if ((cls == EX_SECTION || cls == EX_STRUCTSECT) && f90()) {
       a->kind = AC_ARR;
-      count = r.nelems * elemsize(&s->type);
+      if (__builtin_mul_overflow(r.nelems, elemsize(&s->type), &count)) count = 0;
     } else if (cls == EX_PROC) {
       a->kind = AC_SUB;
     } else if (cls == EX_SCALAR || cls == EX_STRUCT || cls == EX_DTVALUE) {
