@@ -49,6 +49,7 @@ protected:
     if (srcstream > 0) iclose(srcstream);
     srcstream = 0;
     memset(inctab, 0, sizeof inctab); // a frame read to its middle still names that stream
+    srcname = nullptr;                // it names the fixture's own path, which goes with it
   }
   void open(const std::string &text, const char *name = "main.f")
   {

@@ -120,6 +120,7 @@ static int readall(const std::string &path)
   srcclose();
   iclose(srcstream);
   srcstream = 0;
+  srcname = nullptr; // the caller's path goes when it returns
   return n;
 }
 

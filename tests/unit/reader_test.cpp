@@ -44,6 +44,7 @@ protected:
     srcclose();
     if (srcstream > 0) iclose(srcstream);
     srcstream = 0;
+    srcname = nullptr; // it names the fixture's own path, which goes with it
   }
   void open(const std::string &text, const char *name = "t.f")
   {
