@@ -71,7 +71,10 @@ void loc_dumarg_use(locsym *callee, locsym *dummy, uint32_t pos)
     return;
   }
   locsym *unit = loc_current_unit();
-  if (!unit || (cur_unit_kind != SC_FUNC && cur_unit_kind != SC_SUB)) interr("LOC-005");
+  if (!unit) interr("LOC-005");
+  // Only a procedure passes dummies on; a main program wrongly contained in one (660) sees its
+  // host's dummies but records nothing for them.
+  if (cur_unit_kind != SC_FUNC && cur_unit_kind != SC_SUB) return;
   int n = nenames < 0 ? 0 : nenames > MAXENAMES ? MAXENAMES : nenames;
   int made = sweep(unit, ENAMES, n, callee, dummy, pos);
   if (made != 0) return;

@@ -47,6 +47,8 @@ static const RobustCase robustcases[] = {
   {"bounds at the 64-bit ends",     "robustness/huge_bounds.f90",    nullptr, "ERROR"},
   {"COMMON block of 2 GiB",         "robustness/common_2g.f90",      nullptr, "ERROR"},
   {"unclosed function headings",    "robustness/bad_heading.f90",    "#7- Right parenthesis expected", "#116-|#805-"},
+  {"a declaration after CONTAINS",  "robustness/contained_program.f90",
+   "#660- A main program, module or block data unit cannot be", "internal error"},
 };
 
 TEST(Robustness, EndsNormally)

@@ -164,8 +164,10 @@ TEST_F(Dumuse, RefusedAndDeferredPasses)
   EXPECT_EQ(deferhead->callee, callee);
   EXPECT_EQ(deferhead->argpos, 4u);
   EXPECT_EQ(ndumuse, 0);
+  // A main program (one wrongly contained in a procedure sees its host's dummies) records nothing.
   cur_unit_kind = SC_PROG;
-  EXPECT_EXIT(loc_dumarg_use(callee, a, 1), testing::ExitedWithCode(4), "LOC-005");
+  loc_dumarg_use(callee, a, 1);
+  EXPECT_EQ(ndumuse, 0);
 }
 
 TEST_F(Dumuse, PrivateCalleeRecords)
