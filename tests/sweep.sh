@@ -6,9 +6,9 @@
 # default each file alone, the fixtures also in the other source form; under a -V dialect the
 # files of one fixture or case folder together (the valid programs under the default only). A run
 # is a finding when it is killed by a signal, hangs, reports a sanitizer fault or an internal
-# error, or ends with status 4 (a case may end with the reader's own fatal stop); on the BLAS any
-# ERROR message is one (but for a file alone the others' routines it misses), on MINPACK any ERROR
-# but an unrecognised statement (28, 616).
+# error, or ends with status 4 (a case, or a fixture in the other source form, may end with the
+# reader's own fatal stop); on the BLAS any ERROR message is one (but for a file alone the others'
+# routines it misses), on MINPACK any ERROR but an unrecognised statement (28, 616).
 #
 #   tests/sweep.sh [--quick] [-j N] [-v] [BUILD_DIR]
 #
@@ -36,7 +36,10 @@ if [ "${1:-}" = "--one" ]; then
   # Standard error only: a listing echoes source lines that may hold the words.
   elif grep -q "Sanitizer\|runtime error:" "$work/err"; then what="sanitizer report"
   elif grep -q "internal error in routine" "$work/err" "$work/out"; then what="internal error"
-  elif [ "$rc" -ge 4 ] && ! { [ "$group" = case ] && grep -q 'Analysis terminated\.' "$work/out" "$work/err"; }; then
+  # The reader's own fatal stop is the answer to a shared case, and to a free-form fixture read
+  # as fixed form whose lines pass column 72.
+  elif [ "$rc" -ge 4 ] && ! { { [ "$group" = case ] || [[ "$switches" == *"-R fixed"* ]]; } &&
+                               grep -q 'Analysis terminated\.' "$work/out" "$work/err"; }; then
     what="status $rc"
   else
     case "$group" in
