@@ -55,20 +55,17 @@ static bool intentin(const locsym *s) { return (s->attrs & (SA_INTENT_IN | SA_IN
 static bool isdummy(const locsym *s) { return (s->usage & QB_DUM) || s->qual == SQ_DUMRTN; }
 
 // The PURE rules of an object allocated, nullified or pointed at: non-local data (nonlocal), or a
-// dummy of INTENT(IN) or of a unit that is not a SUBROUTINE (dummy, with its name).
+// dummy the procedure may not define (dummy, with its name).
 static int purerule(const locsym *s, int nonlocal, int dummy)
 {
   if (isnonlocal(s)) {
     errmsg(nonlocal, "");
     return -1;
   }
-  if (isdummy(s)) {
-    const locsym *owner = s->owner;
-    if (intentin(s) || (owner && owner->sclass != SC_SUB)) {
-      msgargs[0].setstr(s->name);
-      errmsg(dummy, "s");
-      return -1;
-    }
+  if (protecteddummy(s)) {
+    msgargs[0].setstr(s->name);
+    errmsg(dummy, "s");
+    return -1;
   }
   return 0;
 }

@@ -51,9 +51,10 @@ void setprefix(locsym *proc)
 }
 
 // A PURE FUNCTION's dummies are read only: the intent must be exactly IN (INOUT sets both bits).
+// A dummy passed by value is the procedure's own copy and needs no intent.
 void chkpuredummy(locsym *dummy, int cls)
 {
-  if (dummy->qual == SQ_DUMRTN || (dummy->attrs & SA_POINTER)) return;
+  if (dummy->qual == SQ_DUMRTN || (dummy->attrs & SA_POINTER) || (dummy->workflags & WF_VALUE)) return;
   uint32_t intent = dummy->attrs & (SA_INTENT_IN | SA_INTENT_OUT);
   msgargs[0].setstr(symname(dummy));
   if (cls == SC_FUNC && intent != SA_INTENT_IN) errmsg(805, "s");

@@ -21,10 +21,13 @@ static bool outside(const locsym *sym)
 
 static bool isdummy(const locsym *sym) { return (sym->usage & QB_DUM) || sym->qual == SQ_DUMRTN; }
 
-// A dummy that the procedure may not define: INTENT(IN) (without OUT), or any dummy of a function.
-static bool protecteddummy(const locsym *sym)
+// A dummy that the procedure may not define: INTENT(IN) (without OUT), or any dummy of a function
+// other than one passed by value, which is the function's own copy.
+bool protecteddummy(const locsym *sym)
 {
+  if (!isdummy(sym)) return false;
   if ((sym->attrs & (SA_INTENT_IN | SA_INTENT_OUT)) == SA_INTENT_IN) return true;
+  if (sym->workflags & WF_VALUE) return false;
   return sym->owner && sym->owner->sclass != SC_SUB;
 }
 
@@ -35,7 +38,7 @@ static int purerule(const locsym *sym, int outsidemsg, int dummymsg, bool result
     errmsg(outsidemsg, "");
     return -1;
   }
-  if (isdummy(sym) && protecteddummy(sym)) {
+  if (protecteddummy(sym)) {
     msgargs[0].setstr(symname(sym));
     errmsg(dummymsg, "s");
     return -1;

@@ -812,6 +812,7 @@ void shasynchronous();
 int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
               uint32_t lglo, uint32_t rglo);
 void dtmismatch(const char *inserts); // two derived types differ: the slots hold right, then left
+bool protecteddummy(const locsym *sym); // a dummy that a PURE procedure may not define
 // The PURE rules: 0 allowed, -1 reported, -2 no symbol.
 int purelhs(const locsym *sym); // the symbol may be defined
 int purerhs(const locsym *sym); // the symbol may be copied into an object with a pointer inside

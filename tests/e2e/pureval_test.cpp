@@ -1,0 +1,39 @@
+// Forms of Fortran 2003 and 2008 that compilers accept, each beside the neighbouring form that is
+// still wrong: dummies passed by value of PURE procedures.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Case {
+  const char *name;
+  const char *fixture; // under pureval/
+  const char *counts;  // "N:k": message N raised k times
+  const char *expect;  // fragments that must appear, separated by '|'
+  const char *absent;  // fragments that must not
+  int status;
+};
+
+const Case cases[] = {
+  {"VALUE dummies of PURE and ELEMENTAL procedures", "purevalue.f90", "805:0 806:0 810:0", "", "ERROR", 0},
+  {"PURE dummies lacking what the rules ask", "purevaluebad.f90", "805:1 806:1 810:2",
+   "NOIN line 8:\nSyntax ERROR #810- A PURE procedure cannot define its dummy argument N."
+   "|#805- Dummy argument N of a PURE function must be INTENT(IN)."
+   "|READONLY line 15:\nSyntax ERROR #810-|#806- Dummy argument B of a PURE subroutine has no INTENT.",
+   "Dummy argument A of", 3},
+};
+
+} // namespace
+
+TEST(PureValue, Cases)
+{
+  for (const Case &c : cases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("pureval/") + c.fixture)});
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+    expectcounts(r.out, c.counts, c.name);
+    expectparts(r, c.expect, c.absent, c.name);
+  }
+}
