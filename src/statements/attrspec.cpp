@@ -287,7 +287,9 @@ static int dimattr(uint32_t *mask, arrspec **spec)
     errmsg(17, "");
     return -2;
   }
-  arrspec *s = arrayspec(*mask & (SA_POINTER | SA_ALLOCATABLE) ? DECL_DEFERRED : 0);
+  int mode = *mask & (SA_POINTER | SA_ALLOCATABLE) ? DECL_DEFERRED : 0;
+  if (*mask & SA_PARAMETER) mode |= DECL_NAMEDCONST;
+  arrspec *s = arrayspec(mode);
   if (!s) return -2;
   if (s->shape == SHAPE_DEFERRED) *mask |= SA_DEFSHAPE;
   *spec = s;

@@ -41,18 +41,22 @@ static bool readbound(int64_t *value, uint8_t *flags, uint8_t varflag, uint8_t r
   return true;
 }
 
-// An assumed-size "*" as the upper bound: the "*" and the token after it are read.
-static void assumedupper(arrdim *d)
+// An assumed-size "*" as the upper bound: the "*" and the token after it are read. Before a ","
+// it is wrong, unless a named constant takes its shape from its value with "*" in every
+// dimension: with starcomma given, the list decides then, and the first such "," is kept there.
+static void assumedupper(arrdim *d, int *starcomma)
 {
   gettok();
   d->upper = 0;
   d->flags |= DF_ASSUMED;
   gettok();
-  if (tokis(',')) errmsg(537, "");
+  if (!tokis(',')) return;
+  if (!starcomma) errmsg(537, "");
+  else if (!*starcomma) *starcomma = tokpos;
 }
 
 // One dimension that is neither deferred nor a lone "*"; false when an expression failed.
-static bool boundpair(arrdim *d, bool inalloc, bool inrecord, bool indef)
+static bool boundpair(arrdim *d, bool inalloc, bool inrecord, bool indef, int *starcomma)
 {
   bool constreq = indef && !inalloc;
   int64_t v;
@@ -67,7 +71,7 @@ static bool boundpair(arrdim *d, bool inalloc, bool inrecord, bool indef)
   d->lower = v;
   d->flags = fl;
   if (!inalloc && !indef && starbound()) {
-    assumedupper(d);
+    assumedupper(d, starcomma);
     return true;
   }
   if (!indef && !inalloc && !inrecord && (nextis(',') || nextis(')'))) {
@@ -89,7 +93,8 @@ arrspec *arrayspec(int mode)
   arrspec *spec = (arrspec *)qcalloc(localpool, sizeof(arrspec));
   bool inalloc = curkind == SK_ALLOCATE, inrecord = curkind == SK_RECORD, indef = typedefdepth > 0;
   bool said623 = false, said23 = false, assumedsize = false, assumedshape = false, anybound = false;
-  int count = 0, deferred = 0, lastpos = stmtpos;
+  int count = 0, deferred = 0, stars = 0, lastpos = stmtpos, starcomma = 0;
+  int *implied = (mode & DECL_NAMEDCONST) ? &starcomma : nullptr;
   do {
     int at = lastpos = stmtpos;
     arrdim d{};
@@ -109,10 +114,12 @@ arrspec *arrayspec(int mode)
       skiparg();
     } else if (!inalloc && !indef && starbound()) {
       d.lower = 1;
-      assumedupper(&d);
+      assumedupper(&d, implied);
       assumedsize = true;
+      stars++;
     } else {
-      if (!boundpair(&d, inalloc, inrecord, indef)) return nullptr;
+      if (!boundpair(&d, inalloc, inrecord, indef, implied)) return nullptr;
+      if (d.flags & DF_ASSUMED) stars++;
       anybound = true;
       assumedsize |= (d.flags & DF_ASSUMED) != 0;
       assumedshape |= (d.flags & DF_NOUPPER) != 0;
@@ -134,6 +141,11 @@ arrspec *arrayspec(int mode)
     }
     count++;
   } while (tokis(','));
+  if (starcomma && stars != count) {
+    msgloc(starcomma);
+    errmsg(537, "");
+    msgloc(tokpos);
+  }
   spec->rank = (uint32_t)(count < MAXDIMS ? count : MAXDIMS);
   if (deferred == (int)spec->rank) spec->shape = SHAPE_DEFERRED;
   else if (assumedsize) spec->shape = SHAPE_ASSUMEDSIZE;
@@ -243,7 +255,7 @@ static int entdims(locsym *sym, int flags, int result, int position, int *shape)
     else if (langlevel != 1 && (flags & DECL_COMMON) && (sym->attrs & SA_POINTER)) result = baddecl(sym, 821);
   }
   if (result == 0) {
-    arrspec *spec = arrayspec(flags & (DECL_DEFERRED | DECL_EXPLICIT));
+    arrspec *spec = arrayspec(flags & (DECL_DEFERRED | DECL_EXPLICIT | DECL_NAMEDCONST));
     if (!spec) return -2;
     *shape = spec->shape;
     keepdeferred = (flags & DECL_DEFERRED) != 0;

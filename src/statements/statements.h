@@ -199,6 +199,7 @@ constexpr int DECL_NODUMMY = 16; // dummies are not acceptable
 constexpr int DECL_EXPLICIT = 32;// explicit shape required
 constexpr int DECL_TYPED = 64;   // a type statement: a function, ENTRY or intrinsic name or an earlier
                                  // named constant may be typed
+constexpr int DECL_NAMEDCONST = 128; // a named constant: "*" may stand in every dimension (implied shape)
 
 struct arrdim {
   int64_t lower;

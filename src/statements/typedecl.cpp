@@ -383,10 +383,18 @@ static int declentity(locsym **sym, int dflags)
   return entdecl(sym, dflags | DECL_FUNCRES | DECL_EXTERNAL | DECL_TYPED);
 }
 
+// The declarator flags the statement's attributes ask for.
+static int declflags(uint32_t mask)
+{
+  int flags = (mask & (SA_POINTER | SA_ALLOCATABLE)) ? DECL_DEFERRED : 0;
+  if (mask & SA_PARAMETER) flags |= DECL_NAMEDCONST;
+  return flags;
+}
+
 // The entities of an intrinsic type statement.
 static void typeentities(typestmt *ts, const attrlist *list, uint32_t mask, arrspec *spec, int firstpos)
 {
-  int dflags = (mask & (SA_POINTER | SA_ALLOCATABLE)) ? DECL_DEFERRED : 0;
+  int dflags = declflags(mask);
   for (;;) {
     int position = tokpos, lenpos = 0;
     typedesc t = ts->base;
@@ -575,7 +583,7 @@ void shvardec_type(const stmtkey *row)
   if (typeattrs(TK_TYPE, &list, &mask, &spec, false) == -2) return;
   if (selfcomponent(type, mask, typepos)) return;
   if (optdcolon() == -2) return;
-  int dflags = (mask & (SA_POINTER | SA_ALLOCATABLE)) ? DECL_DEFERRED : 0;
+  int dflags = declflags(mask);
   for (;;) {
     int position = tokpos;
     locsym *sym = nullptr;

@@ -1,5 +1,6 @@
 // Forms of Fortran 2003 and 2008 that compilers accept, each beside the neighbouring form that is
-// still wrong: dummies passed by value of PURE procedures.
+// still wrong: dummies passed by value of PURE procedures and named constants whose shape comes
+// from their value.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ const Case cases[] = {
    "|#805- Dummy argument N of a PURE function must be INTENT(IN)."
    "|READONLY line 15:\nSyntax ERROR #810-|#806- Dummy argument B of a PURE subroutine has no INTENT.",
    "Dummy argument A of", 3},
+  {"named constants of implied shape", "impliedshape.f90", "537:0", "", "ERROR", 0},
+  {"\"*\" before \",\" elsewhere", "impliedshapebad.f90", "537:3",
+   "STARFIRST line 5:\nSyntax ERROR #537-|STARFIRST line 6:\nSyntax ERROR #537-|STARFIRST line 7:\nSyntax ERROR #537-",
+   "", 3},
 };
 
 } // namespace
