@@ -85,11 +85,20 @@ static void structlayouts(const argpairstate &s, uint32_t actualnum, uint32_t du
   }
 }
 
+// A CHARACTER scalar of the default kind (the C character kind is the same on this target) stands
+// for the sequence of its characters, which a CHARACTER array dummy may take unless it is a
+// pointer or of assumed shape.
+static bool charsequence(const argpairstate &s)
+{
+  if (s.acode != DT_CHAR || s.dcode != DT_CHAR || s.atype.kind > 1) return false;
+  return !(s.dummy->attrs & ATTR_POINTERLIKE);
+}
+
 // Actual SCALAR for an ARRAY dummy.
 static void scalarforarray(const argpairstate &s, bool clash)
 {
   int at = s.acode, dt = s.dcode;
-  if (typelesscode(at) || (s.dummy->usage & DUM_NOTYPECHECK)) return;
+  if (typelesscode(at) || (s.dummy->usage & DUM_NOTYPECHECK) || charsequence(s)) return;
   settypes(s);
   if (at == DT_CHAR && (dt == DT_B || dt == DT_L1)) {
     if (s.isvalue) condmsg(9085, "qg");

@@ -1,6 +1,6 @@
 // Forms of Fortran 2003 and 2008 that compilers accept, each beside the neighbouring form that is
-// still wrong: dummies passed by value of PURE procedures and named constants whose shape comes
-// from their value.
+// still wrong: dummies passed by value of PURE procedures, named constants whose shape comes
+// from their value, and CHARACTER scalars passed to CHARACTER array dummies.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,11 @@ const Case cases[] = {
   {"named constants of implied shape", "impliedshape.f90", "537:0", "", "ERROR", 0},
   {"\"*\" before \",\" elsewhere", "impliedshapebad.f90", "537:3",
    "STARFIRST line 5:\nSyntax ERROR #537-|STARFIRST line 6:\nSyntax ERROR #537-|STARFIRST line 7:\nSyntax ERROR #537-",
+   "", 3},
+  {"CHARACTER scalars as character sequences", "charseq.f90", "257:0 251:0", "", "ERROR", 0},
+  {"scalars that stand for no array", "charseqbad.f90", "257:2 251:3 754:1",
+   "NOSEQ line 7:\nInterface ERROR #257-|NOSEQ line 8:\nInterface ERROR #251-|NOSEQ line 9:\nInterface ERROR #251-"
+   "|NOSEQ line 10:\nInterface ERROR #251- Scalar variable (I*4)|NOSEQ line 11:\nInterface ERROR #257-",
    "", 3},
 };
 
