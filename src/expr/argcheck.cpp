@@ -164,7 +164,9 @@ static void mismatch(argpairstate &s, bool clash)
 // Same kinds of argument (scalar or element for either dummy, array for array).
 static void sametypes(argpairstate &s, bool clash)
 {
-  if (s.dummy->usage & DUM_NOTYPECHECK) return;
+  // An actual of no known type (a typed array constructor, or a result that takes its type from
+  // one) has nothing to be compared by.
+  if ((s.dummy->usage & DUM_NOTYPECHECK) || s.acode == DT_UNK) return;
   int at = s.acode, dt = s.dcode;
   if (at == dt) {
     if (!structcode(at)) return;

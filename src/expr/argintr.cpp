@@ -219,6 +219,15 @@ static int minargs(const intrdesc *form)
   return n;
 }
 
+// An argument whose type the analysis does not know (a typed array constructor): a result that
+// takes its type from the arguments is then of no known type either.
+static bool untypedarg(const actarg *chain)
+{
+  for (; chain; chain = chain->next)
+    if (chain->cls && !(chain->cls & EX_PROC) && chain->op.type.code == DT_UNK) return true;
+  return false;
+}
+
 int intrfinish(callstate *cs)
 {
   const intrdesc *form = cs->form;
@@ -229,7 +238,7 @@ int intrfinish(callstate *cs)
   }
   typedesc result{};
   intrtype(cs->head, form, &result);
-  if (result.code != DT_UNK) {
+  if (result.code != DT_UNK || untypedarg(cs->head)) {
     sym->type = result;
     sym->flags &= uint8_t(~CP_TYPIMP); // the type is the intrinsic's, not an implicit rule's
   }

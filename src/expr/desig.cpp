@@ -64,6 +64,13 @@ bool hascolon()
 
 static bool untyped(const locsym *s) { return s->type.code == DT_UNK; }
 
+// An intrinsic reference has its result's type, which no implicit rule replaces: one taken from
+// an argument of no known type (a typed array constructor) stays unknown.
+static bool intrinsicresult(const locsym *s, uint32_t cls)
+{
+  return s->qual == SQ_INTRINSIC && (cls == EX_FUNCREF || cls == EX_ARRAYFUNC);
+}
+
 static bool dimsconst(const dimnode *d, uint8_t bits) { return !(d->flags & bits); }
 
 constexpr uint8_t DLOWERVAR = 1 | 2;            // lower bound not constant
@@ -743,7 +750,8 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
   uint32_t cls = 0;
   while (part(&d, &cls) == STEP_NEXT) {}
   locsym *c = d.cur;
-  if ((c->sclass == SC_VAR || c->sclass == SC_FUNC) && untyped(c)) implicittype(c, d.start);
+  if ((c->sclass == SC_VAR || c->sclass == SC_FUNC) && untyped(c) && !intrinsicresult(c, cls))
+    implicittype(c, d.start);
   msgloc(d.start);
   expres.npath = d.npath;
   if (d.npath) {

@@ -104,7 +104,11 @@ void chkconcat(expentry *e)
 void chkrelop(expentry *left, expentry *right)
 {
   if (plainpair(left, right)) return;
-  if (!(ischar(&left->val.type) && ischar(&right->val.type))) {
+  // CHARACTER compares with CHARACTER, which an operand of no known type (a typed array
+  // constructor) may be.
+  bool lchar = ischar(&left->val.type) || left->val.type.code == DT_UNK;
+  bool rchar = ischar(&right->val.type) || right->val.type.code == DT_UNK;
+  if (!(lchar && rchar)) {
     for (expentry *e : {left, right}) {
       if (ischar(&e->val.type)) charoperand(e, false);
       else if (islogical(&e->val.type)) logicaloperand(e);

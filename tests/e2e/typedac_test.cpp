@@ -1,0 +1,34 @@
+// Typed array constructors ([REAL :: ...], (/ CHARACTER(LEN=3) :: /)) through the real program:
+// their type is not known, so what takes its type from one (an intrinsic result, a comparison
+// operand, an actual argument) is not judged by another type, while the untyped neighbours keep
+// their messages.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct TypedCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/typedac/
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  int status;
+};
+
+static const TypedCase typedcases[] = {
+  {"intrinsic results of a typed constructor", "intrresult.f90", "161:0 276:0 136:0", 0},
+  {"intrinsic results of untyped constructors", "intrresult_bad.f90", "161:1 276:1", 3},
+  {"CHARACTER compared with a typed constructor", "relational.f90", "181:0 76:0", 0},
+  {"CHARACTER compared with integers or added to a constructor", "relational_bad.f90", "181:2 76:1", 3},
+  {"typed constructor for a REAL array dummy", "argtype.f90", "252:0 55:0", 0},
+  {"integer constructor for a REAL array dummy", "argtype_bad.f90", "252:1", 3},
+};
+
+TEST(TypedConstructors, Cases)
+{
+  for (const TypedCase &c : typedcases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("typedac/") + c.fixture)});
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+  }
+}
