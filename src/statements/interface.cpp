@@ -671,6 +671,7 @@ void intffunction(int code, const typedesc *type, int pos)
   }
   if (code && rtype.code == DT_UNK) settypekw(&rtype, code, SIZE_DEFAULT, -1);
   fn->type = rtype;
+  if (!type) prefixkindbind(fn);
   genintf *g = curintf;
   if (!g->spechead && g->gensym && rtype.code != DT_REC && rtype.code != DT_REC90) g->gensym->type = rtype;
   gettok();

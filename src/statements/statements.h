@@ -564,8 +564,8 @@ constexpr uint32_t PF_ELEMENTAL = 1, PF_PURE = 2, PF_RECURSIVE = 4, PF_EXTRINSIC
 extern uint32_t prefixflags;
 
 void prefixreset();
-// A typed FUNCTION heading whose kind names a constant before any unit is open: the selector text
-// (stmtbuf from..to), the function it types, and the kind once USE has imported the name.
+// A typed FUNCTION heading whose selector names a constant its scope cannot see yet: the selector
+// text (stmtbuf from..to), the function it types, and its type once USE has imported the names.
 void prefixkindreset();
 void prefixkindsave(int code, int from, int to);
 void prefixkindbind(locsym *fn);

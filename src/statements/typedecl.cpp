@@ -316,11 +316,13 @@ static bool namedselector()
 }
 
 // Offered as a heading, the selector is read with messages held; a statement that is no heading
-// reads it again. Before any unit is open a selector that names symbols is not analysed: its
-// names would be entered in no unit. 0 handled as a heading, 1 a declaration, -2 abandon.
+// reads it again. Before any unit is open, and in an interface block, a selector that names
+// symbols is not analysed: its names would be entered in no unit, or in the unit holding the
+// block, whose names an interface body does not see. 0 handled as a heading, 1 a declaration,
+// -2 abandon.
 static int offerheading(const stmtkey *row, typestmt *ts, int after)
 {
-  if (scopelevel == 0 && namedselector()) {
+  if ((scopelevel == 0 || intf_state == INTF_BLOCK) && namedselector()) {
     if (nextis('*')) gettok();
     if (nextis('(')) {
       int from = stmtpos;
@@ -343,6 +345,7 @@ static int offerheading(const stmtkey *row, typestmt *ts, int after)
     t = &built;
   }
   if (shprefix(row, ts->code, t, ts->lenpos) == 0) return 0;
+  prefixkindreset();
   setstmt(row);
   stmtpos = after;
   *ts = typestmt{ts->code, 0, false, false, false, 0, typedesc{}};

@@ -1,0 +1,36 @@
+// Function results and entry points in valid programs: the type and length of a FUNCTION or an
+// ENTRY as its prefix, its RESULT variable or its own USE statements give them, each beside the
+// invalid form that is still reported.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct EntryCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/entry/, run with -g -u -w -f
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  bool valid;          // a valid program: no ERROR at all
+};
+
+static const EntryCase entrycases[] = {
+  {"CHARACTER prefix lengths from the function's own USE", "prefix_len.f90", "125:0 576:0", true},
+  {"a prefix length that differs from the interface body's", "prefix_len_bad.f90", "576:1", false},
+};
+
+TEST(Entry, Cases)
+{
+  for (const EntryCase &c : entrycases) {
+    std::vector<std::string> words = splitwords("-g -u -w -f");
+    words.push_back(fixture(std::string("entry/") + c.fixture));
+    runresult r = runquarn(words);
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    if (c.valid) {
+      EXPECT_EQ(r.out.find("ERROR #"), std::string::npos) << c.name << "\n" << r.out;
+      EXPECT_LT(r.status, 3) << c.name << "\n" << r.out;
+    } else {
+      EXPECT_EQ(r.status, 3) << c.name << "\n" << r.out;
+    }
+  }
+}
