@@ -279,7 +279,8 @@ int bindspec()
   return 1;
 }
 
-// DIMENSION(...) of the list; 0, or -2 after a message.
+// DIMENSION(...) of the list; 0, or -2 after a message. PARAMETER may still follow, so a "*" in
+// every dimension is judged once the whole list is read.
 static int dimattr(uint32_t *mask, arrspec **spec)
 {
   if (!(stmtpos < stmtlen && stmtbuf[stmtpos] == '(')) {
@@ -287,9 +288,7 @@ static int dimattr(uint32_t *mask, arrspec **spec)
     errmsg(17, "");
     return -2;
   }
-  int mode = *mask & (SA_POINTER | SA_ALLOCATABLE) ? DECL_DEFERRED : 0;
-  if (*mask & SA_PARAMETER) mode |= DECL_NAMEDCONST;
-  arrspec *s = arrayspec(mode);
+  arrspec *s = arrayspec((*mask & (SA_POINTER | SA_ALLOCATABLE) ? DECL_DEFERRED : 0) | DECL_NAMEDCONST);
   if (!s) return -2;
   if (s->shape == SHAPE_DEFERRED) *mask |= SA_DEFSHAPE;
   *spec = s;
@@ -404,6 +403,11 @@ int pn90ctof(attrlist *list, uint32_t *mask, arrspec **spec)
     gettok();
   }
   *mask = m;
+  if (*spec && (*spec)->impliedpos && !(m & SA_PARAMETER)) {
+    msgloc((*spec)->impliedpos);
+    errmsg(537, "");
+    msgloc(tokpos);
+  }
   if (tokiseos()) return -2;
   if (tokis(':') && dcolonnext()) {
     if (bind && m) {

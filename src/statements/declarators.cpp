@@ -145,6 +145,8 @@ arrspec *arrayspec(int mode)
     msgloc(starcomma);
     errmsg(537, "");
     msgloc(tokpos);
+  } else {
+    spec->impliedpos = starcomma;
   }
   spec->rank = (uint32_t)(count < MAXDIMS ? count : MAXDIMS);
   if (deferred == (int)spec->rank) spec->shape = SHAPE_DEFERRED;

@@ -200,6 +200,7 @@ constexpr int DECL_EXPLICIT = 32;// explicit shape required
 constexpr int DECL_TYPED = 64;   // a type statement: a function, ENTRY or intrinsic name or an earlier
                                  // named constant may be typed
 constexpr int DECL_NAMEDCONST = 128; // a named constant: "*" may stand in every dimension (implied shape)
+                                     // and such a list leaves its "," for impliedpos
 
 struct arrdim {
   int64_t lower;
@@ -213,6 +214,7 @@ struct arrspec {
   uint32_t rank;  // dimensions kept, at most MAXDIMS
   uint8_t shape;  // arrshape, 0 when no bound was read
   arrdim dims[MAXDIMS];
+  int impliedpos; // with DECL_NAMEDCONST, the first "," after a "*" of a list of "*" only, 0 none
 };
 
 arrspec *arrayspec(int mode); // "(" at the scan position; none without it or when a bound failed

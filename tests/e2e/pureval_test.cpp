@@ -26,8 +26,9 @@ const Case cases[] = {
    "|READONLY line 15:\nSyntax ERROR #810-|#806- Dummy argument B of a PURE subroutine has no INTENT.",
    "Dummy argument A of", 3},
   {"named constants of implied shape", "impliedshape.f90", "537:0", "", "ERROR", 0},
-  {"\"*\" before \",\" elsewhere", "impliedshapebad.f90", "537:3",
-   "STARFIRST line 5:\nSyntax ERROR #537-|STARFIRST line 6:\nSyntax ERROR #537-|STARFIRST line 7:\nSyntax ERROR #537-",
+  {"\"*\" before \",\" elsewhere", "impliedshapebad.f90", "537:4",
+   "STARFIRST line 5:\nSyntax ERROR #537-|STARFIRST line 6:\nSyntax ERROR #537-|STARFIRST line 7:\nSyntax ERROR #537-"
+   "|STARFIRST line 8:\nSyntax ERROR #537-",
    "", 3},
   {"CHARACTER scalars as character sequences", "charseq.f90", "257:0 251:0", "", "ERROR", 0},
   {"scalars that stand for no array", "charseqbad.f90", "257:2 251:3 754:1",
