@@ -328,7 +328,8 @@ static int resultsuffix(locsym *proc)
     return -2;
   }
   res->sclass = SC_VAR;
-  res->owner = proc;
+  // An ENTRY's result variable is one of the unit's own names, which its entry points may share.
+  res->owner = (proc->flags & CP_ENTRY) && cur_unit ? cur_unit : proc;
   res->workflags |= WF_RESULTVAR;
   markuse(res, QB_DECL, tokpos);
   symext *x = getsymext(proc);
@@ -704,11 +705,20 @@ static locsym *entryname()
   } else {
     e->sclass = SC_FUNC;
     e->usage = 0;
-    if (e->type.code == DT_UNK) implicittype(e, at);
   }
   markuse(e, QB_SET, at);
   getsymext(e);
   return e;
+}
+
+// An entry without RESULT is typed as a variable of its name; one with RESULT takes the variable's
+// type once the variable has one, which declarations after the ENTRY may still give it.
+static void entrytype(locsym *e, int at)
+{
+  if (e->type.code != DT_UNK) return;
+  const locsym *res = e->ext ? e->ext->unit.resultvar : nullptr;
+  if (!res) implicittype(e, at);
+  else if (res->type.code != DT_UNK) e->type = res->type;
 }
 
 // Records the entry in ENAMES; past the limit the rest of the unit is given up.
@@ -747,6 +757,7 @@ void shentry()
   }
   locsym *e = entryname();
   if (!e) return;
+  int at = tokpos;
   e->link = cur_unit;
   e->firstline = (uint32_t)stmtline;
   e->flags |= CP_ENTRY;
@@ -764,6 +775,7 @@ void shentry()
       failed = resultsuffix(e) != 0;
       if (!failed) gettok();
     }
+    entrytype(e, at);
   }
   if (failed) return;
   if (tokis(',')) gettok();

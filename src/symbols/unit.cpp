@@ -248,10 +248,24 @@ static int ruleindex(const char *name)
   return c >= 'A' && c <= 'Z' ? c - 'A' : 26;
 }
 
+// The RESULT variable that gives the current unit, or one of its ENTRY points, its type.
+static locsym *typingresult(const locsym *sym)
+{
+  locsym *res = resultof(sym);
+  if (!res || res == sym || !cur_unit || !isfuncvar(sym)) return nullptr;
+  return sym == cur_unit || ((sym->flags & CP_ENTRY) && sym->link == cur_unit) ? res : nullptr;
+}
+
 void implicittype(locsym *sym, int pos)
 {
   // A function reference that a later procedure of the module may define waits for the module's END.
   if (!sym || (sym->attrs & SA_SCOPE1) || (sym->workflags & WF_LATERPROC)) return;
+  // A function or entry with a RESULT variable is of the variable's type, which may be implicit.
+  if (locsym *res = typingresult(sym)) {
+    if (res->type.code == DT_UNK) implicittype(res, pos);
+    sym->type = res->type;
+    return;
+  }
   int index = ruleindex(sym->name);
   implicitrule(index);
   sym->type = implicit_rules[index];
@@ -386,7 +400,11 @@ void unitend()
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) symdone(s);
   bool modproc = scopelevel == 2 && cur_unit && scopes[1].unit && scopes[1].unit->sclass == SC_MODULE;
   if (modproc) modtbl_update_modproc(cur_unit);
-  if (cur_unit && cur_unit->sclass == SC_FUNC) resulttype(cur_unit);
+  if (cur_unit && cur_unit->sclass == SC_FUNC) {
+    resulttype(cur_unit);
+    for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext)
+      if ((s->flags & CP_ENTRY) && s->sclass == SC_FUNC && s->link == cur_unit) resulttype(s);
+  }
   if (modproc) twindone(cur_unit);
   if (local_checks_on) flow_transform();
 }
