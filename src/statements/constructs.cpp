@@ -686,7 +686,9 @@ static void endform()
 {
   bool given = false;
   if (isstmt(SK_END)) {
-    if (langlevel != 1 && unit_depth > 1 && (cur_unit_kind == SC_FUNC || cur_unit_kind == SC_SUB)) {
+    // Fortran 90 and 95 close a contained or module procedure with END FUNCTION or END
+    // SUBROUTINE only; the later rules, which reach Fortran 2008, let a plain END close it too.
+    if (langlevel != 1 && !f2003rules && unit_depth > 1 && (cur_unit_kind == SC_FUNC || cur_unit_kind == SC_SUB)) {
       msgloc(stmtbody);
       errmsg(cur_unit_kind == SC_FUNC ? 709 : 710, "");
       given = true;

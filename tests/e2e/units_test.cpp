@@ -27,7 +27,7 @@ static const Case cases[] = {
   {"closing with nothing open", "",       "ifs.f90",       "#111-=1|#112-=1|#114-=1|#53-=1", 3},
   {"labelled END DO",           "",       "labdo.f",       "#114-=0", 0},
   {"labelled END DO under AOS", "-V aos", "labdo.f",       "#114-=1", 3},
-  {"plain END of module procedures", "",  "modend.f90",    "#709-=1|#710-=1", 3},
+  {"plain END of module procedures, -9", "-9", "modend.f90", "#709-=1|#710-=1", 3},
   {"DO step and variables",     "-w",     "doloops.f90",   "#747-=1|#768-=1|#601-=3", 3},
   {"real DO control at FORTRAN 77", "-w -7", "doloops.f90", "#601-=0", -1},
   {"CYCLE and EXIT",            "-w",     "cycle.f90",     "#879-=1|#711-=1|#713-=1|#712-=1|#20-=1", 3},
