@@ -160,6 +160,24 @@ void linkstored(uint32_t n); // links stored record n there
 int scopecode(uint32_t attrs);
 
 // ======================================================================================
+// The name index of the hash chains (chainindex.cpp)
+// ======================================================================================
+
+// The store keeps each chain in name order; the index finds where a name's records begin without
+// walking the chain. The store reports every change it makes to a chain; chainforget covers the
+// changes it cannot follow, and the index reads those chains again at their next use.
+void chainforget();
+void chainclear(); // the store opened or closed: nothing indexed
+// The last record of bucket h before the records of name (0: none); false when the chain must be
+// walked instead.
+bool chainpred(int h, const char *name, uint32_t *pred);
+// fresh goes in between pred (0: the head) and succ, in the chain of bucket h; walked is the bucket
+// whose chain the last lookup walked. stored: fresh is already written, else it is the next new record.
+void chainlinking(int h, int walked, uint32_t pred, uint32_t fresh, uint32_t succ, const char *name, bool stored);
+void chainwritten(uint32_t n, const char *name, uint32_t next); // the head of new record n written
+void chainnumbered(); // glocount raised: a linked number may have gone to another record
+
+// ======================================================================================
 // Library files (library.cpp)
 // ======================================================================================
 

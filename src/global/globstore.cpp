@@ -59,6 +59,7 @@ static int64_t memlimit;       // records below it are in memory
 static bool spilled;           // no further block for the rest of the run
 static int scratchfp;          // the spill file, SYMTREC-byte records
 static uint32_t lkpred, lksucc;// the insertion point of the last lookup
+static int lkbucket;           // the bucket whose chain it walked
 
 void setsymtdefaults() { glocapacity = GLODEFAULTCAP; }
 
@@ -111,6 +112,8 @@ void opensymt()
   scratchfp = binopen(nullptr, SYMTREC, IO_UPDATE, nullptr);
   glocount = gloentries = 0;
   lkpred = lksucc = 0;
+  lkbucket = 0;
+  chainclear();
   for (int &h : glohash) h = 0;
   symtopen = true;
 }
@@ -131,6 +134,7 @@ void closesymt()
   symtcnt = memlimit = 0;
   spilled = false;
   symtopen = false;
+  chainclear();
 }
 
 // Where record n lives: its memory slot, or null for the scratch file.
@@ -169,10 +173,17 @@ static unsigned char *slotfor(uint32_t n)
   return slotof(n);
 }
 
-void writesymt(uint32_t n, const unsigned char *buf)
+static void putsymt(uint32_t n, const unsigned char *buf)
 {
   if (unsigned char *p = slotfor(n)) memcpy(p, buf, SYMTREC);
   else binwrt(scratchfp, (int64_t)n - memlimit, buf);
+}
+
+// A record written from outside may be any record of any chain: the name index reads them again.
+void writesymt(uint32_t n, const unsigned char *buf)
+{
+  chainforget();
+  putsymt(n, buf);
 }
 
 int symtcount() { return (int)symtcnt; }
@@ -353,6 +364,18 @@ void writesymh(uint32_t n, symbuf &buf)
     if ((int64_t)n != (int64_t)glocount + 1) interr("writesymh (number)");
     glocount++;
     gloentries++;
+    chainwritten(n, gsym(buf)->namebuf, gsym(buf)->chainnext);
+  } else if (inglobal(n)) {
+    // A record that changes its name or its chain link moves within the chains unseen.
+    alignas(glosym) unsigned char old[SYMTREC];
+    const unsigned char *o = slotof(n);
+    if (!o) {
+      readsymt(n, old);
+      o = old;
+    }
+    if (getu32(o + offsetof(glosym, chainnext)) != gsym(buf)->chainnext ||
+        strncmp((const char *)o + GLONAMEOFF, gsym(buf)->namebuf, MAXNAME) != 0)
+      chainforget();
   }
   // A piece is put together where it is stored; the head, cleaned as a glosym (slots are not
   // aligned for one), and a piece for the scratch file go through piece.
@@ -380,6 +403,7 @@ void writesymh(uint32_t n, symbuf &buf)
     }
     r = next;
   }
+  chainnumbered();
   setpointers(buf.data());
 }
 
@@ -417,13 +441,30 @@ static int storednamecmp(const char *name, const unsigned char *rec, bool name8)
   return c;
 }
 
+// The chain link of stored record n.
+static uint32_t chainof(uint32_t n)
+{
+  if (const unsigned char *p = slotof(n)) return getu32(p + offsetof(glosym, chainnext));
+  unsigned char hdr[SYMTREC];
+  readsymt(n, hdr);
+  return ((glosym *)hdr)->chainnext;
+}
+
 uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags)
 {
   bool name8 = flags & LU_NAME8;
   uint32_t r;
   if (*cursor == 0) {
-    r = (uint32_t)glohash[hashname(name, (int)strnlen(name, MAXNAME))];
+    lkbucket = hashname(name, (int)strnlen(name, MAXNAME));
+    r = (uint32_t)glohash[lkbucket];
     lkpred = 0;
+    // The walk starts behind the last smaller name; an 8-character search, and a walk that
+    // counts the records it reads, go from the head.
+    uint32_t pred;
+    if (!name8 && !memestimateon && chainpred(lkbucket, name, &pred) && pred) {
+      lkpred = pred;
+      r = chainof(pred);
+    }
   } else {
     r = lksucc;
   }
@@ -459,21 +500,23 @@ uint32_t lookup(const char *name, symbuf &buf, uint32_t *cursor, int flags)
 }
 
 // Record fresh goes in at the insertion point of the last lookup of its name.
-static void linkat(uint32_t fresh, const char *name)
+static void linkat(uint32_t fresh, const char *name, bool stored)
 {
+  int h = hashname(name, (int)strnlen(name, MAXNAME));
+  chainlinking(h, lkbucket, lkpred, fresh, lksucc, name, stored);
   if (lkpred) {
     unsigned char hdr[SYMTREC];
     readsymt(lkpred, hdr);
     ((glosym *)hdr)->chainnext = fresh;
-    writesymt(lkpred, hdr);
+    putsymt(lkpred, hdr);
   } else {
-    glohash[hashname(name, (int)strnlen(name, MAXNAME))] = (int)fresh;
+    glohash[h] = (int)fresh;
   }
 }
 
 void linksym(symbuf &buf)
 {
-  linkat((uint32_t)glocount + 1, gsym(buf)->namebuf);
+  linkat((uint32_t)glocount + 1, gsym(buf)->namebuf, false);
   gsym(buf)->chainnext = lksucc;
 }
 
@@ -481,7 +524,7 @@ void linkstored(uint32_t n)
 {
   unsigned char hdr[SYMTREC];
   readsymt(n, hdr);
-  linkat(n, ((glosym *)hdr)->namebuf);
+  linkat(n, ((glosym *)hdr)->namebuf, true);
   ((glosym *)hdr)->chainnext = lksucc;
-  writesymt(n, hdr);
+  putsymt(n, hdr);
 }

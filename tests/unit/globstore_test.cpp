@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -285,6 +286,124 @@ TEST_F(Globstore, LookupKeepsChainsInNameOrder)
   EXPECT_EQ(((glosym *)hdr)->chainnext, twin);
   readsymhdr(twin, hdr);
   EXPECT_EQ(((glosym *)hdr)->chainnext, num[2]);
+}
+
+// What a walk of a chain from its head finds, on a copy of the chain kept here: the numbers of the
+// records the lookups of name yield in turn, and the place where a record linked after them goes.
+struct modelrec {
+  std::string name; // as stored: cut at MAXNAME characters
+  uint32_t number;
+};
+
+int modelcmp(const std::string &name, const std::string &stored, bool name8)
+{
+  if (name8) return strncmp(name.c_str(), stored.c_str(), 8);
+  int c = strncmp(name.c_str(), stored.c_str(), MAXNAME);
+  return c == 0 && name.size() > (size_t)MAXNAME ? 1 : c;
+}
+
+std::vector<uint32_t> modelwalk(const std::vector<modelrec> &chain, const std::string &name, bool name8, size_t *at)
+{
+  std::vector<uint32_t> found;
+  size_t i = 0;
+  for (; i < chain.size(); i++) {
+    int c = modelcmp(name, chain[i].name, name8);
+    if (c < 0) break;
+    if (c == 0) found.push_back(chain[i].number);
+  }
+  *at = i;
+  return found;
+}
+
+std::vector<uint32_t> storedchain(int h)
+{
+  std::vector<uint32_t> order;
+  unsigned char hdr[SYMTREC];
+  for (uint32_t r = (uint32_t)glohash[h]; r && order.size() <= (size_t)glocount; r = ((glosym *)hdr)->chainnext) {
+    order.push_back(r);
+    readsymhdr(r, hdr);
+  }
+  return order;
+}
+
+// Names that share their first 8 characters, in and out of order, alike up to MAXNAME characters,
+// renamed in place, dropped from a chain by a raw write, linked after being stored, and looked up
+// by 8 characters: every lookup yields what a walk from the head yields, and every record goes
+// where that walk puts it.
+TEST_F(Globstore, LookupsAnswerAsAWalkFromTheHead)
+{
+  std::vector<std::string> pool;
+  for (int i = 0; i < 60; i++) pool.push_back("PROGRAM1" + std::to_string(i * 7919 % 1000));
+  pool.push_back("PROGRAM1");
+  pool.push_back("PROGRAM");
+  pool.push_back("OTHERS");
+  std::string longname(MAXNAME, 'Q');
+  for (const char *tail : {"", "A", "B"}) pool.push_back(longname + tail);
+  std::vector<modelrec> chains[GLOHASH];
+  auto bucket = [](const std::string &n) { return hashname(n.c_str(), (int)strnlen(n.c_str(), MAXNAME)); };
+  uint32_t seed = 12345;
+  auto rnd = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  symbuf b;
+  for (int step = 0; step < 3000; step++) {
+    std::string name = pool[rnd((uint32_t)pool.size())];
+    int h = bucket(name);
+    std::vector<modelrec> &chain = chains[h];
+    int op = (int)rnd(20);
+    std::string what = "step " + std::to_string(step) + " op " + std::to_string(op) + " " + name;
+    // Past the first steps, records may leave name order (a random rename, an 8-character
+    // lookup's insertion point); the chain is then walked as it stands.
+    bool disorder = step >= 2500;
+    if (op == 0 && !chain.empty()) {
+      // A record takes another name where it stands: its successor's, which keeps the order
+      // (the last keeps its own), or any.
+      size_t i = rnd((uint32_t)chain.size());
+      std::string other = i + 1 < chain.size() ? chain[i + 1].name : chain[i].name;
+      if (disorder) other = pool[rnd((uint32_t)pool.size())];
+      readsymh(chain[i].number, b);
+      strcpyn(gsym(b)->namebuf, other.c_str(), sizeof gsym(b)->namebuf);
+      writesymh(chain[i].number, b);
+      chain[i].name = other.substr(0, MAXNAME);
+    } else if (op == 1 && chain.size() > 1) {
+      // A raw write of a record's head takes its successor out of the chain.
+      size_t i = rnd((uint32_t)chain.size() - 1);
+      unsigned char rec[SYMTREC];
+      readsymt(chain[i].number, rec);
+      ((glosym *)rec)->chainnext = i + 2 < chain.size() ? chain[i + 2].number : 0;
+      writesymt(chain[i].number, rec);
+      chain.erase(chain.begin() + (long)i + 1);
+    } else {
+      bool name8 = op == 2 && disorder;
+      bool stored = op == 3;
+      size_t at;
+      std::vector<uint32_t> want = modelwalk(chain, name, name8, &at);
+      uint32_t n = 0;
+      if (stored) {
+        // A record written before it is linked, as an imported type is.
+        routine(b, name.c_str(), 0);
+        n = (uint32_t)glocount + 1;
+        writesymh(n, b);
+      }
+      std::vector<uint32_t> got;
+      uint32_t cursor = 0;
+      while (uint32_t r = lookup(name.c_str(), b, &cursor, name8 ? LU_NAME8 : 0)) got.push_back(r);
+      ASSERT_EQ(got, want) << what;
+      if (stored) {
+        linkstored(n);
+      } else {
+        routine(b, name.c_str(), 0);
+        linksym(b);
+        n = (uint32_t)glocount + 1;
+        writesymh(n, b);
+      }
+      chain.insert(chain.begin() + (long)at, modelrec{name.substr(0, MAXNAME), n});
+    }
+    std::vector<uint32_t> want;
+    for (const modelrec &m : chain) want.push_back(m.number);
+    ASSERT_EQ(storedchain(h), want) << what;
+  }
 }
 
 TEST_F(Globstore, ScopeCodes)
