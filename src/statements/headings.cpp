@@ -472,6 +472,7 @@ void shfunction(int code, const typedesc *type, int pos)
   if (!fn) return;
   locsym *twin = hosttwin(fn);
   if (stmtpos < stmtlen && stmtbuf[stmtpos] == '*' && !namelength(code, &rtype)) return;
+  if (!type && code == TK_TYPE) prefixtypeearly(&rtype);
   if (!type && code && rtype.code == DT_UNK) settypekw(&rtype, code, SIZE_DEFAULT, -1);
   fn->type = rtype;
   ProcFwdPrefixType(fn);

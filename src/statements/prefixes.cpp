@@ -4,6 +4,7 @@
 #include "statements.h"
 
 #include "../driver/driver.h"
+#include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
 #include <cstring>
@@ -29,10 +30,15 @@ static fwdtype *fwdtypes;
 static int nfwdtypes;
 static int fwdcap;
 
+// The type name of a TYPE(name) heading read before any unit was open; empty when none.
+static char earlytype[MAXNAME + 1];
+static int earlytypelen;
+
 void prefixreset()
 {
   prefixflags = 0;
   prefixfn = nullptr;
+  earlytypelen = 0;
   prefixkindreset();
 }
 
@@ -132,6 +138,41 @@ static void takeover(locsym *ph, const locsym *def)
 static locsym *structof(const typedesc *t)
 {
   return t->code == DT_REC90 && IsQStructsym(t) ? PGetQStructsym(t) : nullptr;
+}
+
+void prefixtypesave(int from, int to)
+{
+  earlytypelen = 0;
+  if (from < 0 || to > stmtlen || to - from <= 0 || to - from > MAXNAME) return;
+  for (int i = from; i < to; i++) {
+    unsigned char c = stmtbuf[i];
+    bool namechar = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    if (!namechar) return;
+  }
+  memcpy(earlytype, stmtbuf + from, (size_t)(to - from));
+  earlytypelen = to - from;
+}
+
+// The function's own scope sees the type through its USE statements or its own definition, which
+// follow the heading: a placeholder of the name stands for it until one of them defines it.
+void prefixtypeearly(typedesc *t)
+{
+  int len = earlytypelen;
+  earlytypelen = 0;
+  if (!len) return;
+  locsym *type = loc_find(earlytype, len, LK_NOLENCHK, SC_STRUCT90);
+  if (!type) {
+    type = loc_lookup(earlytype, len, LK_INSERT | LK_NOLENCHK, SC_STRUCT90);
+    if (!type) return;
+    type->sclass = SC_STRUCT90;
+    type->workflags |= WF_FWDTYPE;
+    setsymattr(type, SA_PUBLIC);
+    ProcFwdAdd(type);
+  }
+  if (type->sclass != SC_STRUCT90) return;
+  *t = typedesc{};
+  t->code = DT_REC90;
+  PSetQStructsym(t, type);
 }
 
 void ProcFwdPrefixType(locsym *fn)

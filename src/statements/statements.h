@@ -578,6 +578,8 @@ void chkpuredummy(locsym *dummy, int cls);
 void chkelemdummy(locsym *dummy);
 void ProcFwdAdd(locsym *placeholder);
 void ProcFwdTypes(int final); // final: the outermost level has been left
+void prefixtypesave(int from, int to); // TYPE(name) of a heading before any unit is open: stmtbuf from..to
+void prefixtypeearly(typedesc *t);      // that type, looked up in the function's own scope
 void ProcFwdPrefixType(locsym *fn); // the FUNCTION prefix named a type not yet defined
 void ProcFwdPrefix(bool last);      // which a USE or type definition of the function may define
 void ProcFwdClear();

@@ -529,14 +529,17 @@ static void dtentity(locsym *sym, locsym *type, const typedesc *t, int position)
 }
 
 // Before any unit is open the type name is not looked up (it would be entered in no unit): the
-// statement is offered as a heading without its type.
+// statement is offered as a heading with the name kept, for the function to look up in its own scope.
 static bool earlyheading(const stmtkey *row)
 {
   if (scopelevel != 0) return false;
   int after = stmtpos;
   gettok();
+  int from = stmtpos;
   skipparen();
+  prefixtypesave(from, stmtpos - 1);
   if (shprefix(curstmt, TK_TYPE, nullptr, after) == 0) return true;
+  prefixtypesave(0, 0);
   setstmt(row);
   stmtpos = after;
   return false;
