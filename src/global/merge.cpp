@@ -1148,7 +1148,7 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
     sym->type = remembered;
   }
   if (sym->type.code == DT_UNK && (sym->sclass == SC_FUNC || sym->sclass == SC_VAR || sym->sclass == SC_EXT)) {
-    if (found || !deferproc(sym)) implicittype(sym, 0);
+    if (!modprocwaits(sym) && (found || !deferproc(sym))) implicittype(sym, 0);
   }
   return found ? 1 : 0;
 }

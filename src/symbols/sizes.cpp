@@ -113,7 +113,7 @@ void unitsizes()
   if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
   for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) {
     int c = s->sclass;
-    if ((c == SC_UNK || c == SC_VAR || c == SC_FUNC) && s->type.code == DT_UNK) implicittype(s, 0);
+    if ((c == SC_UNK || c == SC_VAR || c == SC_FUNC) && s->type.code == DT_UNK && !modprocwaits(s)) implicittype(s, 0);
     c = s->sclass;
     if (c == SC_VAR && s->size == 0) varsize(s);
     else if ((c == SC_REC || c == SC_REC90) && s->size == 0) recsize(s);

@@ -455,6 +455,7 @@ typedesc defaultrule(int index); // the implicit rule of a letter (A = 0 .. Z = 
 void funcresvar(locsym *unit);   // a FUNCTION's name becomes its result variable
 argnode *hiddenargs(const locsym *unit); // the dummy list saved when its name became the result variable
 void implicittype(locsym *sym, int pos);
+bool modprocwaits(const locsym *sym); // a module's function name its later procedure will type
 int reportuntyped(const locsym *sym);
 int implicitrule(int index);     // 1 usable as it stands, 0 replaced
 

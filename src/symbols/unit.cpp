@@ -312,6 +312,16 @@ static void hpfdefault(locsym *sym)
   sym->hpfbits |= hpfseqdflt;
 }
 
+// A module's MODULE PROCEDURE function whose procedure comes after CONTAINS is not typed by the
+// rules: it takes the type the collection pass found, else none until that procedure's heading
+// gives it, through its twin, its own.
+bool modprocwaits(const locsym *sym)
+{
+  bool contains = (cur_unit && (cur_unit->attrs & SA_HASCONTAINS)) || curkind == SK_CONTAINS;
+  return ismodule() && contains && sym->sclass == SC_FUNC && (sym->attrs & SA_SCOPE3) && sym->type.code == DT_UNK &&
+         !(sym->attrs & SA_USEASSOC);
+}
+
 static void symdone(locsym *sym)
 {
   if (sym->sclass == SC_UNK) {
@@ -332,7 +342,9 @@ static void symdone(locsym *sym)
   if (ismodule() && (sym->sclass == SC_SUB || sym->sclass == SC_FUNC) && (sym->attrs & SA_SCOPE1) &&
       !(sym->attrs & SA_USEASSOC) && ((sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || !(sym->usage & QB_SET)))
     sym->attrs &= ~SA_SCOPE1;
-  if ((sym->sclass == SC_VAR || sym->sclass == SC_FUNC) && sym->type.code == DT_UNK) {
+  if (modprocwaits(sym)) {
+    storedprocclass(sym);
+  } else if ((sym->sclass == SC_VAR || sym->sclass == SC_FUNC) && sym->type.code == DT_UNK) {
     implicittype(sym, 0);
     if (sym->sclass == SC_VAR && sym->type.code == DT_REC90) sym->sclass = SC_REC90;
   }
@@ -374,7 +386,10 @@ static void twindone(locsym *unit)
 {
   locsym *twin = unit->partner;
   if (!twin || !(twin->attrs & SA_SCOPE3)) return;
-  if (twin->sclass == SC_FUNC) twin->sclass = unit->sclass;
+  if (twin->sclass == SC_FUNC) {
+    twin->sclass = unit->sclass;
+    if (twin->type.code == DT_UNK) twin->type = unit->type;
+  }
   if (!twin->ext) return;
   for (gennode *n = twin->ext->unit.genhead; n; n = n->next) {
     genintf *g = n->gen;

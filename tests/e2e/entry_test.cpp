@@ -17,6 +17,8 @@ static const EntryCase entrycases[] = {
   {"a prefix length that differs from the interface body's", "prefix_len_bad.f90", "576:1", false},
   {"file-level TYPE(name) prefixes from the function's own scope", "prefix_type.f90", "106:0 575:0 853:0", true},
   {"a prefix type never defined; a function of a USEd type never set", "prefix_type_bad.f90", "853:1 106:1", false},
+  {"module procedures of INTERFACE blocks typed by their own declarations", "modproc_type.f90", "125:0 276:0", true},
+  {"a module procedure typed by the implicit rules", "modproc_implicit.f90", "125:1 276:2", true},
   {"functions and entries typed through RESULT variables", "entry_result.f90", "125:0 575:0 743:0", true},
   {"an entry's implicitly typed result against its interface body", "entry_result_bad.f90", "125:1 575:1", false},
 };
