@@ -22,6 +22,10 @@ static const Case cases[] = {
    "contained.f90:AREA line 11|contained.f90:SCALE line 16|contained.f90:SHOW line 33|"
    "contained.f90:HALF line 36|contained.f90:DBL line 47|contained.f90:TOP line 58", 3},
   {"ANSI Fortran 90",     "-a", "contained.f90", "709:3 710:3", "", 3},
+  // The END of a module subroutine with procedures of its own is judged as the subroutine's.
+  {"host procedure",      "-g -u -w -f", "hostproc.f90", "709:0 710:0", "", 0},
+  {"host procedure, -9",  "-9", "hostproc.f90", "709:1 710:2",
+   "BUMP line 12:\nSyntax ERROR #710|NEXT line 16:\nSyntax ERROR #709|ADVANCE line 17:\nSyntax ERROR #710", 3},
   {"host left open",      "", "hostopen.f90", "117:1 710:0", "", 3},
   {"host left open, -9",  "-9", "hostopen.f90", "117:1 710:1", "", 3},
   {"host's name after END", "", "wrongname.f90", "610:1 710:0 20:0", "wrongname.f90:NEXT line 9", 3},
