@@ -9,6 +9,37 @@
 labelrec *labelhead;
 labelrec *labeltail;
 
+// The unit's labels by number, each valid while its stamp is the current list's: a unit of many
+// labels finds each at once instead of searching its list.
+static labelrec *bynumber[MAXLABEL + 1];
+static uint32_t stamps[MAXLABEL + 1];
+static uint32_t liststamp = 1;
+
+void labelsreset()
+{
+  labelhead = labeltail = nullptr;
+  liststamp++;
+}
+
+labelrec *labelfor(uint32_t value)
+{
+  bool indexed = value <= MAXLABEL;
+  if (indexed && stamps[value] == liststamp) return bynumber[value];
+  if (!indexed)
+    for (labelrec *l = labelhead; l; l = l->next)
+      if (l->number == value) return l;
+  labelrec *l = (labelrec *)qcalloc(localpool, sizeof(labelrec));
+  l->number = value;
+  if (labeltail) labeltail->next = l;
+  else labelhead = l;
+  labeltail = l;
+  if (indexed) {
+    bynumber[value] = l;
+    stamps[value] = liststamp;
+  }
+  return l;
+}
+
 labelrec *getlabel()
 {
   if (!local_checks_on) return nullptr;
@@ -23,14 +54,7 @@ labelrec *getlabel()
     errmsg(26, "");
     return nullptr;
   }
-  for (labelrec *l = labelhead; l; l = l->next)
-    if (l->number == value) return l;
-  labelrec *l = (labelrec *)qcalloc(localpool, sizeof(labelrec));
-  l->number = value;
-  if (labeltail) labeltail->next = l;
-  else labelhead = l;
-  labeltail = l;
-  return l;
+  return labelfor(value);
 }
 
 static void labelmsg(int number, const labelrec *label)

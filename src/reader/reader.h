@@ -327,6 +327,8 @@ extern labelrec *labelhead; // the unit's labels
 extern labelrec *labeltail;
 
 labelrec *getlabel();
+void labelsreset();                // the unit's label list starts empty
+labelrec *labelfor(uint32_t value); // the unit's label of that number, made when new
 void uselabel(labelrec *label, int use);
 void dotermlab(labelrec *label);
 

@@ -35,7 +35,7 @@ void stmtorderinit()
   stmt_section = SECT_OPTION;
   for (int &l : sectline) l = 0;
   firstexecline = execendline = unitfirstline = unitlastline = 0;
-  labelhead = labeltail = nullptr;
+  labelsreset();
 }
 
 // The work due once the declarations of the unit are complete.

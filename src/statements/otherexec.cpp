@@ -377,17 +377,7 @@ void dirgoes(const char *text)
     int digits = 0;
     for (; isdigit((unsigned char)*p); p++)
       if (digits++ < 5) value = value * 10 + (uint32_t)(*p - '0');
-    labelrec *label = nullptr;
-    for (labelrec *l = labelhead; l && !label; l = l->next)
-      if (l->number == value) label = l;
-    if (!label) {
-      label = (labelrec *)qcalloc(localpool, sizeof(labelrec));
-      label->number = value;
-      if (labeltail) labeltail->next = label;
-      else labelhead = label;
-      labeltail = label;
-    }
-    uselabel(label, LBL_BRANCH);
+    uselabel(labelfor(value), LBL_BRANCH);
     p = skipblanks(p);
     if (*p != ',') return;
     p++;
