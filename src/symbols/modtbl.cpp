@@ -9,15 +9,21 @@
 #include "../statements/statements.h"
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 modentry *modhead;
 modentry *modtail;
+// The stored modules by name: a USE finds its module at once however many the run has stored.
+static std::map<std::string, modentry *, std::less<>> modbyname;
 
 static locsym *tblhead;             // every record in creation order, through levelnext
 static locsym *tbltail;
 // The name chains, one per name hash and owning module: a module's lookups never walk the
-// copies the modules that use it hold of the same names. The array doubles with the table.
+// copies the modules that use it hold of the same names. The array doubles with the table. The
+// hash covers the whole name: names alike in their first 8 characters do not share a chain.
 constexpr size_t TBLFIRST = NBUCKETS; // chains of an empty table
 constexpr size_t TBLLOAD = 2;         // records a chain holds on average before the array doubles
 static std::vector<locsym *> tblbuckets(TBLFIRST);
@@ -42,6 +48,7 @@ static std::vector<importitem> importwork;
 void modtbl_reset()
 {
   modhead = modtail = nullptr;
+  modbyname.clear();
   tblhead = tbltail = nullptr;
   tblbuckets.assign(TBLFIRST, nullptr);
   tblcount = 0;
@@ -86,7 +93,7 @@ static locsym *&chainof(int hash, const locsym *owner)
 static void chainrecord(locsym *r)
 {
   int len = (int)strlen(r->name), space = namespaceof(r->sclass);
-  locsym **at = &chainof(hashname(r->name, len), r->owner);
+  locsym **at = &chainof(loc_levelhash(r->name, len), r->owner);
   while (*at) {
     int c = loc_namecmp(r->name, len, (*at)->name);
     if (c < 0 || (c == 0 && (*at)->owner == r->owner && namespaceof((*at)->sclass) > space)) break;
@@ -118,7 +125,7 @@ locsym *l2L100(const char *name, int len, int flags, int space, modentry *entry)
   if (len > MAXNAME) len = MAXNAME;
   if (space == NS_COMPONENT) return newrecord(name, len, space, entry);
   if ((flags & LK_INSERT) && tblcount >= TBLLOAD * tblbuckets.size()) growchains();
-  int hash = hashname(name, len);
+  int hash = loc_levelhash(name, len);
   const locsym *mod = entry ? entry->modsym : nullptr;
   if (!mod) { // nothing to find: a fresh record owns itself
     if (!(flags & LK_INSERT)) return nullptr;
@@ -157,9 +164,8 @@ locsym *l2L100(const char *name, int len, int flags, int space, modentry *entry)
 modentry *modtbl_find_module(const char *name)
 {
   if (!name) return nullptr;
-  for (modentry *e = modhead; e; e = e->next)
-    if (e->modsym && strcmp(e->modsym->name, name) == 0) return e;
-  return nullptr;
+  auto it = modbyname.find(std::string_view(name));
+  return it == modbyname.end() ? nullptr : it->second;
 }
 
 int modtbl_is_modproc(const locsym *mod, const locsym *sym)
@@ -527,6 +533,7 @@ void modtbl_store_module()
   if (modtail) modtail->next = entry;
   else modhead = entry;
   modtail = entry;
+  if (entry->modsym->name) modbyname.emplace(entry->modsym->name, entry);
   for (locsym *s = scopes[1].symhead; s; s = s->levelnext)
     if (s != mod && storecandidate(s, mod)) storesym(s, entry);
   modtbl_store_generics(entry);

@@ -1,6 +1,8 @@
-// Files of tens of thousands of program units, made at run time: unit names that share their first
-// 8 characters fall in one chain of the global store, and a run over such a file still takes time
-// in proportion to its units under every common switch set, with the report it always had.
+// Files of tens of thousands of program units, modules or labels, made at run time: unit names that
+// share their first 8 characters fall in one chain of the global store, a USE finds its module
+// among thousands, a module's names alike in their first 8 characters and a unit's labels are
+// found at once: a run over such a file still takes time in proportion to its size under every
+// common switch set, with the report it always had.
 #include "run.h"
 
 #include <chrono>
@@ -18,6 +20,9 @@ constexpr double RUNBOUND = 10.0; // seconds a run may take: the sanitizer build
 
 constexpr int NMAINS = 30000;  // bare END lines: a main program each, named Program, Program2, ...
 constexpr int NROUTINES = 10000;
+constexpr int NMODULES = 6000;
+constexpr int NMODNAMES = 20000;
+constexpr int NLABELS = 50000;
 
 // ROUTINES00000 .. ROUTINES09999, one chain of the store, each calling the next and the last
 // calling the first, so every one is called; the last but one passes one argument too many.
@@ -77,6 +82,101 @@ TEST(ManyUnits, EachRunEndsInTimeWithItsReport)
         expectparts(r, in.fullcheck, "", what);
         expectcounts(r.out, in.counts, what);
         EXPECT_EQ(r.status, in.fullstatus) << what;
+      }
+    }
+  std::filesystem::remove_all(dir);
+}
+
+// Modules named alike, each with one variable, all used by one program, which also uses a module
+// never analysed.
+std::string modules()
+{
+  std::string text;
+  char line[96];
+  for (int k = 0; k < NMODULES; k++) {
+    std::snprintf(line, sizeof line, "module module%05d\n  integer :: modulevar%05d\nend module module%05d\n", k, k, k);
+    text += line;
+  }
+  text += "program usesall\n";
+  for (int k = 0; k < NMODULES; k++) {
+    std::snprintf(line, sizeof line, "  use module%05d\n", k);
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "  use nosuchmodule\n  modulevar%05d = 1\n  print *, modulevar%05d\n", NMODULES - 1,
+                NMODULES - 1);
+  return text + line + "end program usesall\n";
+}
+
+// One module of many variables alike in their first 8 characters; the program sets the last and
+// reads the one before it.
+std::string modulenames()
+{
+  std::string text = "module manynames\n";
+  char line[96];
+  for (int k = 0; k < NMODNAMES; k++) {
+    std::snprintf(line, sizeof line, "  integer :: variable%05d\n", k);
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "  variable%05d = variable%05d + 1\n", NMODNAMES - 1, NMODNAMES - 2);
+  return text + "end module manynames\nprogram usesmany\n  use manynames\n" + line + "end program usesmany\n";
+}
+
+// Labels 1 .. NLABELS - 1, each branched to but the middle one, and a branch to NLABELS, which no
+// statement bears.
+std::string labels()
+{
+  std::string text = "      PROGRAM LABELS\n";
+  char line[32];
+  for (int k = 1; k < NLABELS; k++) {
+    std::snprintf(line, sizeof line, "%5d CONTINUE\n", k);
+    text += line;
+  }
+  for (int k = 1; k <= NLABELS; k++) {
+    if (k == NLABELS / 2) continue;
+    std::snprintf(line, sizeof line, "      GOTO %d\n", k);
+    text += line;
+  }
+  return text + "      END\n";
+}
+
+struct NamesCase {
+  const char *file;
+  std::string text;
+  bool paths;            // also under the path analysis (-F on)
+  const char *fullcheck; // '|'-separated fragments of the report under -g -u -w -f
+  int fullstatus;
+};
+
+TEST(ManyUnits, ManyModulesAndLabelsAreFoundAtOnce)
+{
+  const NamesCase cases[] = {
+    {"modules.f90", modules(), true,
+     "Module NOSUCHMODULE is not known here|FYI #744- Module variables never used: MODULE00000:MODULEVAR00000", 3},
+    {"names.f90", modulenames(), true,
+     "#742- Module variables referenced but never set:|MANYNAMES:VARIABLE19998|"
+     "#743- Module variables set but never referenced:|MANYNAMES:VARIABLE19999", 2},
+    // The path analysis of a unit of that many branches is bounded by its own budget, not here.
+    {"labels.f", labels(), false,
+     "#137- Labels referenced but not defined: 50000|#138- Labels defined but not referenced: 25000", 3},
+  };
+  std::string dir = tempdir();
+  for (const NamesCase &c : cases) writefile(dir + "/" + c.file, c.text);
+  for (const NamesCase &c : cases)
+    for (const char *set : switchsets) {
+      if (!c.paths && std::string(set).find("-F") != std::string::npos) continue;
+      std::vector<std::string> args = splitwords(set);
+      args.push_back(c.file);
+      runresult r;
+      double secs = timedrun(args, dir, &r);
+      std::string what = std::string(c.file) + " with '" + set + "'";
+      std::string all = r.out + r.err;
+      for (const char *bad : {"internal error", "runtime error", "Sanitizer"})
+        EXPECT_EQ(all.find(bad), std::string::npos) << what << "\n" << all.substr(0, 4000);
+      EXPECT_NE(r.status, 4) << what;
+      EXPECT_LT(secs, RUNBOUND) << what;
+      if (std::string(set) == "-g -u -w -f") {
+        expectparts(r, c.fullcheck, "", what, true);
+        EXPECT_EQ(r.status, c.fullstatus) << what;
       }
     }
   std::filesystem::remove_all(dir);
