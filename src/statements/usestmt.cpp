@@ -223,6 +223,10 @@ void shuse(const stmtkey *row)
   if (tokis(',')) {
     if (usenature() != 0) return;
     gettok();
+  } else if (tokis(':') && stmtpos < stmtlen && stmtbuf[stmtpos] == ':') {
+    // "USE :: name", the double colon without a module nature.
+    expdcolon(0);
+    gettok();
   }
   if (tokkind != TT_NAME) {
     errmsg(609, "");
