@@ -503,6 +503,9 @@ void xrefcalls(uint32_t n, locsym *sym, uint32_t unit);
 void xrefuses(uint32_t n, locsym *sym, uint32_t unit);
 void xrefcomps(uint32_t n, locsym *sym, uint32_t unit);
 void merarg(locsym *sym);
+// The binding label (as its hash, 0 none) of the procedure defined by record n; a procedure with
+// a label is the same global entity as another record of its name only when their labels agree.
+uint64_t bindlabelof(uint32_t n);
 void mergestruct(locsym *def);
 uint32_t glo_create_new_entry(locsym *sym);
 uint32_t glo_add_field(locsym *comp);

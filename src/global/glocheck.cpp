@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 static const char *const kindwords[] = {
   "UNKNOWN",   "PARAMETER", "VARIABLE",  "EXTERNAL",  "COMMON",           "FUNCTION",  "SUBROUTINE",
@@ -239,6 +241,66 @@ static void duplicate(const glosym *cur, const glosym *prev, bool *flag)
   if (errmsg(191, "sssdssd")) *flag = true;
 }
 
+// A routine or module record the duplicate walk keeps: defined, and external, contained or an
+// interface body.
+static bool dupkept(const glosym *c)
+{
+  if (!unitclass(c->sclass)) return true;
+  return defined(c) && (intfbody(c) || c->qual == SQ_EXTERNAL || c->qual == SQ_CONTAINED);
+}
+
+// Two kept records that stand for one global entity, cur after prev: a second definition is
+// reported, an interface body is compared with the external definition. True when prev stays the
+// record the next one is compared with.
+static bool dupcompare(symbuf &cur, uint32_t curnum, symbuf &prev, uint32_t prevnum, bool *flag)
+{
+  glosym *c = gsym(cur), *q = gsym(prev);
+  bool cintf = intfbody(c), pintf = intfbody(q);
+  if (c->owner == q->owner && c->file >= 0 && q->file >= 0 && !cintf && !pintf) {
+    duplicate(c, q, flag);
+  } else if (cintf && !pintf && q->qual == SQ_EXTERNAL) {
+    if (gloifcmp(cur, prev, flag)) writesymh(curnum, cur);
+    return true;
+  } else if (pintf && !cintf && c->qual == SQ_EXTERNAL) {
+    if (gloifcmp(prev, cur, flag)) writesymh(prevnum, prev);
+  }
+  return false;
+}
+
+// The procedures whose binding labels agree under different Fortran names are one entity too:
+// they are taken by label, definitions before interface bodies, and compared as by name.
+static void labeldupchk(bool *flag)
+{
+  struct labelled {
+    uint64_t label;
+    bool intf;
+    uint32_t number;
+  };
+  std::vector<labelled> list;
+  static symbuf cur, prev;
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    uint64_t label = bindlabelof(p->number);
+    if (!label || (p->sclass != SC_FUNC && p->sclass != SC_SUB) || !readsymb(p->number, cur)) continue;
+    if (dupkept(gsym(cur))) list.push_back({label, intfbody(gsym(cur)), p->number});
+  }
+  std::stable_sort(list.begin(), list.end(), [](const labelled &a, const labelled &b) {
+    return a.label != b.label ? a.label < b.label : a.intf < b.intf;
+  });
+  uint32_t prevnum = 0;
+  for (size_t i = 0; i < list.size(); i++) {
+    if (!readsymb(list[i].number, cur)) continue;
+    bool keepprev = false;
+    // Records of one name were compared by the walk over the names.
+    if (prevnum && list[i].label == bindlabelof(prevnum) &&
+        strncmp(gsym(cur)->namebuf, gsym(prev)->namebuf, sizeof gsym(cur)->namebuf))
+      keepprev = dupcompare(cur, list[i].number, prev, prevnum, flag);
+    if (!keepprev) {
+      std::swap(cur, prev);
+      prevnum = list[i].number;
+    }
+  }
+}
+
 static int glodupchk()
 {
   bool flag = false;
@@ -254,27 +316,19 @@ static int glodupchk()
   for (const glolistnode *p = glolist; p; p = p->next) {
     if (!dupclass(p->sclass) || !readsymb(p->number, cur)) continue;
     glosym *c = gsym(cur);
-    if (unitclass(c->sclass) && !defined(c)) continue;
-    bool cintf = intfbody(c);
-    if (unitclass(c->sclass) && !cintf && c->qual != SQ_EXTERNAL && c->qual != SQ_CONTAINED) continue;
+    if (!dupkept(c)) continue;
     bool keepprev = false;
-    if (prevnum && !strncmp(c->namebuf, gsym(prev)->namebuf, sizeof c->namebuf)) {
-      glosym *q = gsym(prev);
-      bool pintf = intfbody(q);
-      if (c->owner == q->owner && c->file >= 0 && q->file >= 0 && !cintf && !pintf) {
-        duplicate(c, q, &flag);
-      } else if (cintf && !pintf && q->qual == SQ_EXTERNAL) {
-        if (gloifcmp(cur, prev, &flag)) writesymh(p->number, cur);
-        keepprev = true;
-      } else if (pintf && !cintf && c->qual == SQ_EXTERNAL) {
-        if (gloifcmp(prev, cur, &flag)) writesymh(prevnum, prev);
-      }
-    }
+    // A binding label, where one is given, is what links the procedure: a label that differs
+    // makes another procedure of the same name.
+    if (prevnum && !strncmp(c->namebuf, gsym(prev)->namebuf, sizeof c->namebuf) &&
+        bindlabelof(p->number) == bindlabelof(prevnum))
+      keepprev = dupcompare(cur, p->number, prev, prevnum, &flag);
     if (!keepprev) {
       std::swap(cur, prev);
       prevnum = p->number;
     }
   }
+  labeldupchk(&flag);
   return flag;
 }
 

@@ -25,6 +25,20 @@ static std::vector<uint32_t> unkpos;
 int unkargfp;
 uint32_t nunkarg;
 
+// The binding labels of the procedure records by record number. The fixed part of a record is a
+// file format without room for them, so they stay beside the store for the run (a library's
+// procedures have none).
+static std::vector<uint64_t> bindlabels;
+
+static void setbindlabel(uint32_t n, uint64_t label)
+{
+  if (!label && n >= bindlabels.size()) return;
+  if (n >= bindlabels.size()) bindlabels.resize((size_t)n + 1, 0);
+  bindlabels[n] = label;
+}
+
+uint64_t bindlabelof(uint32_t n) { return n < bindlabels.size() ? bindlabels[n] : 0; }
+
 static bool procclass(int c)
 {
   return c == SC_FUNC || c == SC_SUB || c == SC_PROG || c == SC_BLKD || c == SC_MODULE || c == SC_INTERFACE;
@@ -384,7 +398,7 @@ static void takedefinition(const locsym *sym, uint32_t n)
   while (uint32_t r = lookup(sym->name, hostbuf, &cursor, mergelookupflags())) {
     const glosym *d = gsym(hostbuf);
     if (r == n || !(d->usage & QB_SET) || (d->attrs & SA_SCOPE2) || d->owner || d->qual != SQ_EXTERNAL ||
-        d->sclass != gsym(globuf)->sclass)
+        d->sclass != gsym(globuf)->sclass || bindlabelof(r) != sym->bindlabel)
       continue;
     orargs(globuf, hostbuf);
     if (!gsym(globuf)->ring) gsym(globuf)->ring = r;
@@ -423,7 +437,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
       return r;
     }
     if (!contained && !sc) {
-      if (external && !host && (g->attrs & SA_SCOPE2)) {
+      if (external && !host && (g->attrs & SA_SCOPE2) && bindlabelof(r) == sym->bindlabel) {
         intfnote *nt = (intfnote *)qcalloc(localpool, sizeof(intfnote));
         nt->number = r;
         nt->ring = !g->ring;
@@ -474,6 +488,7 @@ void merarg(locsym *sym)
     g->line = sym->firstline;
     g->endline = sym->lastline;
     g->file = curfile;
+    setbindlabel(n, sym->bindlabel);
   }
   g->usage |= sym->usage;
   sym->globalnum = n;

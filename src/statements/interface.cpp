@@ -714,7 +714,7 @@ void intfsubroutine()
   modtbl_unlink_local();
   if (tokis(',')) gettok();
   if (tokkind == TT_NAME && toklen == 4 && memcmp(stmtbuf + tokpos, "BIND", 4) == 0) {
-    if (bindsuffix()) return;
+    if (bindsuffix(sub)) return;
     gettok();
   }
   expeos(0);

@@ -530,7 +530,10 @@ void shpure(int code, const typedesc *type, int pos);
 void shelemental(int code, const typedesc *type, int pos);
 int shprefix(const stmtkey *row, int code, const typedesc *type, int pos); // 0 handled, -2 no heading
 int dumargs(locsym *proc);   // dummies read after "(", 0 after an error
-int bindsuffix();            // BIND(C [, NAME = 'text']) after the word BIND: 0, or -2 after an error
+// BIND(C [, NAME = 'text']) after the word BIND: 0, or -2 after an error. The procedure, when
+// given, takes its binding label: the NAME text without its blanks at either end, or the name in
+// lower case without NAME; a NAME of blanks only leaves it without one.
+int bindsuffix(locsym *proc);
 void funcsuffixes(locsym *fn); // RESULT and BIND after a FUNCTION's dummies, and the end of statement
 void shstmtfunc(locsym *fn); // after the "(" that follows the name
 void shcontains();

@@ -289,6 +289,7 @@ struct locsym {
   locsym *aligntgt;   // the symbol an HPF ALIGN aligns this one with
   uint8_t workflags;  // WF_ bits; 8, 16, 32 are visit marks of the module-table copies
   uint8_t namelen;    // characters of the name, set when a level's chain takes the symbol
+  uint64_t bindlabel; // a BIND(C) procedure's binding label as a hash (bindlabelhash), 0 none
 };
 
 // A generic interface the procedure is a specific of.

@@ -6,6 +6,45 @@
 
 #include <string>
 
+struct BindCase {
+  const char *name;
+  const char *fixture;
+  const char *counts; // "N:k": message N raised k times
+  const char *expect; // '|'-separated parts the report holds, flattened
+};
+
+static const BindCase bindcases[] = {
+  {"one name, two labels: two procedures", "bindc/twolabels.f90", "191:0", "Subroutines defined but never called: TWIN TWIN"},
+  {"one label twice: a duplicate, by name or not", "bindc/samelabel.f90", "191:3",
+   "DUP is defined twice|PLAIN is defined twice|SECOND is defined twice"},
+  {"a body with a label declares that label's procedure", "bindc/intflabel.f90", "570:0 571:0 833:0 191:0", ""},
+  {"a body is compared with the definition of its label", "bindc/intfsame.f90", "570:2",
+   "The interface body of BOTH|The interface body of TALLY"},
+};
+
+TEST(BindingLabels, GlobalIdentity)
+{
+  for (const BindCase &c : bindcases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(c.fixture)});
+    expectcounts(r.out, c.counts, c.name);
+    expectparts(r, c.expect, "", c.name, true);
+  }
+}
+
+// Across files: a labelled and an unlabelled procedure of one name are two procedures, the same
+// label in two files one procedure defined twice.
+TEST(BindingLabels, AcrossFiles)
+{
+  std::string dir = tempdir();
+  writefile(dir + "/a.f90", "subroutine s() bind(c, name=\"s_a\")\nend subroutine s\n");
+  writefile(dir + "/b.f90", "subroutine s()\nend subroutine s\n");
+  runresult r = runquarn({"-g", "a.f90", "b.f90"}, {}, dir);
+  expectcounts(r.out, "191:0", "labelled and unlabelled");
+  writefile(dir + "/c.f90", "subroutine s() bind(c, name=\"s_a\")\nend subroutine s\n");
+  r = runquarn({"-g", "a.f90", "c.f90"}, {}, dir);
+  expectcounts(r.out, "191:1", "labelled twice in two files");
+}
+
 TEST(UseDoubleColon, WithoutModuleNature)
 {
   runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("bindc/usedcolon.f90")});
