@@ -52,7 +52,7 @@ static uint32_t sfdummies(const locsym *sym)
 static void intrinsicsetup(callstate *cs)
 {
   locsym *sym = cs->sym;
-  const char *name = symname(sym);
+  const char *name = intrnameof(sym);
   const intrname *row = intrsearch(name);
   if (!row) interr("arglist (phantom intrinsic)");
   const intrdesc *form = intrfirst(row);
@@ -180,7 +180,6 @@ static void sfmissing(callstate *cs)
 
 static int finishlist(callstate *cs)
 {
-  const char *name = symname(cs->sym);
   if (cs->form) {
     uint32_t cls = cs->form->cls;
     if ((cls == 81 && cs->nread == 0) || ((cls == 82 || cls == 83) && cs->nread == 1)) {
@@ -188,7 +187,7 @@ static int finishlist(callstate *cs)
       errmsg(867, "d");
       return 0;
     }
-    if (!strcmp(name, "SELECTED_REAL_KIND")) srkpadding(cs);
+    if (!strcmp(cs->row->name, "SELECTED_REAL_KIND")) srkpadding(cs);
   }
   return cs->hasext;
 }

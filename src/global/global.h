@@ -552,6 +552,9 @@ const intrname *intrsearch(const char *name, const intrname *row = nullptr);
 // The kinds of intrinsic procedure the name has under the run's settings: INTR_FUNC, INTR_SUB.
 constexpr int INTR_FUNC = 1, INTR_SUB = 2;
 int intrkinds(const char *name);
+// The name an intrinsic reference of sym is looked up by: its own, or for a function of an
+// intrinsic module that is an intrinsic function under the module's name, that function's.
+const char *intrnameof(const locsym *sym);
 void fixmodproc(locsym *proc); // the global entry of a module procedure after its heading
 // A generic or MODULE PROCEDURE name at its module's CONTAINS takes the class and type that the
 // collection pass recorded for it, when it did.

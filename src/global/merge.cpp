@@ -952,6 +952,32 @@ int intrkinds(const char *name)
   return kinds;
 }
 
+// Functions of the intrinsic modules that are intrinsic functions under the module's name: their
+// references are checked and folded as that function's, so that a kind they give is a constant.
+struct modintrinsic {
+  const char *module;
+  const char *name;
+  const char *intrinsic;
+};
+static const modintrinsic modintrinsics[] = {
+  {"IEEE_ARITHMETIC", "IEEE_SELECTED_REAL_KIND", "SELECTED_REAL_KIND"},
+};
+
+static const char *modintrinsicof(const locsym *sym)
+{
+  const locsym *m = sym->origin;
+  if (!m || !m->name || !sym->name || (sym->sclass != SC_FUNC && sym->sclass != SC_EXT)) return nullptr;
+  for (const modintrinsic &r : modintrinsics)
+    if (!strcmp(m->name, r.module) && !strcmp(sym->name, r.name)) return r.intrinsic;
+  return nullptr;
+}
+
+const char *intrnameof(const locsym *sym)
+{
+  const char *alias = sym && sym->qual == SQ_INTRINSIC ? modintrinsicof(sym) : nullptr;
+  return alias ? alias : symname(sym);
+}
+
 // A reference of a statement function uses what its body uses besides its own dummies: the
 // marks and pass-ons the body queued are applied now, at the reference.
 static void replaybody(const locsym *sym)
@@ -1126,6 +1152,13 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
   *out = 0;
   if (!sym || !sym->name) return 0;
   if (sym->qual == SQ_STATFUN) replaybody(sym);
+  // Such a function is the intrinsic, not the interface body its module declares it by.
+  if (const char *alias = modintrinsicof(sym)) {
+    if (sym->qual == SQ_INTRINSIC || availrow(alias, false)) {
+      sym->qual = SQ_INTRINSIC;
+      return 0;
+    }
+  }
   const intrname *row = nullptr;
   typedesc remembered;
   bool hasremembered = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 struct BindCase {
   const char *name;
@@ -52,4 +53,19 @@ TEST(UseDoubleColon, WithoutModuleNature)
   expectparts(r, "", " ERROR ", "use :: m");
   r = runquarn({"-g", "-u", "-w", "-f", fixture("bindc/usedcolonbad.f90")});
   expectcounts(r.out, "731:1 609:1", "use :: with no module");
+}
+
+// IEEE_SELECTED_REAL_KIND gives a constant kind, with and without a collection pass: the kind it
+// folds to is the one SELECTED_REAL_KIND gives (the double precision kind for 15 digits).
+TEST(IeeeKind, ConstantKindFromTheModuleFunction)
+{
+  for (const char *opts : {"-u -w -f", "-g -u -w -f"}) {
+    std::vector<std::string> args = splitwords(opts);
+    args.push_back(fixture("bindc/ieeekind.f90"));
+    runresult r = runquarn(args);
+    expectcounts(r.out, "284:0 136:0", opts);
+    expectparts(r, "Value of type R*4 assigned to a variable of type R*8", " ERROR ", opts, true);
+  }
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("bindc/ieeekindbad.f90")});
+  expectcounts(r.out, "284:2 136:1", "not constant, or not from the module");
 }
