@@ -524,6 +524,7 @@ void shfunction(int code, const typedesc *type, int pos)
     listed = false;
   }
   funcresvar(fn);
+  prefixkinddummy();
   if (!listed || tokiseos()) return;
   funcsuffixes(fn);
 }

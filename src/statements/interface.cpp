@@ -692,6 +692,7 @@ void intffunction(int code, const typedesc *type, int pos)
   }
   intfaddspec(g, fn);
   funcresvar(fn);
+  prefixkinddummy();
   modtbl_unlink_local();
   if (!tokiseos()) funcsuffixes(fn);
 }

@@ -132,6 +132,28 @@ static bool sametype(const typedesc &a, const typedesc &b)
   return a.code == b.code && a.kind == b.kind && (a.code != DT_CHAR || PGetQCharsize(&a) == PGetQCharsize(&b));
 }
 
+// A CHARACTER length that names a dummy argument of the function, as in CHARACTER(N) FUNCTION
+// F(N), is known only at run time: the dummy is referenced, and the length is unknown.
+void prefixkinddummy()
+{
+  if (!kindfn || kindfn != cur_unit || kindcode != TK_CHARACTER) return;
+  selitem items[2];
+  int n = selitems(items);
+  const selitem *len = nullptr;
+  for (int i = 0; i < n; i++)
+    if (items[i].key ? items[i].key[0] == 'L' : i == 0) len = &items[i];
+  if (!len || len->n <= 0 || len->t[0] < 'A' || len->t[0] > 'Z') return;
+  for (int i = 0; i < len->n; i++)
+    if (!namechar(len->t[i])) return;
+  locsym *v = loc_find(len->t, len->n, LK_NOLENCHK, 0);
+  if (!v || (v->sclass != SC_VAR && v->sclass != SC_UNK) || !(v->usage & QB_DUM) || v == kindfn) return;
+  markuse(v, QB_REF, 0);
+  locsym *res = kindfn->ext ? kindfn->ext->unit.resultvar : nullptr;
+  if (res && res != kindfn && sametype(res->type, kindfn->type)) PSetQCharsize(&res->type, 0);
+  if (kindfn->type.code == DT_CHAR) PSetQCharsize(&kindfn->type, 0);
+  prefixkindreset();
+}
+
 void prefixkindsettle()
 {
   if (!kindfn || kindfn != cur_unit) return;

@@ -575,6 +575,7 @@ void prefixkindreset();
 void prefixkindsave(int code, int from, int to);
 void prefixkindbind(locsym *fn);
 void prefixkindsettle();
+void prefixkinddummy(); // a length naming a dummy argument, once the heading has read them
 void setprefix(locsym *proc);   // the flags onto a procedure symbol
 void chkpureelem(locsym *proc); // the PURE and ELEMENTAL rules at the end of a procedure
 void chkpuredummy(locsym *dummy, int cls);

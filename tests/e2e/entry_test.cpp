@@ -15,6 +15,7 @@ struct EntryCase {
 static const EntryCase entrycases[] = {
   {"CHARACTER prefix lengths from the function's own USE", "prefix_len.f90", "125:0 576:0", true},
   {"a prefix length that differs from the interface body's", "prefix_len_bad.f90", "576:1", false},
+  {"CHARACTER prefix lengths given by dummy arguments", "prefix_len_dummy.f90", "124:1 105:0 576:0", true},
   {"file-level TYPE(name) prefixes from the function's own scope", "prefix_type.f90", "106:0 575:0 853:0", true},
   {"a prefix type never defined; a function of a USEd type never set", "prefix_type_bad.f90", "853:1 106:1", false},
   {"module procedures of INTERFACE blocks typed by their own declarations", "modproc_type.f90", "125:0 276:0", true},
