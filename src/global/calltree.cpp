@@ -6,6 +6,7 @@
 
 #include "../driver/driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,20 +67,24 @@ static treenode *makenode(uint32_t n, const glosym *g)
   return t;
 }
 
-// Callees in link order or by name, without repeats when condensed; callers without a repeat of
-// the last one when condensed.
-static void addcallee(treenode *t, treenode *callee)
+// Callees in link order or by name, without repeats when condensed: a callee is marked with the
+// node whose list took it. By name, a callee goes before those of its name already taken, so
+// equal names stand in the reverse of their link order.
+static void setcallees(treenode *t, std::vector<treenode *> &callees)
 {
+  if (treealpha) {
+    std::reverse(callees.begin(), callees.end());
+    std::stable_sort(callees.begin(), callees.end(),
+                     [](const treenode *a, const treenode *b) { return strcmp(a->name, b->name) < 0; });
+  }
   treeitem **at = &t->callees;
-  if (treecondensed)
-    for (treeitem *it = t->callees; it; it = it->next)
-      if (it->node == callee) return;
-  if (treealpha)
-    while (*at && strcmp((*at)->node->name, callee->name) < 0) at = &(*at)->next;
-  else
-    while (*at) at = &(*at)->next;
-  *at = newitem(callee, *at);
+  for (treenode *c : callees) {
+    *at = newitem(c, nullptr);
+    at = &(*at)->next;
+  }
 }
+
+// Callers without a repeat of the last one when condensed.
 
 static void addcaller(treenode *t, treenode *caller, treeitem **last)
 {
@@ -95,6 +100,8 @@ static void loadlinks(treenode *t, const glosym *g)
   unsigned char rec[sizeof(normxref)];
   int64_t pos = g->xrefoff;
   treeitem *lastcaller = nullptr;
+  static std::vector<treenode *> callees;
+  callees.clear();
   for (uint32_t i = 0; i < g->nxref; i++) {
     int kind = xrefread(&pos, rec);
     if (kind == 0) break;
@@ -102,9 +109,15 @@ static void loadlinks(treenode *t, const glosym *g)
     const subprogxref *x = (const subprogxref *)rec;
     treenode *other = nodefor(x->other);
     if (!other) continue;
-    if (x->code & XL_CALLS) addcallee(t, other);
-    else if (x->code & (XL_CALLEDBY | XL_CONTCALLED)) addcaller(t, other, &lastcaller);
+    if (x->code & XL_CALLS) {
+      if (treecondensed && other->calleeof == t) continue;
+      other->calleeof = t;
+      callees.push_back(other);
+    } else if (x->code & (XL_CALLEDBY | XL_CONTCALLED)) {
+      addcaller(t, other, &lastcaller);
+    }
   }
+  setcallees(t, callees);
 }
 
 treenode *loadtree()

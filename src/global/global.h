@@ -356,6 +356,7 @@ struct treenode {
   uint8_t marked;      // chosen by the shrink or chop selection
   uint8_t prockind;    // 0 ordinary, 1 contained, 2 contained in a module
   int32_t memowalk;    // the measuring walk whose lines and reach are kept below
+  treenode *calleeof;  // the node whose callee list took this one last
   int32_t memolines;
   int32_t memoreach;   // columns from the start of its line to the widest line below
   int32_t onpath;      // frames of the walk now showing it

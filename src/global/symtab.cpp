@@ -567,15 +567,23 @@ static std::vector<normxref> refs(const glosym *g)
   return out;
 }
 
-// The calls (code 4) or the callers (code 1) of a unit, without repeats unless allcalls.
+// The calls (code 4) or the callers (code 1) of a unit, without repeats unless allcalls: a call
+// repeats any earlier one to the same unit (marked by the list's stamp), a caller the last one.
 static std::vector<linkrec> linklist(const glosym *g, uint16_t code)
 {
+  static std::vector<uint32_t> calledin; // by global number: the stamp of the list that has it
+  static uint32_t stamp;
+  stamp++;
   std::vector<linkrec> out;
   for (const linkrec &l : links(g)) {
     if (!(l.code & code)) continue;
     if (!allcalls) {
       bool seen = false;
-      if (code == XL_CALLS) {
+      if (code == XL_CALLS && l.other <= (uint32_t)glocount) {
+        if (calledin.size() <= l.other) calledin.resize((size_t)glocount + 1);
+        seen = calledin[l.other] == stamp;
+        calledin[l.other] = stamp;
+      } else if (code == XL_CALLS) {
         for (const linkrec &o : out) seen = seen || o.other == l.other;
       } else {
         seen = !out.empty() && out.back().other == l.other;

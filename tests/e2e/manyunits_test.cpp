@@ -1,8 +1,9 @@
-// Files of tens of thousands of program units, modules or labels, made at run time: unit names that
-// share their first 8 characters fall in one chain of the global store, a USE finds its module
-// among thousands, a module's names alike in their first 8 characters and a unit's labels are
-// found at once: a run over such a file still takes time in proportion to its size under every
-// common switch set, with the report it always had.
+// Files of tens of thousands of program units, modules, labels or calls, made at run time: unit
+// names that share their first 8 characters fall in one chain of the global store, a USE finds its
+// module among thousands, a module's names alike in their first 8 characters and a unit's labels
+// are found at once, and a unit's calls are listed without a search per call: a run over such a
+// file still takes time in proportion to its size under every common switch set, with the report
+// it always had.
 #include "run.h"
 
 #include <chrono>
@@ -23,6 +24,7 @@ constexpr int NROUTINES = 10000;
 constexpr int NMODULES = 6000;
 constexpr int NMODNAMES = 20000;
 constexpr int NLABELS = 50000;
+constexpr int NCALLEES = 15000;
 
 // ROUTINES00000 .. ROUTINES09999, one chain of the store, each calling the next and the last
 // calling the first, so every one is called; the last but one passes one argument too many.
@@ -179,6 +181,54 @@ TEST(ManyUnits, ManyModulesAndLabelsAreFoundAtOnce)
         EXPECT_EQ(r.status, c.fullstatus) << what;
       }
     }
+  std::filesystem::remove_all(dir);
+}
+
+// The call tree and the symbol table's call lists keep their orders: link order, by name, once
+// each when condensed.
+struct TreeCase {
+  const char *args;
+  const char *expect; // flattened
+};
+
+const TreeCase treecases[] = {
+  {"-T en", "MAIN-+-CHARLIE--ALPHA-+-BRAVO | | | +-BRAVO | +-ALPHA-+-BRAVO | | | +-BRAVO | +-BRAVO | "
+            "+-ALPHA-+-BRAVO | | | +-BRAVO | +-BRAVO"},
+  {"-T condensed -T alphabetical", "MAIN-+-ALPHA--BRAVO | +-BRAVO | +-CHARLIE--ALPHA--BRAVO"},
+  {"-T condensed", "MAIN-+-CHARLIE--ALPHA--BRAVO | +-ALPHA--BRAVO | +-BRAVO"},
+  {"-s -Xen", "Calls- tree.f:CHARLIE, tree.f:ALPHA, tree.f:BRAVO|Called by- tree.f:MAIN, tree.f:CHARLIE"},
+};
+
+TEST(ManyUnits, CallListsKeepTheirOrdersAtAnySize)
+{
+  std::string dir = tempdir();
+  writefile(dir + "/tree.f", readfile(fixture("manyunits/tree.f")));
+  for (const TreeCase &c : treecases) {
+    std::vector<std::string> args = splitwords(c.args);
+    args.push_back("tree.f");
+    runresult r = runquarn(args, {}, dir);
+    expectparts(r, c.expect, "", c.args, true);
+    EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
+  }
+  // One routine calling tens of thousands of others, each twice.
+  std::string text = "      SUBROUTINE CALLER\n";
+  char line[64];
+  for (int pass = 0; pass < 2; pass++)
+    for (int k = 0; k < NCALLEES; k++) {
+      std::snprintf(line, sizeof line, "      CALL EXTERNAL%05d\n", k);
+      text += line;
+    }
+  writefile(dir + "/callees.f", text + "      END\n");
+  for (const char *set : {"-T condensed", "-T en", "-Xen -Ten -s -l", "-s -Xen"}) {
+    std::vector<std::string> args = splitwords(set);
+    args.push_back("callees.f");
+    runresult r;
+    double secs = timedrun(args, dir, &r);
+    EXPECT_NE(r.out.find("EXTERNAL14999"), std::string::npos) << set;
+    EXPECT_EQ((r.out + r.err).find("internal error"), std::string::npos) << set;
+    EXPECT_NE(r.status, 4) << set;
+    EXPECT_LT(secs, RUNBOUND) << set;
+  }
   std::filesystem::remove_all(dir);
 }
 
