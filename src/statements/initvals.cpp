@@ -414,25 +414,41 @@ static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **l
   return count;
 }
 
+// Past the parenthesised group whose "(" was just read at *p; false when the statement ends first.
+static bool skipgroup(int *p)
+{
+  for (int depth = 1; depth > 0;) {
+    int c = peekchar(p);
+    if (c < 0) return false;
+    if (c == '(' || c == '[') depth++;
+    else if (c == ')' || c == ']') depth--;
+  }
+  return true;
+}
+
 // A type specification "type ::" at the start of the constructor is passed over unread; true
-// when there was one.
+// when there was one. It is a name with at most a "*" length and one parenthesised group after
+// it, so only that much is looked at: a constructor that starts otherwise (nested constructors,
+// implied DOs) is not scanned to its end at every level.
 static bool skiptypespec()
 {
-  int p = stmtpos, depth = 0;
-  for (;;) {
-    int c = peekchar(&p);
-    if (c < 0) return false;
-    if (c == '(' || c == '[') {
-      depth++;
-    } else if (c == ')' || c == ']') {
-      if (--depth < 0) return false;
-    } else if (depth == 0 && (c == ',' || (c == '/' && charat(p) == ')'))) {
-      return false;
-    } else if (depth == 0 && c == ':' && charat(p) == ':') {
-      stmtpos = p + 1;
-      return true;
-    }
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (len <= 0 || type != TT_NAME) return false;
+  int c = peekchar(&p);
+  if (c == '*') {
+    c = peekchar(&p);
+    if (c == '(' && !skipgroup(&p)) return false;
+    if (c != 0 && c != '(') return false;
+    c = peekchar(&p);
   }
+  if (c == '(') {
+    if (!skipgroup(&p)) return false;
+    c = peekchar(&p);
+  }
+  if (c != ':' || charat(p) != ':') return false;
+  stmtpos = p + 1;
+  return true;
 }
 
 // An entity that an array constructor cannot initialise.

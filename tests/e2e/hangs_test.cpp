@@ -134,3 +134,38 @@ TEST(Hangs, PreprocessorOutputIsBounded)
   EXPECT_EQ(r.status, 3) << r.out << r.err;
   EXPECT_LT(secs, 10.0);
 }
+
+// Array constructors nested thousands deep over hundreds of continuation lines, open to the end
+// or closed again: the depth limit stops the analysis with its message, and each level looks only
+// at its own start for a type specification, so the run does not grow with the square of the text.
+TEST(Hangs, DeeplyNestedConstructorsEndSoon)
+{
+  std::string dir = tempdir();
+  for (bool closed : {false, true}) {
+    std::string text = "program nest\n  real :: x(1)\n  x = &\n";
+    const int lines = closed ? 245 : 490;
+    for (int i = 0; i < lines; i++) {
+      text += "&";
+      for (int j = 0; j < 30; j++) text += "(/";
+      text += "&\n";
+    }
+    text += closed ? "&1.0&\n" : "&1.0\n";
+    for (int i = 0; closed && i < lines; i++) {
+      text += "&";
+      for (int j = 0; j < 30; j++) text += "/)";
+      text += i < lines - 1 ? "&\n" : "\n";
+    }
+    text += "end program nest\n";
+    writefile(dir + "/nest.f90", text);
+    for (const char *set : switchsets) {
+      std::vector<std::string> args = splitwords(set);
+      args.push_back("nest.f90");
+      runresult r;
+      double secs = timedrun(args, dir, &r);
+      std::string what = std::string(closed ? "closed" : "open") + " constructors with '" + set + "'";
+      expectparts(r, "#166- Expression too complex", "", what);
+      expectclean(r, what);
+      EXPECT_LT(secs, 3.0) << what;
+    }
+  }
+}
