@@ -25,6 +25,9 @@ constexpr size_t FLOWEXPRMAX = 4096;       // characters of a printed expression
 // where each removed node bridges all its in-edges with all its out-edges. The largest unit of
 // real code seen needs below 2,000.
 constexpr long FLOWREDUCEMAX = 200000;
+// Nodes the search for the next node to remove may look at for the price of one expression made:
+// a graph that offers no cheap node is searched whole at every removal.
+constexpr long FLOWSCANCOST = 64;
 
 // Memo flags: some path clear, every path clear, some path without a reference, and a reference
 // reached with no set before it on some path. The empty path has the first three.
@@ -572,11 +575,13 @@ static int nodeclass(const flow_node *n)
 }
 
 // The first node of the list with the lowest class; START, END and dead ends are no candidates.
-static flow_node *pickvictim()
+// *looked counts the nodes looked at.
+static flow_node *pickvictim(long *looked)
 {
   flow_node *best = nullptr;
   int bestclass = 5;
   for (flow_node *n = flowunit.nodes; n && bestclass > 0; n = n->next) {
+    ++*looked;
     if (!n->nin || !n->nout) continue;
     int c = nodeclass(n);
     if (c < bestclass) best = n, bestclass = c;
@@ -612,10 +617,11 @@ static std::vector<flow_node *> eliminate(flow_node *n)
 // when the next removal would pass the budget: the graph is then left as it is.
 static bool reduce()
 {
-  long first = exprsmade;
+  long first = exprsmade, looked = 0;
   for (flow_node *n = flowunit.nodes; n; n = n->next) cleannode(n);
-  while (flow_node *victim = pickvictim()) {
-    if (exprsmade - first + (long)victim->nin * victim->nout > FLOWREDUCEMAX) return false;
+  while (flow_node *victim = pickvictim(&looked)) {
+    long spent = exprsmade - first + looked / FLOWSCANCOST;
+    if (spent + (long)victim->nin * victim->nout > FLOWREDUCEMAX) return false;
     for (flow_node *n : eliminate(victim)) cleannode(n);
   }
   return true;

@@ -169,3 +169,27 @@ TEST(Hangs, DeeplyNestedConstructorsEndSoon)
     }
   }
 }
+
+// Thousands of conditional jumps back to one label leave no cheap node to remove: each removal
+// searches the whole graph, and that search counts against the reduction's budget. A large unit
+// stops at the budget at once; a small one of the same form is still analysed.
+TEST(Hangs, PathAnalysisOfManyJumpsToOneLabelStopsAtItsBudget)
+{
+  std::string dir = tempdir();
+  for (int n : {1000, 20000}) {
+    std::string text = "      PROGRAM LOOPS\n      INTEGER I\n      I = 0\n";
+    for (int k = 1; k <= n; k++) {
+      std::string label = std::to_string(k);
+      text += std::string(5 - label.size(), ' ') + label + " I = I + 1\n";
+      text += "      IF (I .EQ. " + label + ") GO TO 1\n";
+    }
+    text += "      END\n";
+    writefile(dir + "/loops.f", text);
+    runresult r;
+    double secs = timedrun({"-F", "on", "loops.f"}, dir, &r);
+    std::string what = std::to_string(n) + " jumps";
+    expectclean(r, what);
+    EXPECT_EQ(countin(r.out, "INTERNAL OVERFLOW - exceeded FLOWREDUCE max of 200000"), n > 1000 ? 1u : 0u) << what;
+    EXPECT_LT(secs, 5.0) << what;
+  }
+}
