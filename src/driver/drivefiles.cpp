@@ -84,13 +84,21 @@ static void unitdone()
   if (stmt_section != SECT_CONTAINS && scopelevel > 0) decrease_scoping_level();
 }
 
+static bool localarrays; // the DATA arrays are held in the local pool
+
+static void flushlocal()
+{
+  qflush(localpool);
+  localarrays = false;
+}
+
 static void unittail()
 {
   dropheading();
   ProcFwdClear();
   if (unit_depth == 0) {
     while (scopelevel > 0) decrease_scoping_level();
-    qflush(localpool);
+    flushlocal();
   }
   flow_pools_flush();
   if (qmsanemode) checkmem("main 1");
@@ -104,8 +112,14 @@ static void readunits()
 {
   fileeof = 0;
   while (!fileeof) {
-    dataobjs = qmalloc(localpool, NDATAOBJS * DATAOBJSIZE);
-    datavals = qmalloc(localpool, NDATAVALS * DATAVALSIZE);
+    // A DATA statement's arrays are written out at its end, so a contained unit takes over its
+    // host's: a fresh pair per unit would leave the local pool one more pair and one more
+    // remnant per contained unit, and a module of thousands of them slow in every allocation.
+    if (!localarrays) {
+      dataobjs = qmalloc(localpool, NDATAOBJS * DATAOBJSIZE);
+      datavals = qmalloc(localpool, NDATAVALS * DATAVALSIZE);
+      localarrays = true;
+    }
     pxrefinit();
     unitbegin();
     parseunit();
@@ -210,7 +224,7 @@ static bool startpass()
 // The work between a pass that did not report and the next; false when the run ends here.
 static bool endpass()
 {
-  qflush(localpool);
+  flushlocal();
   qflush(modulepool);
   if (passno == 0) {
     mkdepfinish();
