@@ -17,6 +17,7 @@ bool implistflag;
 int enumdepth;
 
 static int64_t enumnext;                       // the next implicit value of the enumeration
+static bool enumpast;                          // the next implicit value is past the 64-bit range
 static std::unordered_set<int64_t> enumused;   // every value of the enumeration so far
 static std::unordered_set<int64_t> enumimplied;// the values given implicitly
 
@@ -576,6 +577,7 @@ void shparameter()
 void shenum()
 {
   enumnext = 0;
+  enumpast = false;
   enumused.clear();
   enumimplied.clear();
   if (++enumdepth > 1) {
@@ -624,13 +626,21 @@ static bool enumvalue(locsym *sym, int pos, bool dcolon)
     errmsg(enumimplied.count(v) ? 890 : 891, "");
   }
   enumused.insert(v);
-  enumnext = v + 1;
+  enumpast = v == INT64_MAX;
+  enumnext = enumpast ? v : v + 1;
   return true;
 }
 
 static void implicitvalue(locsym *sym, int pos)
 {
-  int64_t v = enumnext++;
+  // After the largest value the next has none that can be kept: the enumerator stays unknown.
+  if (enumpast) {
+    if (sym) markuse(sym, QB_SET | QB_DECL, pos);
+    return;
+  }
+  int64_t v = enumnext;
+  enumpast = v == INT64_MAX;
+  if (!enumpast) enumnext = v + 1;
   if (sym) {
     cvalue c{};
     c.i = v;

@@ -97,6 +97,16 @@ TEST(Storage, Enumerations)
     EXPECT_EQ(r.out.find(absent), std::string::npos) << absent << "\n" << r.out;
 }
 
+// After an enumerator of the largest value the next implicit ones are unknown, not a value that
+// wraps round; a value given twice is still reported.
+TEST(Storage, EnumerationPastTheLargestValue)
+{
+  runresult r = runquarn({"-u", "-w", fixture("storage/enumbig.f90")});
+  expectall(r, {{"EB line 7:", "Syntax ERROR #891-"}});
+  EXPECT_EQ(countin(r.out, "#89"), 1u) << r.out;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
+
 TEST(Storage, StructuresRecordsAndCrayPointers)
 {
   runresult r = runquarn({"-u", "-w", "-V", "sun", "-P", "ansi90", fixture("storage/structure.f")});
