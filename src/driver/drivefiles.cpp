@@ -86,8 +86,11 @@ static void unitdone()
 
 static bool localarrays; // the DATA arrays are held in the local pool
 
+// A unit ended without its END (or before its CONTAINS part was read) may leave names waiting for
+// it: they point into the pool, and a later unit could take the same place.
 static void flushlocal()
 {
+  laterforget();
   qflush(localpool);
   localarrays = false;
 }

@@ -529,6 +529,8 @@ bool ownprocnamed(const char *name);
 // At the END of the outermost unit: the names that waited take the class and type of the internal
 // or module procedure they name; the others are typed by the implicit rules now, and reported.
 void laterprocs();
+// The names waiting for the outermost unit are forgotten: their symbols are gone with the local pool.
+void laterforget();
 int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
 // The result rank of the function of record number, as its definition or interface body gave it
 // (0 a scalar or not known); kept for the run apart from the store.

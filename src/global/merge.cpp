@@ -1137,6 +1137,12 @@ void laterprocs()
   laterhost = nullptr;
 }
 
+void laterforget()
+{
+  laterrefs.clear();
+  laterhost = nullptr;
+}
+
 // A reference to an external function keeps the type its own unit gives it, so that a definition
 // of another type is reported; only where IMPLICIT NONE leaves it none (and it is reported) does it
 // take the definition's.

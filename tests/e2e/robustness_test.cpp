@@ -49,6 +49,7 @@ static const RobustCase robustcases[] = {
   {"unclosed function headings",    "robustness/bad_heading.f90",    "#7- Right parenthesis expected", "#116-|#805-"},
   {"a declaration after CONTAINS",  "robustness/contained_program.f90",
    "#660- A main program, module or block data unit cannot be", "internal error"},
+  {"names waiting past a damaged module", "robustness/stale_waiting.f90", "#117-", "internal error"},
 };
 
 TEST(Robustness, EndsNormally)
