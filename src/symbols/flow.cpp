@@ -538,14 +538,21 @@ static void checkblocks()
   }
 }
 
-// Self-loops and parallel out-edges of one node.
-static void cleannode(flow_node *n)
+static long reducefirst; // the expressions made when the unit's reduction began
+
+// Whether making `more` expressions would take the unit's reduction past its budget.
+static bool overbudget(long more) { return exprsmade - reducefirst + more > FLOWREDUCEMAX; }
+
+// Self-loops and parallel out-edges of one node; false, with the graph left as it is, when a
+// self-loop would pass the budget (each wraps every other out-edge of the node).
+static bool cleannode(flow_node *n)
 {
   uint32_t mark = ++cleanctr;
   for (flow_edge *e = n->out; e;) {
     flow_block *b = e->block;
     e = e->next;
     if (b->to == n) {
+      if (overbudget((long)n->nout + 2)) return false;
       if (flowdebugtransform) fputs("FLOW: removing a self-loop\n", stderr);
       flow_expr *body = b->expr;
       if (flowunroll) body = mkexpr(flowpool, FE_SEQ, body, body);
@@ -563,6 +570,7 @@ static void cleannode(flow_node *n)
       b->to->seen = b;
     }
   }
+  return true;
 }
 
 static int nodeclass(const flow_node *n)
@@ -617,12 +625,14 @@ static std::vector<flow_node *> eliminate(flow_node *n)
 // when the next removal would pass the budget: the graph is then left as it is.
 static bool reduce()
 {
-  long first = exprsmade, looked = 0;
-  for (flow_node *n = flowunit.nodes; n; n = n->next) cleannode(n);
+  long looked = 0;
+  reducefirst = exprsmade;
+  for (flow_node *n = flowunit.nodes; n; n = n->next)
+    if (!cleannode(n)) return false;
   while (flow_node *victim = pickvictim(&looked)) {
-    long spent = exprsmade - first + looked / FLOWSCANCOST;
-    if (spent + (long)victim->nin * victim->nout > FLOWREDUCEMAX) return false;
-    for (flow_node *n : eliminate(victim)) cleannode(n);
+    if (overbudget(looked / FLOWSCANCOST + (long)victim->nin * victim->nout)) return false;
+    for (flow_node *n : eliminate(victim))
+      if (!cleannode(n)) return false;
   }
   return true;
 }

@@ -193,3 +193,24 @@ TEST(Hangs, PathAnalysisOfManyJumpsToOneLabelStopsAtItsBudget)
     EXPECT_LT(secs, 5.0) << what;
   }
 }
+
+// Thousands of DO loops left open by a unit heading inside them, then thousands of statements
+// under their shared label: the node they loop on gets a self-loop each, and each would wrap every
+// other edge of the node. That work counts against the budget too, so time and memory stay small.
+TEST(Hangs, PathAnalysisOfManySelfLoopsStopsAtItsBudget)
+{
+  std::string dir = tempdir();
+  std::string text = "program p\n  implicit none\n";
+  for (int i = 0; i < 8000; i++) text += "do 10 i = 1, 2\n";
+  text += "x = 1\n";
+  for (int i = 0; i < 500; i++) text += "10 continue\n";
+  text += "subroutine inner\nx = 1\nend\n";
+  for (int i = 0; i < 8000; i++) text += "10 continue\n";
+  text += "end program p\n";
+  writefile(dir + "/selfloops.f90", text);
+  runresult r;
+  double secs = timedrun({"-F", "on", "selfloops.f90"}, dir, &r);
+  expectclean(r, "self-loops");
+  expectparts(r, "INTERNAL OVERFLOW - exceeded FLOWREDUCE max of 200000|#101-", "", "self-loops");
+  EXPECT_LT(secs, 5.0);
+}
