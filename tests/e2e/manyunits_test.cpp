@@ -56,6 +56,21 @@ double timedrun(const std::vector<std::string> &args, const std::string &dir, ru
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+
+// Runs quarn on file under the switch set, in time and without a fault; answers what the run was.
+static std::string checkedrun(const char *file, const char *set, const std::string &dir, runresult *r)
+{
+  std::vector<std::string> args = splitwords(set);
+  args.push_back(file);
+  double secs = timedrun(args, dir, r);
+  std::string what = std::string(file) + " with '" + set + "'";
+  std::string all = r->out + r->err;
+  for (const char *bad : {"internal error", "runtime error", "Sanitizer"})
+    EXPECT_EQ(all.find(bad), std::string::npos) << what << "\n" << all.substr(0, 4000);
+  EXPECT_NE(r->status, 4) << what;
+  EXPECT_LT(secs, RUNBOUND) << what;
+  return what;
+}
 TEST(ManyUnits, EachRunEndsInTimeWithItsReport)
 {
   std::string mains;
@@ -70,16 +85,8 @@ TEST(ManyUnits, EachRunEndsInTimeWithItsReport)
   for (const Input &in : inputs) writefile(dir + "/" + in.file, in.text);
   for (const Input &in : inputs)
     for (const char *set : switchsets) {
-      std::vector<std::string> args = splitwords(set);
-      args.push_back(in.file);
       runresult r;
-      double secs = timedrun(args, dir, &r);
-      std::string what = std::string(in.file) + " with '" + set + "'";
-      std::string all = r.out + r.err;
-      for (const char *bad : {"internal error", "runtime error", "Sanitizer"})
-        EXPECT_EQ(all.find(bad), std::string::npos) << what << "\n" << all.substr(0, 4000);
-      EXPECT_NE(r.status, 4) << what;
-      EXPECT_LT(secs, RUNBOUND) << what;
+      std::string what = checkedrun(in.file, set, dir, &r);
       if (std::string(set) == "-g -u -w -f") {
         expectparts(r, in.fullcheck, "", what);
         expectcounts(r.out, in.counts, what);
@@ -166,16 +173,8 @@ TEST(ManyUnits, ManyModulesAndLabelsAreFoundAtOnce)
   for (const NamesCase &c : cases)
     for (const char *set : switchsets) {
       if (!c.paths && std::string(set).find("-F") != std::string::npos) continue;
-      std::vector<std::string> args = splitwords(set);
-      args.push_back(c.file);
       runresult r;
-      double secs = timedrun(args, dir, &r);
-      std::string what = std::string(c.file) + " with '" + set + "'";
-      std::string all = r.out + r.err;
-      for (const char *bad : {"internal error", "runtime error", "Sanitizer"})
-        EXPECT_EQ(all.find(bad), std::string::npos) << what << "\n" << all.substr(0, 4000);
-      EXPECT_NE(r.status, 4) << what;
-      EXPECT_LT(secs, RUNBOUND) << what;
+      std::string what = checkedrun(c.file, set, dir, &r);
       if (std::string(set) == "-g -u -w -f") {
         expectparts(r, c.fullcheck, "", what, true);
         EXPECT_EQ(r.status, c.fullstatus) << what;
