@@ -237,7 +237,12 @@ static bool eqvcheck(const eqvrec *r, locsym *s, int64_t *off)
   }
   int64_t size = elemsize(&s->type);
   if (size <= 0) return false;
-  *off = -(coff + eoff * size);
+  // A subscript far outside the array (reported above) gives an offset past the 64-bit range:
+  // the object then takes no part in the group.
+  int64_t bytes;
+  if (__builtin_mul_overflow(eoff, size, &bytes) || __builtin_add_overflow(coff, bytes, &bytes) || bytes == INT64_MIN)
+    return false;
+  *off = -bytes;
   return true;
 }
 
