@@ -485,6 +485,7 @@ int32_t clamp32(int64_t v);           // a 64-bit size, offset or bound in a 32-
 void entryroom(symbuf &b);            // room for the entries its count asks for, zero-filled
 typedesc storedtype(const typedesc &t); // a type as the store holds it: a structure by its number
 bool mergeusevisible(uint32_t owner); // the record is a module that the current scope uses
+const locsym *mergehost(const locsym *sym); // the unit holding a contained procedure or ENTRY point
 // A FUNCTION whose twin is named in MODULE PROCEDURE with record r: the generics listing it take
 // its class and type (rewritten beside globuf); false for any other symbol.
 bool modprocgenerics(const locsym *sym, uint32_t r);

@@ -58,7 +58,16 @@ typedesc storedtype(const typedesc &t)
   return out;
 }
 
-static const locsym *hostof(const locsym *sym) { return sym->qual == SQ_CONTAINED ? sym->link : nullptr; }
+// The unit a contained procedure is contained in. An ENTRY point of a module procedure is
+// contained where its procedure is: its link is the procedure, whose own link is the host.
+const locsym *mergehost(const locsym *sym)
+{
+  if (!sym || sym->qual != SQ_CONTAINED) return nullptr;
+  if ((sym->flags & CP_ENTRY) && sym->link && sym->link != sym && sym->link->qual == SQ_CONTAINED) return sym->link->link;
+  return sym->link;
+}
+
+static const locsym *hostof(const locsym *sym) { return mergehost(sym); }
 
 // The dummy list of a procedure; a name that became its result variable keeps it aside.
 static argnode *dummies(locsym *sym)
@@ -395,7 +404,7 @@ static void samecalled(uint32_t na, symbuf &a, uint32_t nb, symbuf &b)
 static void takedefinition(const locsym *sym, uint32_t n)
 {
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(sym->name, hostbuf, &cursor, mergelookupflags())) {
+  while (uint32_t r = lookup(storename(sym), hostbuf, &cursor, mergelookupflags())) {
     const glosym *d = gsym(hostbuf);
     if (r == n || !(d->usage & QB_SET) || (d->attrs & SA_SCOPE2) || d->owner || d->qual != SQ_EXTERNAL ||
         d->sclass != gsym(globuf)->sclass || bindlabelof(r) != sym->bindlabel)
@@ -427,7 +436,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
   int sc = scopecode(sym->attrs);
   bool external = sym->qual == SQ_EXTERNAL || sym->qual == SQ_UNK;
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
+  while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     glosym *g = gsym(globuf);
     bool gdef = g->usage & QB_SET;
     if (!defining || !gdef || libmode) return r;
@@ -476,11 +485,11 @@ void merarg(locsym *sym)
   bool fresh = n == 0;
   if (fresh) {
     symbufinit(globuf, GLOENTOFF + SYMTREC);
-    strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
+    strcpyn(gsym(globuf)->namebuf, storename(sym), sizeof gsym(globuf)->namebuf);
     linksym(globuf);
     n = (uint32_t)glocount + 1;
   } else if (mergelookupflags()) {
-    strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
+    strcpyn(gsym(globuf)->namebuf, storename(sym), sizeof gsym(globuf)->namebuf);
   }
   if (fresh || defining) refill(sym, withargs);
   glosym *g = gsym(globuf);
@@ -657,7 +666,7 @@ void storedprocclass(locsym *sym)
   if (!scope) return;
   static symbuf buf;
   uint32_t cursor = 0;
-  while (lookup(sym->name, buf, &cursor, mergelookupflags())) {
+  while (lookup(storename(sym), buf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(buf);
     if (!(g->attrs & scope) || !(g->usage & QB_SET)) continue;
     if (g->sclass == SC_SUB) {
@@ -835,15 +844,17 @@ static bool unmergedhost(uint32_t owner, const locsym *unit)
 }
 
 // A contained or module procedure counts where it is visible: its owner is this unit, its host,
-// the outermost unit or a module used here.
-static bool ownervisible(uint32_t owner)
+// the outermost unit, or a module used here that gave the name (a name of the unit's own that no
+// module table gave is not a module's private procedure, nor one that ONLY left out).
+static bool ownervisible(uint32_t owner, const locsym *sym)
 {
   locsym *unit = loc_current_unit();
   const locsym *host = unit ? hostof(unit) : nullptr;
   locsym *top = loc_level1_unit();
   if ((unit && owner == unit->globalnum) || (host && owner == host->globalnum) || (top && owner == top->globalnum))
     return true;
-  return mergeusevisible(owner) || unmergedhost(owner, unit);
+  if (unmergedhost(owner, unit)) return true;
+  return mergeusevisible(owner) && (sym->attrs & SA_USEASSOC);
 }
 
 // The store's definition of a referenced name, read into buf; its number or 0.
@@ -854,14 +865,14 @@ static uint32_t definition(locsym *sym, symbuf &buf)
   // A body declared here stands for its own record: bodies of that name in other units (of the
   // dummy procedures of other routines, say) declare other procedures.
   bool ownbody = intfbody && !(sym->attrs & SA_USEASSOC) && sym->firstline;
-  while (uint32_t r = lookup(sym->name, buf, &cursor, LU_BIGSYM | mergelookupflags())) {
+  while (uint32_t r = lookup(storename(sym), buf, &cursor, LU_BIGSYM | mergelookupflags())) {
     glosym *g = gsym(buf);
     if (!(g->usage & QB_SET) || !defclass(g->sclass)) continue;
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
     if (intfbody && !(g->attrs & SA_SCOPE2)) continue;
     if (ownbody && (g->file != curfile || g->line != sym->firstline)) continue;
     bool inner = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
-    if (inner && !ownervisible(g->owner)) continue;
+    if (inner && !ownervisible(g->owner, sym)) continue;
     // A contained or module procedure seen here hides an external one of the same name.
     if (inner || intfbody) return r;
     if (!other) other = r;

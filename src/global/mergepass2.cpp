@@ -278,7 +278,7 @@ static bool samedata(const locsym *sym, symbuf &b)
 static uint32_t datarecord(const locsym *sym)
 {
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, 0))
+  while (uint32_t r = lookup(storename(sym), globuf, &cursor, 0))
     if (gsym(globuf)->sclass == sym->sclass && samedata(sym, globuf)) return r;
   return 0;
 }
@@ -287,7 +287,7 @@ static uint32_t datarecord(const locsym *sym)
 static uint32_t newrecord(const locsym *sym)
 {
   symbufinit(globuf, GLOENTOFF + SYMTREC);
-  strcpyn(gsym(globuf)->namebuf, sym->name, sizeof gsym(globuf)->namebuf);
+  strcpyn(gsym(globuf)->namebuf, storename(sym), sizeof gsym(globuf)->namebuf);
   linksym(globuf);
   return (uint32_t)glocount + 1;
 }
@@ -468,7 +468,7 @@ static void recordblock(locsym *blk)
 // How a routine symbol may take a candidate of another qualifier.
 enum routinetake { RT_SKIP, RT_TAKE, RT_ASIS, RT_REFILL };
 
-static const locsym *hostof(const locsym *s) { return s && s->qual == SQ_CONTAINED ? s->link : nullptr; }
+static const locsym *hostof(const locsym *s) { return mergehost(s); }
 
 static uint8_t storedqual(const locsym *s)
 {
@@ -557,7 +557,7 @@ static bool modprocrecord(const locsym *sym, uint32_t r, const glosym *g)
 static uint32_t containedrecord(locsym *sym)
 {
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
+  while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(globuf);
     if (g->qual != SQ_CONTAINED || !g->owner || (g->usage & QB_DUM)) continue;
     if (g->sclass != sym->sclass && !mergeclasscompat(r, g, sym)) continue;
@@ -577,7 +577,7 @@ static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
     *how = RT_TAKE;
     if (uint32_t r = containedrecord(sym)) return r;
   }
-  while (uint32_t r = lookup(sym->name, globuf, &cursor, mergelookupflags())) {
+  while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(globuf);
     int compat = g->sclass == sym->sclass ? 1 : mergeclasscompat(r, g, sym);
     if (!compat) continue;
@@ -648,7 +648,7 @@ static void mergeroutine(locsym *sym, locsym *unit, int subpass)
     g->endline = sym->lastline;
     g->file = curfile;
     // Names are matched on 8 characters there: the definition's full name stands.
-    if (mergelookupflags()) strcpyn(g->namebuf, sym->name, sizeof g->namebuf);
+    if (mergelookupflags()) strcpyn(g->namebuf, storename(sym), sizeof g->namebuf);
   }
   if (!defined(g) || defining) g->attrs |= sym->attrs;
   sym->globalnum = n;

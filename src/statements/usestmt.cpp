@@ -89,7 +89,10 @@ static void useinto(locsym *m, locsym *l, bool renamed)
 {
   if (m->copy && m->copy != l && !(m->copy->attrs & SA_USEONLY)) usedrop(m->copy);
   use_copy_sym(m, l, localpool);
-  if (renamed) l->attrs |= SA_USERENAME;
+  if (renamed) {
+    l->attrs |= SA_USERENAME;
+    l->usename = m->usename ? m->usename : m->name;
+  }
   l->usage |= QB_DECL;
 }
 

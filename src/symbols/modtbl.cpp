@@ -247,6 +247,7 @@ static locsym *storeref(locsym *s, modentry *entry)
   r->firstline = s->firstline;
   r->hpfbits = s->hpfbits;
   r->globalnum = s->globalnum;
+  r->usename = s->usename;
   bool useassoc = s->sclass != SC_MODULE && !(s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) && s->origin;
   r->origin = useassoc && s->origin->globalnum ? s->origin : r->owner;
   storework.push_back(s);
@@ -548,12 +549,47 @@ static modentry *hostentry(const locsym *host)
   return e && host->copy == e->modsym ? e : nullptr;
 }
 
+// The module level's symbol of an ENTRY point's name (an access statement may have made one).
+static locsym *entrytwin(const locsym *en)
+{
+  if (scopelevel != 2 || !en->name) return nullptr;
+  int len = (int)strlen(en->name);
+  locsym *pos, *pred;
+  return loc_chain_search(en->name, len, LK_HOST, 0, loc_levelhash(en->name, len), 1, &pos, &pred);
+}
+
+static bool taketype(locsym *g, const locsym *u);
+
+// The ENTRY points of a module procedure are procedures of the module as well: stored beside it,
+// or, for a name the module's specification part stored already, as its class and type.
+static void storeentries(const locsym *u, modentry *e)
+{
+  for (int i = 0; i < nenames && i < MAXENAMES; i++) {
+    locsym *en = ENAMES[i];
+    if (!en || en->link != u || !(en->flags & CP_ENTRY) || en->copy) continue;
+    if (en->sclass != SC_FUNC && en->sclass != SC_SUB) continue;
+    const locsym *twin = entrytwin(en);
+    if (twin && (twin->attrs & SA_PRIVATE)) continue;
+    if (locsym *k = twin ? twin->copy : nullptr) {
+      if (k->sclass == SC_VAR || k->sclass == SC_UNK) {
+        k->sclass = en->sclass;
+        k->qual = SQ_EXTERNAL;
+        if (en->sclass == SC_FUNC) taketype(k, en);
+      }
+      continue;
+    }
+    if (locsym *r = modtbl_copy_locsym_to(en, e)) r->qual = SQ_EXTERNAL;
+  }
+}
+
 void modtbl_store_modproc(locsym *u)
 {
-  if (!u || u->qual != SQ_CONTAINED || !u->link || (u->attrs & SA_PRIVATE) || u->copy) return;
-  if (u->partner && (u->partner->copy || (u->partner->attrs & SA_PRIVATE))) return;
+  if (!u || u->qual != SQ_CONTAINED || !u->link) return;
   modentry *e = hostentry(u->link);
   if (!e) return;
+  storeentries(u, e);
+  if ((u->attrs & SA_PRIVATE) || u->copy) return;
+  if (u->partner && (u->partner->copy || (u->partner->attrs & SA_PRIVATE))) return;
   if (locsym *r = modtbl_copy_locsym_to(u, e)) r->qual = SQ_EXTERNAL;
 }
 
@@ -701,6 +737,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
   l->usehead = l->usetail = nullptr;
   l->globalnum = 0;
   l->origin = m->origin;
+  l->usename = m->usename;
   l->hpfbits = m->hpfbits;
   setimport(m, l);
   bool scoped = (m->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) != 0;

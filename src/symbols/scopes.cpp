@@ -374,6 +374,8 @@ void setsymattr(locsym *sym, uint32_t bits)
 
 const char *symname(const locsym *sym) { return sym && sym->name ? sym->name : ""; }
 
+const char *storename(const locsym *sym) { return sym && sym->usename ? sym->usename : symname(sym); }
+
 int symclass(const locsym *sym) { return sym ? sym->sclass : 0; }
 
 uint32_t symattrs(const locsym *sym) { return sym ? sym->attrs : 0; }

@@ -290,6 +290,7 @@ struct locsym {
   uint8_t workflags;  // WF_ bits; 8, 16, 32 are visit marks of the module-table copies
   uint8_t namelen;    // characters of the name, set when a level's chain takes the symbol
   uint64_t bindlabel; // a BIND(C) procedure's binding label as a hash (bindlabelhash), 0 none
+  const char *usename; // the name in its module of an entity renamed by USE (module pool), else null
 };
 
 // A generic interface the procedure is a specific of.
@@ -408,6 +409,7 @@ symext *getsymext(locsym *sym);
 void setsymattr(locsym *sym, uint32_t bits);
 
 const char *symname(const locsym *sym);  // the symbol's name, upper case
+const char *storename(const locsym *sym);// its name in the global store: its module's for a USE rename
 int symclass(const locsym *sym);         // its storage class
 uint32_t symattrs(const locsym *sym);    // its attribute bits
 const locsym *symhost(const locsym *sym);// the host unit of a contained procedure, or null

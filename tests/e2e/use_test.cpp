@@ -34,7 +34,8 @@ TEST(UseStatement, DepFileHasEverySource)
 }
 
 // A module variable imported under a new name is no longer there under its own: a use of the
-// old name is an undeclared local, as a compiler also says, and the module's variable unused.
+// old name is an undeclared local, as a compiler also says, while the module's variable is the
+// one set and referenced under the new name.
 TEST(UseStatement, RenamedImportLeavesTheOldName)
 {
   std::string dir = tempdir();
@@ -43,8 +44,35 @@ TEST(UseStatement, RenamedImportLeavesTheOldName)
                                   "  w = 1\n  q = 2\n  v = 3\n  print *, w, q, v\nend program p\n");
   runresult r = runquarn({"-g", "-u", "-f", "renamed.f90"}, {}, dir);
   EXPECT_NE(r.out.find("#136- Name V has no type declaration"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("#744- Module variables never used: MM:V"), std::string::npos) << r.out;
+  expectcounts(r.out, "742:0 743:0 744:0", "the variable used under its new name");
   EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+}
+
+// Procedures and variables imported under other names, and the ENTRY points of module
+// procedures, are the module's own entities: defined, called and set there, their dummies
+// checked; a name the program cannot see (the old name, a private entry) stays undeclared.
+struct ImportCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/use/
+  const char *counts;  // "N:k ..." message N raised k times
+  int status;
+};
+
+static const ImportCase importcases[] = {
+  {"renamed procedures and variables", "renamedprocs.f90", "129:0 130:0 131:0 132:0 742:0 743:0 744:0", 0},
+  {"renamed procedures misused", "renamedprocs_bad.f90", "57:1 55:1 136:1 129:0 130:0", 3},
+  {"ENTRY points of module procedures", "modentry.f90", "136:0 76:0 55:0 129:0 131:0", 2},
+  {"ENTRY points misused", "modentry_bad.f90", "55:1 56:1 136:2 129:0", 3},
+};
+
+TEST(UseStatement, ImportsAreTheModulesEntities)
+{
+  for (const ImportCase &c : importcases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("use/") + c.fixture)});
+    EXPECT_EQ((r.out + r.err).find("internal error"), std::string::npos) << c.name << "\n" << r.out << r.err;
+    expectcounts(r.out, c.counts, c.name);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+  }
 }
 
 // A generic imported into a module keeps its nature there: its references in the module's
