@@ -129,6 +129,8 @@ static bool rowtest(int msg, const locsym *s, const locxref **at)
     return true;
   case 128:
     if (!isvar(s) || (s->name[0] >= '0' && s->name[0] <= '9')) return false;
+    // An interface body's RESULT variable says what the function returns: it has no uses.
+    if ((s->workflags & WF_RESULTVAR) && (s->attrs & SA_INTFBODY)) return false;
     if (u & (ORDINARYBITS | QB_DUM | QB_SFD | LABELBITS | QB_ALLOC | QB_DEALLOC)) return false;
     *at = finduse(s, 0, true);
     return true;

@@ -97,3 +97,13 @@ TEST(UsageReports, RowsOfSetAndReferencedVariables)
     expectcounts(r.out, c.counts, c.file);
   }
 }
+
+// An interface body's RESULT variable is the function's description, not a variable declared and
+// never used; the body's other locals and a defined function's unused result still are.
+TEST(UsageReports, InterfaceBodyResultIsNoUnusedVariable)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/intfresult.f90")});
+  expectparts(r, "The variable JUNK is declared but never used|The variable S is declared but never used",
+              "The variable R ", "interface body result", true);
+  expectcounts(r.out, "128:2 106:1", "interface body result");
+}
