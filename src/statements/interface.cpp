@@ -246,6 +246,21 @@ static locsym *genlookup(const char *name, int len)
   return sym;
 }
 
+const char *genspecname(int *opcode)
+{
+  static char buf[OPGENMAX + 1];
+  *opcode = 0;
+  if (tokword("OPERATOR") && nextis('(')) {
+    int code = opspec(buf);
+    if (code < 2 || code > 29) return nullptr;
+    const char *name = code == OP_DEFINED ? buf : opgenname(code);
+    if (!name) errmsg(24, "");
+    *opcode = code;
+    return name;
+  }
+  return asgnspec() ? nullptr : "ASSIGNMENT";
+}
+
 locsym *genspec(int *opcode, const genintf *match)
 {
   *opcode = 0;
@@ -256,24 +271,12 @@ locsym *genspec(int *opcode, const genintf *match)
   int first = tokpos;
   uint32_t kind = GI_NAMED;
   locsym *sym;
-  if (tokword("OPERATOR") && nextis('(')) {
-    char buf[OPGENMAX + 1];
-    int code = opspec(buf);
-    if (code < 2 || code > 29) return nullptr;
-    const char *name = code == OP_DEFINED ? buf : opgenname(code);
-    if (!name) {
-      errmsg(24, "");
-      return nullptr;
-    }
-    if (!(sym = genlookup(name, (int)strlen(name)))) return nullptr;
-    sym->sclass = SC_FUNC;
-    *opcode = code;
-    kind = GI_OPERATOR;
-  } else if (tokword("ASSIGNMENT") && nextis('(')) {
-    if (asgnspec()) return nullptr;
-    if (!(sym = genlookup("ASSIGNMENT", 10))) return nullptr;
-    sym->sclass = SC_SUB;
-    kind = GI_ASSIGNMENT;
+  bool oper = tokword("OPERATOR") && nextis('(');
+  if (oper || (tokword("ASSIGNMENT") && nextis('('))) {
+    const char *name = genspecname(opcode);
+    if (!name || !(sym = genlookup(name, (int)strlen(name)))) return nullptr;
+    sym->sclass = oper ? SC_FUNC : SC_SUB;
+    kind = oper ? GI_OPERATOR : GI_ASSIGNMENT;
   } else {
     sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
     if (!sym) {

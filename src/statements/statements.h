@@ -248,6 +248,9 @@ int opspec(char *buf);      // the operator after OPERATOR: its code, 1 after an
 int asgnspec();             // "(=)" after ASSIGNMENT: 0, or -2 after a message
 int opcodebyname(const char *name); // the code of operators 2..28 by table name, else 1
 const char *opgenname(int code);    // "OPERATOR_" and the table name (one buffer a code), or none
+// The generic symbol's name of the OPERATOR(op) or ASSIGNMENT(=) at the token, its operator code
+// (0 for ASSIGNMENT) in *opcode, the symbol not made; null after a malformed one's message.
+const char *genspecname(int *opcode);
 void optypedflt(locsym *sym, int code); // an untyped symbol takes an intrinsic operator's result type
 void intfaddspec(genintf *gen, locsym *sym); // a specific procedure of a generic interface
 int inintfbody(const locsym *sym); // 1 for a symbol of an interface body's procedure

@@ -140,9 +140,9 @@ static void userenames(locsym *mod, modentry *entry)
   } while (listnext());
 }
 
-// The name of an ONLY item: OPERATOR(op) and ASSIGNMENT(=) through the generic-specification
-// parser, which names the generic symbol; a plain name as written. False when the parser named
-// none: it has had its say, and the item is passed over.
+// The name of an ONLY item: for OPERATOR(op) and ASSIGNMENT(=) the generic symbol's, which the
+// import then makes, as a USE without ONLY does; a plain name as written. False when the
+// specification was malformed: it has had its message, and the item is passed over.
 static bool onlyname(const char **name, int *len)
 {
   bool spec = (tokisword("OPERATOR") || tokisword("ASSIGNMENT")) && textahead("(");
@@ -152,10 +152,10 @@ static bool onlyname(const char **name, int *len)
     return true;
   }
   int op = 0;
-  locsym *g = genspec(&op, nullptr);
+  const char *g = genspecname(&op);
   if (!g) return false;
-  *name = g->name;
-  *len = (int)strlen(g->name);
+  *name = g;
+  *len = (int)strlen(g);
   return true;
 }
 
@@ -194,6 +194,7 @@ static void useonly(locsym *mod, modentry *entry, int only)
     }
     if (l->sclass != SC_UNK) continue;
     useinto(m, l, renamed);
+    use_import_opsof(entry, m);
     locsym *unit = loc_current_unit();
     if (unit) l->owner = unit;
     if (only) l->attrs |= SA_USEONLY;

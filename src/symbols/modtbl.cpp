@@ -636,6 +636,9 @@ void modtbl_update_modproc(locsym *u)
     k->sclass = u->sclass;
     k->qual = SQ_EXTERNAL;
     if (u->sclass == SC_FUNC) taketype(k, u);
+  } else if (u->sclass == SC_FUNC && k->type.code == DT_UNK) {
+    // A function the collection pass gave its class but not its type (a derived type, say).
+    taketype(k, u);
   }
   // A function's dimensions are its result's, which a user's references need to be array values.
   const locsym *res = u->ext && u->ext->unit.resultvar ? u->ext->unit.resultvar : u;
@@ -847,23 +850,29 @@ locsym *use_copy_over(locsym *s, locsym *d, qlist *)
   return d;
 }
 
-void use_import_ops(modentry *entry)
+// The signatures of the module's operators and defined assignment join the local records of their
+// generics; with only, those of the one generic an ONLY list imported.
+static void importops(modentry *entry, const locsym *only)
 {
   if (intf_state != INTF_NONE) return;
   oprec *a = entry->assign;
-  if (a && a->gensym) {
+  if (a && a->gensym && (!only || a->gensym == only)) {
     locsym *g = loc_lookup(a->gensym->name, (int)strlen(a->gensym->name), LK_NOLENCHK, 0);
     if (oprec *o = getdefop(GI_ASSIGNMENT, a->code, g))
       for (opsig *s = a->sighead; s; s = s->next) opsigadd(o, &s->s1, a->nopnds != 1 ? &s->s2 : nullptr, &s->s3);
   }
   for (oprec *m = entry->ophead; m; m = m->next) {
-    if (!m->gensym) continue;
+    if (!m->gensym || (only && m->gensym != only)) continue;
     locsym *g = loc_lookup(m->gensym->name, (int)strlen(m->gensym->name), LK_NOLENCHK, 0);
     oprec *o = getdefop(GI_OPERATOR, m->code, g);
     if (!o) continue;
     for (opsig *s = m->sighead; s; s = s->next) opsigadd(o, &s->s1, m->nopnds != 1 ? &s->s2 : nullptr, &s->s3);
   }
 }
+
+void use_import_ops(modentry *entry) { importops(entry, nullptr); }
+
+void use_import_opsof(modentry *entry, const locsym *generic) { importops(entry, generic); }
 
 int use_module_all(modentry *entry)
 {

@@ -414,12 +414,13 @@ void unitend()
   if (scopelevel >= 1 && scopelevel <= MAXSCOPE)
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) symdone(s);
   bool modproc = scopelevel == 2 && cur_unit && scopes[1].unit && scopes[1].unit->sclass == SC_MODULE;
-  if (modproc) modtbl_update_modproc(cur_unit);
   if (cur_unit && cur_unit->sclass == SC_FUNC) {
     resulttype(cur_unit);
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext)
       if ((s->flags & CP_ENTRY) && s->sclass == SC_FUNC && s->link == cur_unit) resulttype(s);
   }
+  // The module's table takes the procedure's class and type once a RESULT variable has given it.
+  if (modproc) modtbl_update_modproc(cur_unit);
   if (modproc) twindone(cur_unit);
   if (local_checks_on) flow_transform();
 }

@@ -48,9 +48,10 @@ TEST(UseStatement, RenamedImportLeavesTheOldName)
   EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
 }
 
-// Procedures and variables imported under other names, and the ENTRY points of module
-// procedures, are the module's own entities: defined, called and set there, their dummies
-// checked; a name the program cannot see (the old name, a private entry) stays undeclared.
+// Procedures and variables imported under other names, the ENTRY points of module procedures
+// and the operators an ONLY list names are the module's own entities: defined, called and set
+// there, their dummies and operands checked; a name the program cannot see (the old name, a
+// private entry) stays undeclared.
 struct ImportCase {
   const char *name;
   const char *fixture; // under tests/fixtures/use/
@@ -63,6 +64,8 @@ static const ImportCase importcases[] = {
   {"renamed procedures misused", "renamedprocs_bad.f90", "57:1 55:1 136:1 129:0 130:0", 3},
   {"ENTRY points of module procedures", "modentry.f90", "136:0 76:0 55:0 129:0 131:0", 2},
   {"ENTRY points misused", "modentry_bad.f90", "55:1 56:1 136:2 129:0", 3},
+  {"operators and assignment through ONLY", "onlyops.f90", "136:0 538:0 872:0", 0},
+  {"an assignment ONLY left out, operands no specific takes", "onlyops_bad.f90", "538:2 136:0", 3},
 };
 
 TEST(UseStatement, ImportsAreTheModulesEntities)
