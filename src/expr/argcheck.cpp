@@ -193,7 +193,8 @@ static void typerules(argpairstate &s)
   if (s.ak == AC_SCA && s.dk == AC_ARR) {
     scalarforarray(s, clash);
   } else if (s.ak == AC_ARR && s.dk == AC_SCA) {
-    bool excused = !s.glo && (s.elemental || s.relaxed);
+    // An ELEMENTAL procedure takes arrays for its scalar dummies, in either form.
+    bool excused = s.elemental || (!s.glo && s.relaxed);
     if (!excused && !(s.dummy->usage & DUM_NOTYPECHECK)) {
       settypes(s);
       errmsg(254, "qg");
@@ -304,11 +305,12 @@ void chkarg(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int elem
   remaining(s);
 }
 
-void chkarg_glo(actarg *arg, int isvalue, int isconst, const gloarg *dummy)
+void chkarg_glo(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int elemental)
 {
   argpairstate s;
   if (!start(s, arg, isvalue, isconst, dummy)) return;
   s.glo = true;
+  s.elemental = elemental != 0;
   pointerdummy(s);
   s.atype = arg->op.type;
   if (structcode(s.atype.code)) {

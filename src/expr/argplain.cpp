@@ -170,9 +170,9 @@ static const gloarg *knowndummy(callstate *cs, const actarg *a)
 
 static void checkpair(callstate *cs, actarg *a, int isvalue, int isconst, const gloarg *d)
 {
-  const glosym *g = (const glosym *)cs->glorec;
-  if (a->otherunit) chkarg_glo(a, isvalue, isconst, d);
-  else chkarg(a, isvalue, isconst, d, (g->attrs & SA_ELEMENTAL) != 0);
+  int elemental = (((const glosym *)cs->glorec)->attrs & SA_ELEMENTAL) != 0;
+  if (a->otherunit) chkarg_glo(a, isvalue, isconst, d, elemental);
+  else chkarg(a, isvalue, isconst, d, elemental);
 }
 
 // An omitted argument, an alternate return or a %VAL value against the known callee's dummy.

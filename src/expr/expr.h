@@ -383,7 +383,7 @@ const char *argkindarticle(int kind);         // "a" or "an"
 bool argkindcheck(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int *dummykind);
 
 void chkarg(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int elemental);
-void chkarg_glo(actarg *arg, int isvalue, int isconst, const gloarg *dummy);
+void chkarg_glo(actarg *arg, int isvalue, int isconst, const gloarg *dummy, int elemental);
 void chkargrank(const actarg *arg, int actualkind, int64_t count, const gloarg *dummy, int dummykind);
 int chkargmap(locsym *sym, const gloarg *dummy, int explicitintf); // 0, -1 or -2
 void chksfarg(const typedesc *type, const sftype *dummy, int isvalue, int isconst, int bodysets);

@@ -31,6 +31,7 @@ const Case cases[] = {
   {"structures", "", "structures.f90 structs.f90", "256:1 249:2 255:1 274:1 272:1 273:1 279:1 248:2",
    "structs.f90:INNER line 41:|structs.f90:INNER line 43:"},
   {"line naming a procedure using IMPORT", "", "relaxed.f90", "254:1", "relaxed.f90:RELAXED line 18:"},
+  {"derived-type arrays for an ELEMENTAL function", "", "elemental.f90", "254:1", "elemental.f90:ELEMENTAL line 29:"},
   {"HPF mappings", "-M hpf", "hpfmap.f90", "597:1 596:0", "hpfmap.f90:HPFMAP line 7:"},
 };
 

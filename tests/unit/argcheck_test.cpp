@@ -67,7 +67,7 @@ TEST_F(ArgCheck, KindsOutsideTheMatrixEndThePairSilently)
       actarg a = actual(ak, DT_I4);
       gloarg d = dummy(dk, DT_R4);
       chkarg(&a, 0, 0, &d, 0);
-      chkarg_glo(&a, 0, 0, &d);
+      chkarg_glo(&a, 0, 0, &d, 0);
     }
   }
   actarg a = actual(AC_UNUSED, DT_I4);
@@ -156,7 +156,7 @@ TEST_F(ArgCheck, LocalAndGlobalForms)
     clearmsgs();
     actarg a = actual(AC_SCA, c.acode);
     gloarg d = dummy(GA_SCALAR, c.dcode);
-    if (c.glo) chkarg_glo(&a, 0, 0, &d);
+    if (c.glo) chkarg_glo(&a, 0, 0, &d, 0);
     else chkarg(&a, 0, 0, &d, 0);
     EXPECT_EQ(numbers(), c.expect) << c.glo << " " << c.acode << " " << c.dcode;
   }
