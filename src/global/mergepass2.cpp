@@ -770,7 +770,9 @@ void mergehostrefs()
       if (!n || !readsymh(n, globuf)) continue;
       glosym *g = gsym(globuf);
       if (!routineclass(s->sclass)) {
-        if (fresh && !g->module) g->module = hostmod;
+        // Only the module's own data are module variables: a host procedure's dummies and locals,
+        // first merged here, are not.
+        if (fresh && !g->module && s->owner == top) g->module = hostmod;
         uint32_t refunit = g->module ? g->module : unitnum;
         if (fresh) {
           for (const locxref *u = s->usehead; u && u != p->use; u = u->next) {

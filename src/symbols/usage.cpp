@@ -85,7 +85,8 @@ int ishostvar(const locsym *sym)
   if (sym->owner->sclass == SC_MODULE) return 0;
   if (sym->sclass != SC_VAR && sym->sclass != SC_REC && sym->sclass != SC_REC90) return 0;
   if ((sym->attrs & SA_USEASSOC) || (sym->flags & (CP_COMBLK | CP_PTRBASED))) return 0;
-  return (sym->usage & (SETBITS | QB_REF)) ? 0 : 1;
+  // A host's dummy argument has its value from the host's caller.
+  return (sym->usage & (SETBITS | QB_REF | QB_DUM)) ? 0 : 1;
 }
 
 static bool samefile(const char *a, const char *b) { return a == b || (a && b && strcmp(a, b) == 0); }
