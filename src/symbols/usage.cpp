@@ -85,6 +85,8 @@ int ishostvar(const locsym *sym)
   if (sym->owner->sclass == SC_MODULE) return 0;
   if (sym->sclass != SC_VAR && sym->sclass != SC_REC && sym->sclass != SC_REC90) return 0;
   if ((sym->attrs & SA_USEASSOC) || (sym->flags & (CP_COMBLK | CP_PTRBASED))) return 0;
+  // A component of a type the host defines is part of an object, not a variable of the host.
+  if (sym->qual == SQ_STRUCTFLD) return 0;
   // A host's dummy argument has its value from the host's caller.
   return (sym->usage & (SETBITS | QB_REF | QB_DUM)) ? 0 : 1;
 }
