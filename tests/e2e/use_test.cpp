@@ -54,8 +54,8 @@ TEST(UseStatement, RenamedImportLeavesTheOldName)
 // private entry) stays undeclared.
 struct ImportCase {
   const char *name;
-  const char *fixture; // under tests/fixtures/use/
-  const char *counts;  // "N:k ..." message N raised k times
+  const char *files;  // under tests/fixtures/use/
+  const char *counts; // "N:k ..." message N raised k times
   int status;
 };
 
@@ -64,14 +64,16 @@ static const ImportCase importcases[] = {
   {"renamed procedures misused", "renamedprocs_bad.f90", "57:1 55:1 136:1 129:0 130:0", 3},
   {"ENTRY points of module procedures", "modentry.f90", "136:0 76:0 55:0 129:0 131:0", 2},
   {"ENTRY points misused", "modentry_bad.f90", "55:1 56:1 136:2 129:0", 3},
-  {"operators and assignment through ONLY", "onlyops.f90", "136:0 538:0 872:0", 0},
-  {"an assignment ONLY left out, operands no specific takes", "onlyops_bad.f90", "538:2 136:0", 3},
+  {"operators and assignment through ONLY", "vecops.f90 onlyops.f90", "136:0 538:0 872:0", 0},
+  {"an assignment ONLY left out, operands no specific takes", "vecops.f90 onlyops_bad.f90", "538:2 136:0", 3},
 };
 
 TEST(UseStatement, ImportsAreTheModulesEntities)
 {
   for (const ImportCase &c : importcases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("use/") + c.fixture)});
+    std::vector<std::string> args = {"-g", "-u", "-w", "-f"};
+    for (const std::string &f : splitwords(c.files)) args.push_back(fixture("use/" + f));
+    runresult r = runquarn(args);
     EXPECT_EQ((r.out + r.err).find("internal error"), std::string::npos) << c.name << "\n" << r.out << r.err;
     expectcounts(r.out, c.counts, c.name);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
