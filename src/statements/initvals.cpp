@@ -235,13 +235,14 @@ int structcons(locsym *def, int mode, void **list)
 static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **list, int64_t *elems);
 
 // An implied DO ahead: a single "=" at the level of the "(" at the scan position, after a comma
-// at that level.
-static bool impdocheck()
+// at that level. *var and *varlen give the text between that comma and the "=", its control
+// variable.
+static bool impdocheck(int *var, int *varlen)
 {
-  int p = stmtpos, depth = 0;
-  bool comma = false;
+  int p = stmtpos, depth = 0, comma = -1;
   int prev = 0;
   for (;;) {
+    int at = p;
     int c = peekchar(&p);
     if (c < 0) return false;
     if (c == '(' || c == '[') {
@@ -249,14 +250,34 @@ static bool impdocheck()
     } else if (c == ')' || c == ']') {
       if (--depth <= 0) return false;
     } else if (depth == 1 && c == ',') {
-      comma = true;
-    } else if (depth == 1 && c == '=' && comma) {
+      comma = p;
+    } else if (depth == 1 && c == '=' && comma >= 0) {
       int next = charat(p);
       bool single = next != '=' && next != '>' && prev != '<' && prev != '>' && prev != '/' && prev != '=';
-      if (single) return true;
+      if (single) {
+        *var = comma;
+        *varlen = at - comma;
+        return true;
+      }
     }
     prev = c;
   }
+}
+
+// The control variables of the implied DOs open, as their texts in the statement.
+struct impdoname {
+  int from, len;
+};
+static impdoname impdonames[IMPDONEST];
+
+bool impdocontrol(const char *name)
+{
+  size_t n = strlen(name);
+  for (int i = 0; i < impdodepth && i < IMPDONEST; i++)
+    if ((size_t)impdonames[i].len == n && impdonames[i].from >= 0 && impdonames[i].from + impdonames[i].len <= stmtlen &&
+        memcmp(stmtbuf + impdonames[i].from, name, n) == 0)
+      return true;
+  return false;
 }
 
 // An integer expression of an implied DO's control; false after a message. *known tells whether
@@ -272,12 +293,14 @@ static int impdoparts(typedesc *elem, int64_t *elems);
 
 // "(" items "," control "=" first "," last ["," step] ")": 1, or 0 after a failure; *elems the
 // elements it makes. Nesting deeper than IMPDONEST is refused like an expression too complex.
-static int acimpdo(typedesc *elem, int64_t *elems)
+// While the items are read their control variable counts as set: the loop gives it its values.
+static int acimpdo(typedesc *elem, int64_t *elems, int var, int varlen)
 {
   if (impdodepth >= IMPDONEST) {
     errmsg(166, "");
     return 0;
   }
+  impdonames[impdodepth] = {var, varlen};
   impdodepth++;
   int r = impdoparts(elem, elems);
   impdodepth--;
@@ -366,9 +389,10 @@ static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo, 
     *elems = elementsof(cls);
     return itemtype(cls, elem);
   }
-  if (c == '(' && impdocheck()) {
+  int var, varlen;
+  if (c == '(' && impdocheck(&var, &varlen)) {
     *impdo = 1;
-    return acimpdo(elem, elems) >= 1 ? 0 : -2;
+    return acimpdo(elem, elems, var, varlen) >= 1 ? 0 : -2;
   }
   if (mode == 1) {
     cvalue v;

@@ -684,6 +684,7 @@ extern int acconst;  // every item of the constructor being analysed is constant
 // The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation of the
 // entity. The element type and the element count (-1 when not known). 0 or -2.
 int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
+bool impdocontrol(const char *name); // the name is the control variable of an open constructor implied DO
 
 // ======================================================================================
 // KIND and length selectors (kinds.cpp, selectors.cpp)

@@ -6,6 +6,7 @@
 
 #include "../driver/driver.h"
 #include "../reader/reader.h"
+#include "../statements/statements.h"
 
 #include <cstring>
 
@@ -87,8 +88,10 @@ int ishostvar(const locsym *sym)
   if ((sym->attrs & SA_USEASSOC) || (sym->flags & (CP_COMBLK | CP_PTRBASED))) return 0;
   // A component of a type the host defines is part of an object, not a variable of the host.
   if (sym->qual == SQ_STRUCTFLD) return 0;
-  // A host's dummy argument has its value from the host's caller.
-  return (sym->usage & (SETBITS | QB_REF | QB_DUM)) ? 0 : 1;
+  // A host's dummy argument has its value from the host's caller, and an implied DO's control
+  // variable from its loop.
+  if (sym->usage & (SETBITS | QB_REF | QB_DUM)) return 0;
+  return sym->name && impdocontrol(sym->name) ? 0 : 1;
 }
 
 static bool samefile(const char *a, const char *b) { return a == b || (a && b && strcmp(a, b) == 0); }

@@ -108,14 +108,16 @@ TEST(UsageReports, InterfaceBodyResultIsNoUnusedVariable)
   expectcounts(r.out, "128:2 106:1", "interface body result");
 }
 
-// An internal procedure's references to its host's dummies and to the components of its types are
-// no host variables read before they are set, and a module procedure's own names reached that way
-// are no module variables; a
-// host local never set and a module variable never set still are.
+// An internal procedure's references to its host's dummies, to the components of its types and to
+// a host variable that controls a constructor's implied DO are no host variables read before they
+// are set, and a module procedure's own names reached that way are no module variables; a host
+// local never set and a module variable never set still are.
 TEST(UsageReports, HostDummiesInInternalProcedures)
 {
   runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/hostdummy.f90")});
   expectparts(r, "Host variable SPARE is referenced before it is set|never set: UTIL:LIMIT",
-              "Host variable X |Host variable N |Host variable Y |Host variable W |UTIL:X|UTIL:S|UTIL:N", "host dummies", true);
+              "Host variable X |Host variable N |Host variable Y |Host variable W |Host variable K |"
+              "UTIL:X|UTIL:S|UTIL:N|UTIL:K",
+              "host dummies", true);
   expectcounts(r.out, "823:1 742:1 743:0 744:0", "host dummies");
 }
