@@ -183,14 +183,23 @@ ON(WAIT,            shwait())
 ON(VALUE,           shvalue())
 ON(FLUSH,           shflush())
 ON(ASYNCHRONOUS,    shasynchronous())
-ON(BLOCK,           blockunpaired++)
-ON(ENDBLOCK,        blockunpaired--)
+ON(BLOCK,           shblock())
+ON(ENDBLOCK,        shendblock())
 ON(IMPORT,          shimport())
 ON(ENUM,            shenum())
 ON(ENDENUM,         shendenum())
 ON(ENUMERATOR,      shenumerator())
 ON(ABSTRACTINTERFACE, shabstractintf())
 ON(PROCEDURE,       shprocedure())
+ON(ASSOCIATE,       shassociate())
+ON(ENDASSOCIATE,    shendassociate())
+ON(CRITICAL,        shcritical())
+ON(ENDCRITICAL,     shendcritical())
+ON(ERRORSTOP,       shstop(SK_ERRORSTOP))
+ON(SELECTTYPE,      shselecttype())
+ON(TYPEIS,          shtypeguard(SK_TYPEIS))
+ON(CLASSIS,         shtypeguard(SK_CLASSIS))
+ON(CLASSDEFAULT,    shtypeguard(SK_CLASSDEFAULT))
 
 #undef ON
 #undef ONLINE
@@ -209,10 +218,8 @@ static constexpr dispent byrow[NSTMTKEYS] = {
 #undef STMTKEY
 };
 
-static constexpr int MAXKIND = 161; // the largest statement kind
-
-static const std::array<dispfn, MAXKIND + 1> disptab = [] {
-  std::array<dispfn, MAXKIND + 1> t{};
+static const std::array<dispfn, MAXSTMTKIND + 1> disptab = [] {
+  std::array<dispfn, MAXSTMTKIND + 1> t{};
   for (const dispent &e : byrow) t[e.kind] = e.fn;
   return t;
 }();
@@ -220,6 +227,6 @@ static const std::array<dispfn, MAXKIND + 1> disptab = [] {
 int dispatch(const stmtkey *row)
 {
   int kind = row ? row->kind : SK_NONE;
-  if (kind <= SK_NONE || kind > MAXKIND || !disptab[kind]) return DR_UNRECOGNISED;
+  if (kind <= SK_NONE || kind > MAXSTMTKIND || !disptab[kind]) return DR_UNRECOGNISED;
   return disptab[kind](row);
 }

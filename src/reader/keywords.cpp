@@ -35,7 +35,7 @@ struct keyprobe {
   int16_t len, row;
 };
 static bool keyletters[NSTMTKEYS]; // a fixed-form name that begins with the keyword runs on past it
-static const stmtkey *bykind[NSTMTKEYS + 1];
+static const stmtkey *bykind[MAXSTMTKIND + 1];
 
 constexpr int DLG_SGI = 0x100;
 constexpr int DLG_LAHEY = 0x10000;
@@ -163,7 +163,7 @@ void indexkey()
   if (r != NSTMTKEYS || stmtkeys[r].keyword[0] != ' ' || stmtkeys[r].keyword[1] != 0) interr("indexkey");
   for (int k = 0; k < NSTMTKEYS; k++) {
     int kind = stmtkeys[k].kind;
-    if (kind < 1 || kind > NSTMTKEYS || bykind[kind]) interr("indexkey");
+    if (kind < 1 || kind > MAXSTMTKIND || bykind[kind]) interr("indexkey");
     bykind[kind] = &stmtkeys[k];
   }
   indexbuilt = true;
@@ -172,7 +172,7 @@ void indexkey()
 const stmtkey *kindkey(int kind)
 {
   if (!indexbuilt) indexkey();
-  return kind >= 1 && kind <= NSTMTKEYS ? bykind[kind] : nullptr;
+  return kind >= 1 && kind <= MAXSTMTKIND ? bykind[kind] : nullptr;
 }
 
 // The eight statement bytes from pos (those past the buffer's end as zeros) for the keyword
@@ -239,7 +239,8 @@ static int ctnamelen()
 static bool namedconstruct(int kind)
 {
   return kind == SK_IF || kind == SK_DO || kind == SK_SELECTCASE || kind == SK_WHERE ||
-         kind == SK_BLOCK || kind == SK_FORALL;
+         kind == SK_BLOCK || kind == SK_FORALL || kind == SK_ASSOCIATE || kind == SK_CRITICAL ||
+         kind == SK_SELECTTYPE;
 }
 
 static void keepctname(int namepos, int namelen, int kind)

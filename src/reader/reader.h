@@ -258,7 +258,22 @@ enum stmtkind {
 #undef STMTKEY
 };
 
-constexpr int NSTMTKEYS = 161; // rows of the keyword table; one blank row follows them
+// Rows of the keyword table (one blank row follows them) and the largest statement kind, from the list.
+constexpr int NSTMTKEYS = 0
+#define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) +1
+#include "stmtkeys.def"
+#undef STMTKEY
+    ;
+constexpr int MAXSTMTKIND = [] {
+  int most = 0;
+  for (int num : {
+#define STMTKEY(kw, ty, io, db, kind, num, f77, f90, latest, own) num,
+#include "stmtkeys.def"
+#undef STMTKEY
+       })
+    most = num > most ? num : most;
+  return most;
+}();
 constexpr int NKEYINDEX = 27;  // first row per letter A..Z, then the blank row
 constexpr int CTNAMELEN = 63;  // characters kept of a construct name
 

@@ -100,7 +100,11 @@ int stmtorder(int latest, int own)
     // An ELSE IF begins a branch of its own: the code before it says nothing of its reachability.
     if (!isstmt(SK_ELSEIF) && flow_unreachable()) errmsg(103, "");
   }
-  if (own >= SECT_EXEC && stmt_section <= SECT_STMTFN && !depscan) firstexec();
+  // A BLOCK's declarations end at its first executable statement: its own names are settled then.
+  if (own >= SECT_EXEC && stmt_section <= SECT_STMTFN && !depscan) {
+    if (consspec()) unitsizes();
+    else firstexec();
+  }
   if (stmt_section > latest && !outoforder(latest)) return 0;
   if (stmt_section < own) stmt_section = own;
 

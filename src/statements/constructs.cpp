@@ -678,7 +678,10 @@ static const int openmsg[5] = {48, 49, 714, 715, 551};
 void reportopen()
 {
   msgloc(0);
-  for (int d = nestdepth; d >= 1; d--) errmsg(openmsg[nesttab[d].serial % 5], "");
+  // A BLOCK left open is told at the end of the run; ASSOCIATE and CRITICAL have no message of
+  // their own.
+  for (int d = nestdepth; d >= 1; d--)
+    if (!isscopekind(nesttab[d].kind)) errmsg(openmsg[nesttab[d].serial % 5], "");
 }
 
 // The END statement's own checks: its form and the unit name after it.
@@ -729,6 +732,7 @@ void shend(int endstmt)
     importbody = 0;
     return;
   }
+  conscloseall();
   if (cur_unit && (cur_unit->attrs & SA_HASCONTAINS)) {
     cur_unit_kind = cur_unit->sclass;
     stmt_section = SECT_CONTAINS;

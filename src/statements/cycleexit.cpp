@@ -1,4 +1,4 @@
-// CYCLE and EXIT: the DO construct they leave, the innermost one or the one they name, found on
+// CYCLE and EXIT: the construct they leave, the innermost DO or the construct they name, found on
 // the construct stack, with the flow event and the construct-name lines of the data-export file.
 #include "statements.h"
 
@@ -10,9 +10,8 @@
 
 static bool isdo(const nestent &e) { return e.kind == NEST_DO || e.kind == NEST_LABDO; }
 
-// BLOCK constructs are counted, not stacked: a name EXIT may leave by (Fortran 2008) cannot be told
-// from an unknown one inside them, so there a named EXIT with no DO of its name is taken as leaving one.
-static bool blockexit(int kind) { return kind == SK_EXIT && blockunpaired > 0; }
+// Fortran 2008 lets an EXIT that names its construct leave any construct, not only a DO.
+static bool anyexit(int kind) { return kind == SK_EXIT && langlevel != 1 && f2003rules; }
 
 // The named search: true when a DO construct of the name encloses the statement.
 static bool nameddo(int kind)
@@ -23,9 +22,8 @@ static bool nameddo(int kind)
     if (!name || (int)strlen(name) != toklen || memcmp(name, stmtbuf + tokpos, (size_t)toklen) != 0) continue;
     met = true;
     zebprintf("L %s %d %d %s %d %d\n", getfnameWithDir(curfile), stmtline, kind, name, 1, d);
-    if (isdo(nesttab[d])) return true;
+    if (isdo(nesttab[d]) || anyexit(kind)) return true;
   }
-  if (blockexit(kind)) return false;
   char name[CTNAMELEN + 1];
   int n = toklen < CTNAMELEN ? toklen : CTNAMELEN;
   memcpy(name, stmtbuf + tokpos, (size_t)n);
@@ -49,7 +47,7 @@ static void leaveloop(int kind, int event)
   if (local_checks_on) {
     int d = nestdepth;
     while (d >= 1 && !isdo(nesttab[d])) d--;
-    if (d < 1 && !(blockexit(kind) && namefollows())) {
+    if (d < 1 && !(anyexit(kind) && namefollows())) {
       msgloc(at);
       errmsg(711, "");
       return;

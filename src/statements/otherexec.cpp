@@ -283,18 +283,22 @@ void shreturn()
   if (local_checks_on) flow_event(FLOW_EV_RETURN, nullptr);
 }
 
-// The code of a STOP or PAUSE: false when its analysis failed.
-static bool stopcode()
+// The code of a STOP, ERROR STOP or PAUSE: false when its analysis failed. Under the later rules
+// the code is any INTEGER or CHARACTER expression (a constant one in Fortran 2008, any scalar one
+// since), so only its type is checked.
+static bool stopcode(int kind)
 {
   int at = stmtpos;
   if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
   int code = expres.type.code;
+  bool anyexpr = kind != SK_PAUSE && langlevel != 1 && f2003rules;
   if (code == DT_CHAR) {
-    if (!expres.known) errmsg(180, "");
-  } else if (!(code > 0 && code < NDTINFO && dtinfo[code].mask == 2) || !(stmtbuf[at] >= '0' && stmtbuf[at] <= '9')) {
+    if (!expres.known && !anyexpr) errmsg(180, "");
+  } else if (!(code > 0 && code < NDTINFO && dtinfo[code].mask == 2) ||
+             (!anyexpr && !(stmtbuf[at] >= '0' && stmtbuf[at] <= '9'))) {
     errmsg(565, "");
   } else if (!expres.known) {
-    errmsg(180, "");
+    if (!anyexpr) errmsg(180, "");
   } else if (expres.value.i > STOPCODEMAX) {
     condmsg(9148, "");
   }
@@ -308,7 +312,7 @@ void shstop(int kind)
     msgloc(stmtpos - PAUSELEN);
     errmsg(605, "");
   }
-  if (stmtpos < stmtlen && !stopcode()) return;
+  if (stmtpos < stmtlen && !stopcode(kind)) return;
   expeos(1);
   if (local_checks_on) flow_event(FLOW_EV_STOP, nullptr);
 }

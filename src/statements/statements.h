@@ -7,6 +7,7 @@
 
 struct labelrec;
 struct locsym;
+struct dimnode;
 struct symnode;
 struct stmtkey;
 struct expentry;
@@ -20,7 +21,8 @@ constexpr int NESTCOD = 500; // construct stack entries; entry 0 is the unit lev
 enum nestkind {
   NEST_UNIT = 0, NEST_IF = 1, NEST_ELSEIF = 2, NEST_ELSE = 3, NEST_DO = 4, NEST_LABDO = 5,
   NEST_LOGIF = 6, NEST_WHERE = 7, NEST_ELSEWHERE = 8, NEST_WHERESTMT = 9, NEST_SELECT = 10,
-  NEST_CASE = 11, NEST_FORALL = 12, NEST_FORALLSTMT = 13
+  NEST_CASE = 11, NEST_FORALL = 12, NEST_FORALLSTMT = 13, NEST_BLOCK = 14, NEST_ASSOC = 15,
+  NEST_CRITICAL = 16, NEST_SELTYPE = 17, NEST_TYPEGUARD = 18
 };
 
 // Block classes: a block serial modulo 5.
@@ -63,6 +65,63 @@ int shif(int kind);            // 1 for a logical IF: its action statement follo
 void poplogif();
 void shgoto();
 void shend(int endstmt);       // 1 for an END statement, 0 at the end of the input
+
+// ======================================================================================
+// Constructs with a scope of their own: BLOCK and CRITICAL (blockcons.cpp), ASSOCIATE
+// (associate.cpp), SELECT TYPE (selecttype.cpp)
+// ======================================================================================
+
+constexpr int SCOPECONS = 100; // open scoped constructs kept; deeper ones are only counted
+
+// What an associate name takes from its selector.
+struct selinfo {
+  typedesc type;
+  int32_t rank;
+  locsym *var;          // the variable it stands for, none for an expression's value
+  uint32_t attrs;       // the attributes it shares with that variable
+  const dimnode *dims;  // the variable's dimensions when it is a whole array
+  const char *name;     // the variable's name when the selector is that name alone
+};
+
+// An open BLOCK, ASSOCIATE or SELECT TYPE, kept in every pass: its scoping level holds the names
+// it declares, dropped at its END.
+struct scopecons {
+  uint8_t kind;       // NEST_BLOCK, NEST_ASSOC or NEST_SELTYPE
+  bool level;         // a scoping level was opened for it (none is left past the deepest)
+  uint8_t section;    // the statement-order section reached before a BLOCK
+  int32_t casedepth;  // SELECT CASE constructs open at its start: tells an END SELECT's construct
+  selinfo sel;        // SELECT TYPE: its selector
+  const char *aname;  // the associate name, or the selector's own name; none for an expression
+};
+
+extern int consdepth; // open scoped constructs of the unit
+
+void consreset();                  // none open (unit begin)
+scopecons *constop();              // the innermost, none when none is kept
+bool consopen(int kind);           // a new innermost, with its scoping level; false when only counted
+void consclose();                  // drops the innermost with its level
+void conscloseall();               // drops all that are still open (END of the unit)
+void consguardlevel(scopecons *c, bool open); // opens or drops the level of a type guard's block
+void nestscope(int kind);          // while local checks are on: the construct's entry (no new serial)
+bool isscopekind(int kind);        // an entry of BLOCK, ASSOCIATE or CRITICAL
+bool consspec();                   // inside a BLOCK
+void consend(int kind, int stmtkind); // END BLOCK, END ASSOCIATE, END CRITICAL after the order check
+void shblock();
+void shendblock();
+void shcritical();
+void shendcritical();
+
+bool selectorexpr(selinfo *out); // a selector analysed: false when the analysis failed
+void optctname(int *gpos, int *glen); // the token after the statement's part: a construct name read
+// The associate name of an ASSOCIATE or SELECT TYPE, declared at the current level with the type
+// given and the rest of what its selector gives.
+locsym *assocname(const char *name, int len, const typedesc *type, const selinfo *sel);
+void shassociate();
+void shendassociate();
+
+void shselecttype();
+void shtypeguard(int kind);        // TYPE IS, CLASS IS, CLASS DEFAULT
+bool endselecttype();              // END SELECT closes a SELECT TYPE: done here
 
 // ======================================================================================
 // Type declarations (typedecl.cpp)

@@ -407,7 +407,7 @@ void shcase()
 
 void shendselect()
 {
-  if (!stmtorderkind(curkind)) return;
+  if (!stmtorderkind(curkind) || endselecttype()) return;
   if (casedepth == 0) {
     errmsg(654, "");
     return;

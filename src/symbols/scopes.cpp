@@ -321,6 +321,24 @@ void decrease_scoping_level()
   ProcFwdTypes(scopelevel == 0);
 }
 
+// The names of a BLOCK, ASSOCIATE or type guard are no longer found once it ends, but they stay the
+// unit's symbols: they join the enclosing level's list (not its chains), so that the end-of-unit
+// checks, the path analysis and the merge see them as they see every other local.
+void drop_construct_level()
+{
+  if (scopelevel < 2 || scopelevel > MAXSCOPE) interr("drop_construct_level");
+  scoping_level &inner = scopes[scopelevel], &outer = scopes[scopelevel - 1];
+  if (inner.symhead) {
+    if (outer.symtail) outer.symtail->levelnext = inner.symhead;
+    else outer.symhead = inner.symhead;
+    outer.symtail = inner.symtail;
+    inner.symhead = inner.symtail = nullptr;
+  }
+  levelcount[scopelevel - 1] += levelcount[scopelevel];
+  scopelevel--;
+  for (int i = 0; i < NIMPLICIT; i++) implicit_rules[i] = outer.implicit[i];
+}
+
 void clearlevels()
 {
   for (int i = 0; i <= MAXSCOPE; i++) {

@@ -291,6 +291,7 @@ struct locsym {
   uint8_t namelen;    // characters of the name, set when a level's chain takes the symbol
   uint64_t bindlabel; // a BIND(C) procedure's binding label as a hash (bindlabelhash), 0 none
   const char *usename; // the name in its module of an entity renamed by USE (module pool), else null
+  locsym *assocvar;   // the variable an associate name stands for: its uses are that variable's
 };
 
 // A generic interface the procedure is a specific of.
@@ -399,6 +400,7 @@ inline locsym *loc_current_unit() { return scopelevel >= 1 && scopelevel <= MAXS
 locsym *loc_host_unit();
 locsym *loc_level1_unit();
 void increase_scoping_level();
+void drop_construct_level(); // a construct's level ends: its names are hidden, its symbols kept for the unit
 void decrease_scoping_level();
 void clearlevels(); // empties all five level records (between source program units)
 void setlevelunit(locsym *unit); // the current level's unit

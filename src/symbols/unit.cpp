@@ -74,6 +74,7 @@ static void unitresets()
   defer_marks = false;
   deferhead = defertail = nullptr;
   casereset();
+  consreset();
   usereset();
   allocreset();
   hpfunitreset();

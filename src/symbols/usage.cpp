@@ -115,6 +115,7 @@ static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *inc
 
 void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
 {
+  if (sym->assocvar) markuse(sym->assocvar, bits, pos);
   if (bits & QB_RBS) {
     if (sym->usage & SETBITS) bits &= ~QB_RBS;
   } else if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) {

@@ -27,13 +27,17 @@ TEST(OtherExec, Os32DirectiveLists)
 
 TEST(OtherExec, StopPauseAndReturnCodes)
 {
-  // The conditional note on a long code needs a source dialect and a standard target.
-  runresult r = runquarn({"-u", "-w", "-V", "ultrix", "-P", "ansi77", fixture("otherexec/stops.f90")});
+  // The conditional note on a long code needs a source dialect and a standard target. Without the
+  // Fortran 2003 rules a code must be a constant written as digits or a CHARACTER constant.
+  runresult r = runquarn({"-9", "-u", "-w", "-V", "ultrix", "-P", "ansi77", fixture("otherexec/stops.f90")});
   for (const char *f : {"line 8:\nSyntax ERROR #565-", "line 10:\nSyntax ERROR #180-", "line 12:\nPort   WARNING #925-",
                         "line 14:\nPort   WARNING #605-"})
     EXPECT_NE(r.out.find(f), std::string::npos) << f << "\n" << r.out;
   EXPECT_EQ(countin(r.out, "#565-") + countin(r.out, "#180-"), 2u) << r.out;
   EXPECT_EQ(r.out.find("#124-"), std::string::npos) << r.out;
+  // Under them (the default) a code is any INTEGER or CHARACTER expression.
+  runresult later = runquarn({"-u", "-w", fixture("otherexec/stops.f90")});
+  EXPECT_EQ(countin(later.out, "#565-") + countin(later.out, "#180-"), 0u) << later.out;
   runresult f77 = runquarn({"-7", "-w", fixture("otherexec/stops.f90")});
   EXPECT_EQ(countin(f77.out, "#605-"), 0u) << f77.out;
 }

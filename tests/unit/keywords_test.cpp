@@ -29,7 +29,7 @@ TEST(KeywordTable, GroupedByLetterWithPrefixesFirst)
 {
   ASSERT_STREQ(stmtkeys[NSTMTKEYS].keyword, " ");
   EXPECT_EQ(stmtkeys[NSTMTKEYS].kind, SK_NONE);
-  bool seen[NSTMTKEYS + 1] = {};
+  bool seen[MAXSTMTKIND + 1] = {};
   for (int i = 0; i < NSTMTKEYS; i++) {
     const char *a = stmtkeys[i].keyword;
     ASSERT_TRUE(a[0] >= 'A' && a[0] <= 'Z') << a;
@@ -41,7 +41,7 @@ TEST(KeywordTable, GroupedByLetterWithPrefixesFirst)
       EXPECT_NE(strncmp(a, b, strlen(b)), 0) << b << " is a prefix of " << a << " but stands after it";
     }
     int k = stmtkeys[i].kind;
-    ASSERT_TRUE(k >= 1 && k <= NSTMTKEYS) << a;
+    ASSERT_TRUE(k >= 1 && k <= MAXSTMTKIND) << a;
     EXPECT_FALSE(seen[k]) << "kind " << k << " twice";
     seen[k] = true;
     EXPECT_TRUE(stmtkeys[i].own >= SECT_OPTION && stmtkeys[i].own <= stmtkeys[i].latest) << a;
@@ -71,7 +71,7 @@ TEST(KeywordTable, IndexAndKinds)
   EXPECT_EQ(kindkey(0), nullptr);
   EXPECT_STREQ(kindkey(SK_ABSTRACTINTERFACE)->keyword, "ABSTRACTINTERFACE");
   EXPECT_STREQ(kindkey(SK_PROCEDURE)->keyword, "PROCEDURE");
-  EXPECT_EQ(kindkey(NSTMTKEYS + 1), nullptr);
+  EXPECT_EQ(kindkey(MAXSTMTKIND + 1), nullptr);
 }
 
 TEST_F(Keywords, Classification)
@@ -235,7 +235,7 @@ TEST_F(Keywords, CurrentStatement)
   clrstmt();
   EXPECT_FALSE(isstmt(SK_NONE));
   EXPECT_TRUE(nokeystmt());
-  for (int k = 1; k <= NSTMTKEYS; k++) {
+  for (int k = 1; k <= MAXSTMTKIND; k++) {
     bool end = k == SK_END || k == SK_ENDBLOCKDATA || k == SK_ENDFUNCTION || k == SK_ENDMODULE ||
                k == SK_ENDPROGRAM || k == SK_ENDSUBROUTINE;
     EXPECT_EQ(isendunit(k), end) << k;

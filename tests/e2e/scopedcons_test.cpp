@@ -1,0 +1,43 @@
+// BLOCK, ASSOCIATE, CRITICAL and SELECT TYPE through the built program: each valid form gets no
+// message of its own and costs the program around it none, and each invalid neighbour keeps the
+// message a Fortran 95 construct gets for the same fault (undeclared names after the scope ends,
+// construct names, nesting, statements out of place).
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct ConsCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/scopedcons/
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  int status;          // -1: not checked
+};
+
+static const ConsCase conscases[] = {
+  {"BLOCK scopes with shadowing locals, nested, left by a named EXIT", "block_ok.f90",
+   "136:0 74:0 28:0 711:0 712:0 713:0 870:0 11:0 14:0 127:0 126:0", 0},
+  {"a BLOCK's local after END BLOCK, an EXIT naming a closed construct", "block_bad.f90", "136:1 712:1 870:0", 3},
+  {"ASSOCIATE names of variables and expressions", "associate_ok.f90",
+   "136:0 28:0 126:0 127:0 128:0 707:0 708:0 711:0 713:0", 0},
+  {"an associate name after END ASSOCIATE, wrong and missing names", "associate_bad.f90", "136:1 707:1 708:1 28:0",
+   3},
+  {"CRITICAL constructs and ERROR STOP", "critical_ok.f90", "28:0 707:0 565:0 180:0", 0},
+  {"a CRITICAL closed under another name, STOP codes of other types", "critical_bad.f90", "707:1 565:2 28:0", 3},
+  {"STOP codes that are expressions", "stopcode_ok.f90", "565:0 180:0", 0},
+  {"SELECT TYPE guards, names and nesting", "selecttype_ok.f90", "653:0 654:0 707:0 708:0 715:0 655:0", -1},
+  {"type guard outside SELECT TYPE, wrong names, one left open", "selecttype_bad.f90",
+   "653:1 707:2 715:1", 3},
+};
+
+TEST(ScopedConstructs, Cases)
+{
+  for (const ConsCase &c : conscases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("scopedcons/") + c.fixture)});
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    if (c.status >= 0) {
+      EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    }
+  }
+}
