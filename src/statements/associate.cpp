@@ -62,9 +62,9 @@ locsym *assocname(const char *name, int len, const typedesc *type, const selinfo
   int hash = loc_levelhash(name, len);
   locsym *sym = loc_chain_search(name, len, 0, 0, hash, scopelevel, &pos1, &pred);
   if (!sym) sym = loc_new_symbol(name, len, 0, 0, hash, pos1, pred);
+  // A selector whose type is not known (its analysis failed) leaves the name to the implicit rules,
+  // as an undeclared name would be.
   sym->type = *type;
-  // A selector whose type is not known here takes every use: typeless, it is reported nowhere.
-  if (sym->type.code == DT_UNK) sym->type.code = DT_BHOL;
   sym->sclass = type->code == DT_REC90 ? SC_REC90 : type->code == DT_REC ? SC_REC : SC_VAR;
   sym->attrs |= sel->attrs;
   if (sel->rank > 0) sym->dims = assocdims(sel->rank, sel->dims);
