@@ -12,6 +12,8 @@
 
 int substrflag;
 int substrlen;
+int partkind;
+typedesc parttype;
 
 static bool f90() { return langlevel != 1; }
 
@@ -608,6 +610,91 @@ static bool unsetname(const locsym *s)
          !(s->workflags & WF_RESULTVAR) && !(cur_unit && cur_unit->name && strcmp(s->name, cur_unit->name) == 0);
 }
 
+// The parts an object of an intrinsic type may end with after a "%".
+enum typepartword { TP_RE = 0, TP_IM = 1, TP_LEN = 2, TP_KIND = 3, TP_NONE = 4 };
+static const char *const typepartwords[] = {"RE", "IM", "LEN", "KIND"};
+
+static int typepartword(int start, int len)
+{
+  for (int w = TP_RE; w < TP_NONE; w++)
+    if (tokcmp((const char *)stmtbuf + start, typepartwords[w], len) == 0) return w;
+  return TP_NONE;
+}
+
+// The REAL type of a COMPLEX type's parts.
+static int8_t partcode(int code)
+{
+  switch (code) {
+  case DT_C8: return DT_R4;
+  case DT_C16: return DT_R8;
+  case DT_C32: return DT_R16;
+  default: return DT_REAL;
+  }
+}
+
+// A type parameter inquiry: a scalar default INTEGER value, constant when the parameter is known.
+static uint32_t inquiry(desig *d, int word)
+{
+  locsym *s = d->cur;
+  if (!(d->acc & EX_VALUE)) {
+    badmsg(s, 8, d->start);
+    return 0;
+  }
+  int64_t v = word == TP_LEN ? PGetQCharsize(&s->type) : typekind(&s->type);
+  d->rank = 0;
+  d->count = 1;
+  d->isconst = d->known = v > 0 ? 1 : 0;
+  d->value = cvalue{};
+  d->value.i = v > 0 ? v : 0;
+  partkind = DP_INQUIRY;
+  parttype = typedesc{};
+  parttype.code = DT_INT;
+  return EX_VALUE;
+}
+
+// "%RE" or "%IM" of a COMPLEX object, "%LEN" of a CHARACTER one or "%KIND" of one of any intrinsic
+// type, at the scan position: the part ends the designator (STEP_DONE with the class in *cls).
+// STEP_NEXT when the text is none of them, for the caller to go on as before.
+static int typepart(desig *d, uint32_t *cls)
+{
+  locsym *s = d->cur;
+  int p = stmtpos + 1, start, len, type;
+  peektok(&p, &start, &len, &type);
+  int word = type == TT_NAME ? typepartword(start, len) : TP_NONE;
+  uint8_t after = nextchar(p);
+  if (word == TP_NONE || after == '(' || after == '%') return STEP_NEXT;
+  int vc = valclass(s->type.code);
+  bool fits = word == TP_KIND || (word == TP_LEN ? s->type.code == DT_CHAR : vc == 3);
+  gettok();
+  gettok();
+  if (!fits) {
+    badmsg(s, 147, tokpos);
+    return STEP_DONE;
+  }
+  if (word >= TP_LEN) {
+    *cls = inquiry(d, word);
+    return STEP_DONE;
+  }
+  bool named = s->sclass == SC_PAR || s->sclass == SC_PARARR;
+  *cls = s->sclass == SC_PAR ? EX_VALUE : variable(d);
+  if (named) {
+    d->isconst = 1; // of a value not worked out here
+    d->known = 0;
+  }
+  partkind = DP_COMPLEX;
+  parttype = s->type;
+  parttype.code = partcode(s->type.code);
+  return STEP_DONE;
+}
+
+// An object of an intrinsic type, which has no components, followed by "%".
+static bool intrinsicpart(const locsym *s)
+{
+  int k = s->sclass;
+  return nextchar(stmtpos) == '%' && f90() && (k == SC_VAR || k == SC_PAR || k == SC_PARARR) &&
+         s->type.code != DT_UNK && s->type.code != DT_REC && s->type.code != DT_REC90;
+}
+
 // The object or one component: STEP_NEXT when a component step follows, else the class in *cls.
 static int part(desig *d, uint32_t *cls)
 {
@@ -672,6 +759,7 @@ static int part(desig *d, uint32_t *cls)
     else badmsg(s, 40, d->start);
     return STEP_DONE;
   }
+  if (intrinsicpart(s) && typepart(d, cls) == STEP_DONE) return STEP_DONE;
   switch (s->sclass) {
   case SC_PAR: *cls = EX_VALUE; return STEP_DONE;
   case SC_VAR: case SC_PARARR: case SC_PROCESSORS: case SC_TEMPLATE: *cls = variable(d); return STEP_DONE;
@@ -701,6 +789,7 @@ void desigreset()
 {
   substrflag = 0;
   substrlen = 0;
+  partkind = DP_NONE;
   expres.lastdt = expres.base = nullptr;
   expres.pathstart = expres.pathend = 0;
   expres.npath = 0;

@@ -344,7 +344,7 @@ static int constructor(analysis *a)
   a->cur.cls = EX_ARRAYEXPR;
   v.rank = 1;
   v.type = t;
-  if (t.code == DT_CHAR) PSetQCharsize(&v.type, 1);
+  if (t.code == DT_CHAR && !actyped) PSetQCharsize(&v.type, 1); // a typed one has its own length
   v.known = 1;
   v.sym = nullptr;
   v.isconst = acconst ? 1 : 0;
@@ -669,7 +669,7 @@ static int takescalar(analysis *a, locsym *s)
 static bool namedscalar(const analysis *a, const locsym *s, uint8_t c)
 {
   if (!s || s->sclass != SC_PAR || s->type.code == DT_REC || s->type.code == DT_REC90) return false;
-  return c != '(' && c != 'a' && c != 'q' && (a->work & (EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY));
+  return c != '(' && c != 'a' && c != 'q' && c != '%' && (a->work & (EX_VALUE | EX_ARRAYEXPR | EX_DTVALUE | EX_DTARRAY));
 }
 
 static int designator(analysis *a)
@@ -685,7 +685,7 @@ static int designator(analysis *a)
     // A name without parentheses is looked up once, for the designator step too.
     locsym *s = a->named ? a->looked : loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
     a->named = false;
-    if (next != '(' && scalarvalue(a, s)) return takescalar(a, s);
+    if (next != '(' && next != '%' && scalarvalue(a, s)) return takescalar(a, s);
     if (namedscalar(a, s, next)) {
       partless();
       return literal(a, true, s);
@@ -695,7 +695,7 @@ static int designator(analysis *a)
     cls = expdesig(a->work, &sym, &rank, &isconst, &known, &value, &count);
   }
   if (!cls) return PH_FAIL;
-  if (sym->sclass == SC_PAR) return literal(a, true);
+  if (sym->sclass == SC_PAR && partkind == DP_NONE) return literal(a, true);
   keepdesig(&a->kept);
   expentry &e = a->cur;
   e.count = count;
@@ -706,7 +706,19 @@ static int designator(analysis *a)
   e.val.known = known;
   e.val.value = value;
   bool constant = sym->sclass == SC_PARARR || sym->sclass == SC_PAR90REC;
+  int part = partkind;
   int ph = constant ? constdesig(a, cls, sym, rank) : plaindesig(a, cls, sym, rank);
+  if (part != DP_NONE) {
+    // The part's type, not the object's; an inquiry reads nothing of the object.
+    e.val.type = parttype;
+    if (ph == PH_VALUE && part == DP_INQUIRY) return PH_OPERATOR;
+    if (ph == PH_VALUE) {
+      desigvalue(a, sym);
+      e.val.type = parttype;
+      return PH_OPERATOR;
+    }
+    return ph;
+  }
   if (ph == PH_RETURN && (e.cls & (ANYSTRUCT | EX_STRUCTCONS | EX_PROC))) e.val.known = 0;
   if (ph == PH_VALUE) {
     desigvalue(a, sym);
@@ -947,7 +959,7 @@ static bool lonename(uint32_t accepted)
 {
   int p = stmtpos;
   uint8_t c = nextchar(p);
-  if (c == '(' || c == 'a' || c == 'q') return false; // subscripts, a substring, a literal's prefix
+  if (c == '(' || c == 'a' || c == 'q' || c == '%') return false; // subscripts, a substring, a literal's prefix, a part
   if (accepted & EX_SCALAR) return !(accepted & EX_VALUE) || loneat(p, false, accepted);
   return (accepted & EX_VALUE) && endsexpr(p);
 }

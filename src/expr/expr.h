@@ -189,6 +189,7 @@ constexpr int NFOLDNAMES = 182;
 extern const foldname foldnames[NFOLDNAMES];
 
 int valclass(int code);              // value class of a type code, 0 outside the table
+int typekind(const typedesc *t);     // the kind number of a type, 0 when it has none
 int32_t elembytes(const typedesc *t);// bytes of one element, a generic code at its default kind; 0 none
 int kindsize(int code); // byte size of a type code for KIND inquiries, 0 none
 double pow10(int64_t n); // 10 to the power n; 1 for 0, 0 below, stops at infinity
@@ -290,6 +291,12 @@ extern int firstargtype; // type code of the first argument where later ones mus
 
 extern int substrflag; // the last designator had a substring range
 extern int substrlen;  // its length, 0 when a bound is not known
+// A designator that ended in a part of its intrinsic-type object: a complex part (%RE, %IM), a
+// variable of the part's type, or a type parameter inquiry (%LEN, %KIND), a value that is no
+// reference of the object. parttype is the part's type; both are cleared by every designator.
+enum desigpartkind { DP_NONE = 0, DP_COMPLEX = 1, DP_INQUIRY = 2 };
+extern int partkind;
+extern typedesc parttype;
 
 // One subscript or triplet of a subscript list.
 constexpr uint8_t SUB_NOLOWER = 1;   // no lower bound written

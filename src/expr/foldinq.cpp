@@ -48,11 +48,15 @@ static bool defaultcode(int code)
 }
 
 // By type and kind, never by value.
+int typekind(const typedesc *t)
+{
+  return t->kind >= 1 ? t->kind : t->code == DT_CHAR ? 1 : defaultcode(t->code) ? dfltkind(t->code) : kindsize(t->code);
+}
+
 int foldkind(actarg *a, const typedesc *res, cvalue *out)
 {
   if (!usable(a, res, out) || resclass(res) != 1) return 0;
-  const typedesc &t = a->op.type;
-  int kind = t.kind >= 1 ? t.kind : t.code == DT_CHAR ? 1 : defaultcode(t.code) ? dfltkind(t.code) : kindsize(t.code);
+  int kind = typekind(&a->op.type);
   if (kind <= 0) return 0;
   out->i = kind;
   return 1;

@@ -63,7 +63,8 @@ static void structid(const locsym *d, asgside *s)
 static void lefttype(const leftside *r, uint32_t cls, asgside *s)
 {
   const locsym *d = r->sym;
-  *s = asgside{cls, siderank(cls, r->rank), d->type.code, 0, nullptr, 0};
+  // The designator's type: a complex part is of its own type, not the object's.
+  *s = asgside{cls, siderank(cls, r->rank), expres.type.code, 0, nullptr, 0};
   if ((cls & STRUCTCLS) && d->sclass == SC_STRUCT90) {
     s->code = DT_REC90;
     s->stsym = const_cast<locsym *>(d);
@@ -188,6 +189,15 @@ static void finish(const leftside *left, int leftpos, const asgside *l, const as
   expeos(1);
 }
 
+// Under the Fortran 2003 rules an allocatable array assigned an array value as a whole (no
+// subscripts before the "=") takes the value's shape: the bounds an ALLOCATE gave it are gone.
+static void reallocated(locsym *lsym, uint32_t rcls, int eqpos)
+{
+  bool whole = eqpos > 0 && stmtbuf[eqpos - 1] != ')';
+  if (f2003rules && whole && (lsym->attrs & SA_ALLOCATABLE) && lsym->dims && isarrclass(rcls))
+    deferdims(lsym);
+}
+
 void shassignment()
 {
   if (passno == 0 || !placeok()) return;
@@ -220,5 +230,6 @@ void shassignment()
   }
   asgside r;
   if (!righttype(rcls, rightpos, &l, left.sym, &r)) return;
+  reallocated(left.sym, rcls, eqpos);
   finish(&left, leftpos, &l, &r, eqpos);
 }

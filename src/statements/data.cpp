@@ -343,7 +343,8 @@ static bool constparent()
 {
   if (langlevel < 2 || tokkind != TT_NAME || !(nextis('(') || nextis('%'))) return false;
   const locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, 0, 0);
-  return s && (s->sclass == SC_PARARR || s->sclass == SC_PAR90REC);
+  // A scalar one of an intrinsic type has parts too: %RE, %IM, %LEN, %KIND.
+  return s && (s->sclass == SC_PARARR || s->sclass == SC_PAR90REC || (s->sclass == SC_PAR && nextis('%')));
 }
 
 // A scalar part of a named constant (an element, a component, a substring of one) as a value:
@@ -359,7 +360,7 @@ static bool constsubobject(typedesc *t)
   uint32_t cls = expdesig(EX_VALUE | EXO_CONSTVAL, &sym, &rank, &isconst, &known, &v, &count);
   if (!cls) return false;
   markuse_path(sym, expres.path, expres.npath, (int)expres.pathstart, (int)expres.pathend, QB_REF, at);
-  *t = sym->type;
+  *t = partkind != DP_NONE ? parttype : sym->type;
   if (substrflag && t->code == DT_CHAR) PSetQCharsize(t, substrlen);
   return true;
 }

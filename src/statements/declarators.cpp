@@ -223,6 +223,20 @@ void setdims(int position, locsym *sym, arrspec *spec)
   else sym->attrs &= ~SA_DEFSHAPE;
 }
 
+void deferdims(locsym *sym)
+{
+  dimnode *head = nullptr, **link = &head;
+  for (const dimnode *d = sym->dims; d; d = d->next) {
+    dimnode *n = (dimnode *)qcalloc(localpool, sizeof(dimnode));
+    n->flags = DF_DEFERRED;
+    n->flags2 = d->flags2;
+    *link = n;
+    link = &n->next;
+  }
+  sym->dims = head;
+  sym->attrs |= SA_DEFSHAPE;
+}
+
 static int baddecl(locsym *sym, int number)
 {
   markusesym(sym, QB_BADUSE, msgloccode);

@@ -13,6 +13,7 @@
 
 int acdepth;
 int acconst;
+int actyped;
 
 constexpr int LASTINITTYPE = 27; // type codes an initial value may have: 1 to DT_CHAR2
 constexpr int IMPDONEST = 1000;  // implied DOs nested in one another, as deep as nested analyses go
@@ -32,14 +33,6 @@ constexpr uint32_t ARRVALUES = EX_ARRAYEXPR | EX_STRUCTARR | EX_STRUCTSECT;
 static bool f90() { return langlevel != 1; }
 static uint8_t charat(int p) { return p >= 0 && p < stmtlen ? stmtbuf[p] : (uint8_t)'\n'; }
 
-// The character of the token at *p, 0 for a name or constant, -1 at the end; *p moves past it.
-static int peekchar(int *p)
-{
-  int start, len, type;
-  peektok(p, &start, &len, &type);
-  if (len <= 0 || start >= stmtlen) return -1;
-  return type == TT_OTHER ? stmtbuf[start] : 0;
-}
 
 static bool isnamedconst(const locsym *sym)
 {
@@ -377,6 +370,17 @@ static int itemtype(uint32_t cls, typedesc *elem)
   return sametype(elem, &t) ? 0 : -2;
 }
 
+// The nested constructor at the scan position, whose opening takes skip positions, is a typed one
+// without items.
+static bool emptytyped(int skip)
+{
+  int at = stmtpos;
+  stmtpos += skip;
+  int end = typespecahead();
+  stmtpos = at;
+  return end && (charat(end) == ']' || charat(end) == '/');
+}
+
 // One item; *impdo is set for an implied DO, *elems to the elements it makes. 0 or -2.
 static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo, int64_t *elems)
 {
@@ -384,10 +388,11 @@ static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo, 
   *elems = -1;
   uint8_t c = charat(stmtpos);
   if (f90() && ((c == '(' && charat(stmtpos + 1) == '/') || c == '[')) {
+    bool empty = emptytyped(c == '[' ? 1 : 2);
     uint32_t cls = expr(ITEMSET);
     if (!cls) return -2;
     *elems = elementsof(cls);
-    return itemtype(cls, elem);
+    return empty ? 0 : itemtype(cls, elem); // an empty one gives no value of its type
   }
   int var, varlen;
   if (c == '(' && impdocheck(&var, &varlen)) {
@@ -436,43 +441,6 @@ static int aclist(int mode, typedesc *elem, const typedesc *target, initlist **l
     if (type == TT_NAME && charat(q) == '=' && charat(q + 1) != '=') return count;
   }
   return count;
-}
-
-// Past the parenthesised group whose "(" was just read at *p; false when the statement ends first.
-static bool skipgroup(int *p)
-{
-  for (int depth = 1; depth > 0;) {
-    int c = peekchar(p);
-    if (c < 0) return false;
-    if (c == '(' || c == '[') depth++;
-    else if (c == ')' || c == ']') depth--;
-  }
-  return true;
-}
-
-// A type specification "type ::" at the start of the constructor is passed over unread; true
-// when there was one. It is a name with at most a "*" length and one parenthesised group after
-// it, so only that much is looked at: a constructor that starts otherwise (nested constructors,
-// implied DOs) is not scanned to its end at every level.
-static bool skiptypespec()
-{
-  int p = stmtpos, start, len, type;
-  peektok(&p, &start, &len, &type);
-  if (len <= 0 || type != TT_NAME) return false;
-  int c = peekchar(&p);
-  if (c == '*') {
-    c = peekchar(&p);
-    if (c == '(' && !skipgroup(&p)) return false;
-    if (c != 0 && c != '(') return false;
-    c = peekchar(&p);
-  }
-  if (c == '(') {
-    if (!skipgroup(&p)) return false;
-    c = peekchar(&p);
-  }
-  if (c != ':' || charat(p) != ':') return false;
-  stmtpos = p + 1;
-  return true;
 }
 
 // An entity that an array constructor cannot initialise.
@@ -525,7 +493,16 @@ int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t
     return -2;
   }
   acdepth++;
-  bool typed = skiptypespec();
+  // A type specification gives the constructor its type; the items are converted to it.
+  typedesc spec{};
+  bool typed = false;
+  if (int end = typespecahead()) {
+    if (typespec(end, &spec) == -2) {
+      acdepth--;
+      return -2;
+    }
+    typed = true;
+  }
   uint8_t next = charat(stmtpos);
   bool empty = typed && (next == ']' || next == '/'); // a typed constructor may be empty
   typedesc elem{};
@@ -535,8 +512,9 @@ int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t
   int r = n >= 1 || empty ? acclose(bracket) : -2;
   acdepth--;
   if (r != 0) return -2;
-  *type = entity ? entity->type : elem;
+  *type = entity ? entity->type : typed ? spec : elem;
   *count = elems;
+  actyped = typed ? 1 : 0;
   return 0;
 }
 

@@ -20,12 +20,6 @@ struct allocrec {
 
 static allocrec *allochead;
 
-// An object of the statement being read.
-struct objnode {
-  locsym *sym;
-  objnode *next;
-};
-
 void allocreset() { allochead = nullptr; }
 
 static allocrec *allocstate(locsym *sym)
@@ -81,6 +75,13 @@ struct objdesig {
   int from, to;
 };
 
+// An object of the statement being read, kept for what the keywords after the objects check
+// and mark.
+struct objnode {
+  objdesig o;
+  objnode *next;
+};
+
 static bool objexpr(uint32_t accepted, objdesig *o)
 {
   if (!expr(accepted) || !expres.sym) return false;
@@ -131,22 +132,30 @@ static int allocobj(const objdesig *o, int pos)
   return 0;
 }
 
-static int allocitem(locsym **out)
+// The compatibility masks of the intrinsic types: no structure, typeless or Hollerith value.
+constexpr int INTRINSICMASK = 1 | 2 | 4 | 8 | 16 | 32 | 64 | 128 | 1024;
+
+static bool intrinsic(int code) { return code > 0 && code < NDTINFO && (dtinfo[code].mask & INTRINSICMASK); }
+
+// Both types are intrinsic ones: the type an object is allocated with must then be its own.
+static bool intrinsicpair(const typedesc *a, const typedesc *b) { return intrinsic(a->code) && intrinsic(b->code); }
+
+// spec: the type given before the objects, code 0 when none or not worked out.
+static int allocitem(objdesig *o, const typedesc *spec)
 {
   int pos = stmtpos;
-  objdesig o{};
-  if (!objexpr(OBJCLASSES | EXO_PTROBJ, &o)) return -2;
-  *out = o.sym;
-  if (!objclass(o.sym)) {
+  if (!objexpr(OBJCLASSES | EXO_PTROBJ, o)) return -2;
+  if (!objclass(o->sym)) {
     errmsg(24, "");
     return -1;
   }
-  if (!(o.sym->attrs & (SA_POINTER | SA_ALLOCATABLE))) {
+  if (!(o->sym->attrs & (SA_POINTER | SA_ALLOCATABLE))) {
     errmsg(663, "");
     return -1;
   }
-  if (inpure() && purealloc(o.sym) != 0) return -1;
-  return allocobj(&o, pos);
+  if (inpure() && purealloc(o->sym) != 0) return -1;
+  if (intrinsicpair(&o->sym->type, spec) && !sametype(&o->sym->type, spec)) return -1;
+  return allocobj(o, pos);
 }
 
 static int deallocobj(const objdesig *o, int pos)
@@ -173,17 +182,15 @@ static int deallocobj(const objdesig *o, int pos)
   return 0;
 }
 
-static int deallocitem(locsym **out)
+static int deallocitem(objdesig *o)
 {
   int pos = stmtpos;
-  objdesig o{};
-  if (!objexpr(OBJCLASSES | EXO_ALLOCOBJ, &o)) return -2;
-  *out = o.sym;
-  if (!objclass(o.sym)) {
+  if (!objexpr(OBJCLASSES | EXO_ALLOCOBJ, o)) return -2;
+  if (!objclass(o->sym)) {
     errmsg(24, "");
     return -1;
   }
-  return deallocobj(&o, pos);
+  return deallocobj(o, pos);
 }
 
 static int allocstat(const objnode *objs)
@@ -194,7 +201,7 @@ static int allocstat(const objnode *objs)
   if (!objexpr(EX_SCALAR, &o)) return -2;
   if (!isinttype(expres.type.code)) return -1;
   for (const objnode *n = objs; n; n = n->next)
-    if (n->sym == o.sym) {
+    if (n->o.sym == o.sym) {
       msgloc(pos);
       errmsg(665, "");
       return -1;
@@ -203,16 +210,115 @@ static int allocstat(const objnode *objs)
   return 0;
 }
 
+// The keywords after the objects, in any order, each once; DEALLOCATE takes the first two.
+enum allockw { AK_STAT = 0, AK_ERRMSG = 1, AK_SOURCE = 2, AK_MOLD = 3, AK_NONE = 4 };
+static const char *const allockws[] = {"STAT=", "ERRMSG=", "SOURCE=", "MOLD="};
+
+static int allockwahead()
+{
+  for (int k = AK_STAT; k < AK_NONE; k++)
+    if (textahead(allockws[k])) return k;
+  return AK_NONE;
+}
+
+// ERRMSG=: a CHARACTER variable the statement sets when it fails.
+static int allocerrmsg()
+{
+  stmtpos += 7; // "ERRMSG="
+  int pos = stmtpos;
+  objdesig o{};
+  if (!objexpr(EX_SCALAR, &o)) return -2;
+  if (expres.type.code != DT_CHAR) {
+    msgloc(pos);
+    errmsg(154, "");
+    return -1;
+  }
+  markobj(&o, QB_SET, pos);
+  return 0;
+}
+
+constexpr uint32_t SOURCECLASSES = EX_VALUE | EX_ARRAYEXPR | EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT | EX_STRUCTCONS;
+
+// SOURCE= or MOLD=: the value (SOURCE=) or the type and shape (MOLD=) the objects take, of each
+// object's type; SOURCE= sets them.
+static int allocsource(int kw, const objnode *objs, bool typed)
+{
+  int at = stmtpos;
+  stmtpos += kw == AK_SOURCE ? 7 : 5;
+  int pos = stmtpos;
+  if (typed) {
+    // A type before the objects and SOURCE= or MOLD= exclude each other.
+    msgloc(at);
+    errmsg(156, "");
+    return -1;
+  }
+  // The value is no object of the statement: it is read as outside it.
+  const stmtkey *row = curstmt;
+  clrstmt();
+  uint32_t cls = expr(SOURCECLASSES);
+  setstmt(row);
+  if (!cls) return -2;
+  if (cls & (EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT)) {
+    objdesig s{};
+    s.sym = expres.sym;
+    s.npath = expres.npath;
+    for (int i = 0; i < s.npath && i < DESIGPATH; i++) s.path[i] = expres.path[i];
+    s.from = (int)expres.pathstart;
+    s.to = (int)expres.pathend;
+    if (s.sym) markobj(&s, QB_REF, pos);
+  }
+  typedesc t = expres.type;
+  for (const objnode *n = objs; n; n = n->next) {
+    msgloc(pos);
+    if (intrinsicpair(&n->o.sym->type, &t) && !sametype(&n->o.sym->type, &t)) return -1;
+  }
+  if (kw == AK_SOURCE)
+    for (const objnode *n = objs; n; n = n->next) markobj(&n->o, QB_SET, pos);
+  return 0;
+}
+
+// One keyword after the objects; seen holds those already given. 0, -1 (its value skipped) or -2.
+static int allockeyword(int kw, unsigned *seen, const objnode *objs, bool typed)
+{
+  bool alloc = curkind == SK_ALLOCATE;
+  if ((*seen & (1u << kw)) || (!alloc && kw >= AK_SOURCE)) {
+    msgloc(stmtpos);
+    errmsg(156, "");
+    return -1;
+  }
+  *seen |= 1u << kw;
+  if (kw == AK_STAT) return allocstat(objs);
+  if (kw == AK_ERRMSG) return allocerrmsg();
+  return allocsource(kw, objs, typed);
+}
+
 static int alloclist()
 {
   bool alloc = curkind == SK_ALLOCATE;
   objnode *objs = nullptr, **tail = &objs;
   int items = 0;
+  typedesc spec{};
+  bool typed = false;
+  if (int end = alloc ? typespecahead() : 0) {
+    // The names of its selector are no objects: it is read as outside the statement.
+    const stmtkey *row = curstmt;
+    clrstmt();
+    int r = typespec(end, &spec);
+    setstmt(row);
+    if (r == -2) return -2;
+    typed = true;
+  }
+  unsigned seen = 0;
   for (;;) {
-    if (items > 0 && textahead("STAT=")) {
-      if (allocstat(objs) == -2) return -2;
-      gettok();
-      return 0;
+    int kw = items > 0 ? allockwahead() : AK_NONE;
+    if (kw != AK_NONE) {
+      int r = allockeyword(kw, &seen, objs, typed);
+      if (r == -2) return -2;
+      if (r == -1) skipvalue();
+      else gettok();
+      if (!tokis(',')) return 0;
+      if (allockwahead() == AK_NONE) return 0; // objects come before the keywords
+      continue;
     }
     if (items == 0 && langlevel == 1 && (dialect & DIA_LAHEY) && textahead("STAT=")) {
       if (allocstat(objs) == -2) return -2;
@@ -223,15 +329,13 @@ static int alloclist()
       }
       continue;
     }
-    locsym *sym = nullptr;
-    int r = alloc ? allocitem(&sym) : deallocitem(&sym);
+    objnode *n = (objnode *)qcalloc(localpool, sizeof(objnode));
+    int r = alloc ? allocitem(&n->o, &spec) : deallocitem(&n->o);
     items++;
     if (r == -2) return -2;
     if (r == -1) {
       skipvalue();
     } else {
-      objnode *n = (objnode *)qcalloc(localpool, sizeof(objnode));
-      n->sym = sym;
       *tail = n;
       tail = &n->next;
       gettok();

@@ -278,6 +278,9 @@ struct arrspec {
 
 arrspec *arrayspec(int mode); // "(" at the scan position; none without it or when a bound failed
 void setdims(int position, locsym *sym, arrspec *spec);
+// The bounds of an allocatable array that an assignment of a whole array (re)allocated to the
+// right side's shape: its dimensions become deferred ones of the same rank.
+void deferdims(locsym *sym);
 int entdecl(locsym **out, int flags);  // 0 declared, -1 entity skipped, -2 abandon the statement
 int compdecl(locsym **out, int flags); // 1 declared, 0 failed
 
@@ -739,6 +742,7 @@ struct initlist; // the values of a constructor, element by element
 
 extern int acdepth;  // array constructors open in the current statement (reset by the statement loop)
 extern int acconst;  // every item of the constructor being analysed is constant
+extern int actyped;  // the constructor arraycons ended had a type specification
 
 // The scan position on the "(" of "(/" or on "["; mode 0 expression, 1 initialisation of the
 // entity. The element type and the element count (-1 when not known). 0 or -2.
@@ -784,6 +788,22 @@ int litkind(int *code, int report);       // a literal's kind suffix after "_": 
 int lensel(int keyreq);           // the length, 0 for "*", ":", automatic or unknown, -2 abandon
 int kindsel(int code, int keyreq);// the kind, 0 when none or refused, -2 abandon
 int charsel(typedesc *t, int *kind, int *lenpos); // a CHARACTER selector into t: 0, or -2 abandon
+
+// ======================================================================================
+// Type specifications in ALLOCATE and array constructors (typespec.cpp)
+// ======================================================================================
+
+// The character of the token at *p, 0 for a name or constant, -1 at the end; *p moves past it.
+int peekchar(int *p);
+// A "type ::" at the scan position: the position after its "::", else 0 (nothing is read).
+int typespecahead();
+// Reads the type specification that typespecahead found ending at end into *t (code 0 when
+// its kind or length is not worked out); 0, or -2 after a message. The scan position is left
+// after the "::".
+int typespec(int end, typedesc *t);
+// The parenthesised type parameter values after a derived type's name (the current token; "("
+// next): each a value, ":" or "*", with or without its keyword; ")" is left current. 0 or -2.
+int typeparamvalues();
 
 // ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)
