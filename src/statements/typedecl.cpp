@@ -563,6 +563,8 @@ void shvardec_type(const stmtkey *row)
   int typepos = tokpos;
   locsym *type = declaredtype();
   if (type) {
+    // The values of the type's parameters: TYPE(t(4, :)), TYPE(t(k=4, n=10)).
+    if (nextis('(') && typeparamvalues() == -2) return;
     gettok();
     if (!tokis(')')) {
       errmsg(7, "");
