@@ -84,8 +84,8 @@ TEST_F(InitVals, ItemsAndImpliedDos)
   struct { const char *text; int64_t count; int code; } cases[] = {
     {"(/ (I, I = 1, 10) /)", 10, DT_INT},     {"(/ (I == J), .TRUE. /)", 2, DT_LOG},
     {"[ 1, (I, I = 1, 3), 2 ]", 5, DT_INT},   {"[ ((I, I = 1, 2), J = 1, 3) ]", 6, DT_INT},
-    {"[ (L, I = 1, 2, 1) ]", 2, DT_LOG},      {"[ INTEGER :: 1, 2.0 ]", 2, DT_UNK},
-    {"[ INTEGER :: ]", 0, DT_UNK},            {"[ (I, I = 1, J), 1 ]", -1, DT_INT},
+    {"[ (L, I = 1, 2, 1) ]", 2, DT_LOG},      {"[ INTEGER :: 1, 2.0 ]", 2, DT_INT},
+    {"[ INTEGER :: ]", 0, DT_INT},            {"[ (I, I = 1, J), 1 ]", -1, DT_INT},
     {"[ (I, I = 10, 1, -3), [ 1, 2 ] ]", 6, DT_INT}, {"[ (I, I = 2, 1) ]", 0, DT_INT},
     {"[ (I, I = -9223372036854775807, 9223372036854775807) ]", -1, DT_INT},
   };
