@@ -27,7 +27,8 @@ static void intrmsg(int number)
 
 static const intrkw besselnx[] = {{"N", 0}, {"X", 0}, {nullptr, 0}};
 
-// One comma at depth 0 inside the parentheses: the two-argument form BESSEL_JN(N, X).
+// One comma at depth 0 inside the parentheses: the two-argument form BESSEL_JN(N, X); the commas
+// of an array constructor's brackets are inside it.
 void besselform(callstate *cs)
 {
   int commas = 0, depth = 0, p = stmtpos, start, len, type;
@@ -35,7 +36,8 @@ void besselform(callstate *cs)
     peektok(&p, &start, &len, &type);
     if (type != TT_OTHER) continue;
     uint8_t c = stmtbuf[start];
-    if (c == '(') depth++;
+    if (c == '(' || c == '[') depth++;
+    else if (c == ']') depth--;
     else if (c == ')' && depth-- == 0) break;
     else if (c == ',' && depth == 0) commas++;
     else if (c == '\n') break;
@@ -210,8 +212,8 @@ static int minargs(const intrdesc *form)
 {
   uint32_t c = form->cls;
   int n = form->nargs;
-  if (hascls(c, {2, 13, 17, 22, 29, 36, 37, 40, 43, 57, 74, 93, 96})) return n - 1;
-  if (hascls(c, {18, 20, 21, 25, 26, 33, 34})) return n - 2;
+  if (hascls(c, {2, 13, 17, 29, 36, 40, 43, 57, 74, 93, 96})) return n - 1;
+  if (hascls(c, {18, 20, 21, 22, 25, 26, 33, 34, 37})) return n - 2;
   if (c == 82) return n - 3;
   if (hascls(c, {24, 83, 85})) return n - 4;
   if (hascls(c, {19, 31, 35, 39, 47, 48, 65, 79, 81})) return 0;

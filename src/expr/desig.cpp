@@ -43,6 +43,18 @@ static int skipbalanced(int p)
 // The character after the parenthesised part that follows the current token.
 static uint8_t afterparen() { return nextchar(skipbalanced(stmtpos)); }
 
+// A component step stands at p: '%', or a record field's '.' that opens no dot operator (the
+// operand of .OR., .EQ. or a defined operator ends before its '.').
+static bool componentafter(int p)
+{
+  uint8_t c = nextchar(p);
+  if (c == '%') return true;
+  if (c != '.') return false;
+  int q = p + 1;
+  while (q < stmtlen && isletterc(stmtbuf[q])) q++;
+  return q == p + 1 || nextchar(q) != '.';
+}
+
 bool hascolon()
 {
   int p = stmtpos, start, len, type;
@@ -87,8 +99,21 @@ static void boundmsg(locsym *sym, int dim, int number, int pos)
   errmsg(number, "yd");
 }
 
+// A triplet of known bounds and stride that selects no element (9:8, 1:0, 1:5:-1): a zero-sized
+// section, in bounds wherever its bounds stand.
+static bool emptytriplet(const dimnode *d, const subrec *s)
+{
+  if (s->flags & (SUB_VARLOWER | SUB_VARUPPER | SUB_VARSTRIDE)) return false;
+  if ((s->flags & SUB_NOLOWER) && !dimsconst(d, DLOWERVAR)) return false;
+  if ((s->flags & SUB_NOUPPER) && !dimsconst(d, DUPPERVAR)) return false;
+  int64_t first = (s->flags & SUB_NOLOWER) ? d->lower : s->lower;
+  int64_t last = (s->flags & SUB_NOUPPER) ? d->upper : s->upper;
+  return s->stride > 0 ? last < first : s->stride < 0 && last > first;
+}
+
 static void checkbounds(locsym *sym, int dim, const dimnode *d, const subrec *s, int pos)
 {
+  if (s->kind == 1 && emptytriplet(d, s)) return;
   int above = (d->flags & DEXTENT1) ? 275 : 176;
   bool lowok = dimsconst(d, DLOWERVAR), upok = dimsconst(d, DUPPERVAR);
   if (s->kind == 0 && (s->flags & SUB_CONST)) {
@@ -713,8 +738,7 @@ static int part(desig *d, uint32_t *cls)
   if (!paren && (d->acc & EX_PROC) && s->sclass == SC_VAR && unsetname(s) && deferproc(s)) {}
   if (s->sclass == SC_VAR && untyped(s)) {
     bool later = paren && (stmt_section == SECT_SPEC || inexec()) && !isstmt(SK_ALLOCATE);
-    uint8_t after = later ? afterparen() : 0;
-    if (!later || after == '%' || after == '.') implicittype(s, d->partstart);
+    if (!later || componentafter(skipbalanced(stmtpos))) implicittype(s, d->partstart);
   }
   if (s->sclass == SC_VAR && (s->attrs & (SA_POINTER | SA_ALLOCATABLE)) && inexec() &&
       ((d->acc & EXO_PTROBJ) || isstmt(SK_DEALLOCATE) || isstmt(SK_NULLIFY))) {

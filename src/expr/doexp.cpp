@@ -3,6 +3,8 @@
 // with the small type and class predicates the statement handlers share.
 #include "expr.h"
 
+#include "../reader/reader.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -231,6 +233,31 @@ static void conform(expentry *left, expentry *right)
   right->cls = EX_ARRAYEXPR;
 }
 
+// The text at p is a real or integer literal of value zero ("0", "0.", ".0E3", "0.0D0", "0_8"):
+// its mantissa digits are all zeros, whatever exponent, kind or operator follows.
+static bool zeroliteral(int p)
+{
+  int digits = 0;
+  bool dot = false;
+  for (; p < stmtlen; p++) {
+    uint8_t c = stmtbuf[p];
+    if (c == '0') digits++;
+    else if (c != '.' || dot) break;
+    else dot = true;
+  }
+  return digits > 0 && !isdigitc(nextchar(p));
+}
+
+// A literal zero divisor is a fault wherever it stands; a constant quotient has its zero divisor
+// reported by the arithmetic, and a named constant one may sit in code its test never runs.
+static void literaldivisor(const expentry *left, const expentry *right)
+{
+  if (left->val.isconst && right->val.isconst && right->val.known) return;
+  if (!zeroliteral((int)right->start)) return;
+  at(left, true);
+  errmsg(179, "");
+}
+
 void doexp(expentry *left, expentry *right)
 {
   conform(left, right);
@@ -240,7 +267,7 @@ void doexp(expentry *left, expentry *right)
   case OP_ADD: chkarith(left, right); cadd(l, r, r, pos); break;
   case OP_SUB: chkarith(left, right); cneg(r); cadd(l, r, r, pos); break;
   case OP_MULT: chkarith(left, right); cmul(l, r, r, pos); break;
-  case OP_DIV: chkarith(left, right); cdiv(l, r, r, pos); break;
+  case OP_DIV: chkarith(left, right); literaldivisor(left, right); cdiv(l, r, r, pos); break;
   case OP_EXP: chkarith(left, right); cpow(l, r, r, pos); break;
   case OP_POS: chkunary(right); break;
   case OP_NEG: cneg(r); chkunary(right); break;

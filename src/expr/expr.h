@@ -246,6 +246,7 @@ int foldstsize(actarg *a, const typedesc *res, cvalue *out);
 // ======================================================================================
 
 constexpr uint64_t KW_OPTIONAL = 0x10; // the argument may be left out
+constexpr uint64_t KW_ALIAS = 0x20;    // another name of the argument before it; aliases end a list
 
 // One argument keyword of a form; a list ends with a null keyword.
 struct intrkw {

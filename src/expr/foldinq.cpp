@@ -227,7 +227,7 @@ static int64_t extent(const dimnode *d) { return boundsextent(d->lower, d->upper
 int foldsize(actarg *a, const typedesc *res, cvalue *out)
 {
   if (!usable(a, res, out) || resclass(res) != 1 || !a->op.sym || !a->op.sym->dims) return 0;
-  const actarg *dim = a->next;
+  const actarg *dim = argbyidx(a, 1); // KIND may stand in its place
   if (a->cls == EX_SECTION || a->cls == EX_STRUCTSECT) {
     int32_t n = elembytes(&a->op.type);
     if (dim || n <= 0 || a->count == 0 || a->count % (uint32_t)n) return 0;

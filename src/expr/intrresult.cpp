@@ -90,7 +90,7 @@ void intrtype(actarg *chain, const intrdesc *form, typedesc *out)
   if (cls == 4) {
     *out = typedesc{};
     out->code = int8_t((dialect & 0x4010) ? int(DT_I8) : (dialect & 0x20000) ? int(DT_I4) : int(form->restype));
-  } else if (hascls(cls, {13, 21, 24, 34, 36, 44, 53, 54, 61, 62, 63, 80, 93})) {
+  } else if (hascls(cls, {13, 21, 22, 24, 34, 36, 37, 44, 53, 54, 61, 62, 63, 80, 93})) {
     if (!kindresult(chain, form, out)) {
       if (form->restype != DT_UNK) formresult(form, out);
       else if (first) *out = first->op.type; // AINT, ANINT: of the argument's type, and folded in it

@@ -15,7 +15,7 @@ int intrkeyidx(const char *keyword, int pos, const uint8_t *flags, const intrdes
   if (!keyword || !flags || !form) return -2;
   int i = 0;
   for (const intrkw *k = form->keywords; k->keyword; k++, i++)
-    if (!strcmp(k->keyword, keyword)) return i;
+    if (!strcmp(k->keyword, keyword)) return (k->flags & KW_ALIAS) && i > 0 ? i - 1 : i;
   msgloc(pos);
   msgargs[0].setstr(keyword);
   errmsg(718, "s");

@@ -6,9 +6,11 @@
 
 #define K(w) {#w, 0}
 #define O(w) {#w, KW_OPTIONAL}
+#define A(w) {#w, KW_ALIAS}
 #define KWL(id, ...) static constexpr intrkw kw_##id[] = {__VA_OPT__(__VA_ARGS__, ) {nullptr, 0}};
 #include "intrkw.def"
 #undef KWL
+#undef A
 #undef O
 #undef K
 

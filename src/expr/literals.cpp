@@ -418,13 +418,15 @@ static int scanchar(const litscan &ls)
 
 
 // Under the Fortran 2003 rules a part of a complex constant may be a named constant, scalar,
-// of integer or real type: the category its value has, else none.
-static int namedpart(int start)
+// of integer or real type: the category its value has, else none. The part takes the constant's
+// type, so that DOUBLE PRECISION parts make the constant double complex as literal ones do.
+static int namedpart(int start, typedesc *type)
 {
   if (!f2003rules || stmtpos <= start) return LIT_NONE;
   const locsym *sym = loc_lookup((const char *)stmtbuf + start, stmtpos - start, LK_NOLENCHK, 0);
   if (!sym || !isnamedconst(sym) || sym->dims) return LIT_NONE;
   int cls = valclass(sym->type.code);
+  if (cls == 1 || cls == 2) *type = sym->type;
   return cls == 1 ? LIT_INT : cls == 2 ? LIT_REAL : LIT_NONE;
 }
 
@@ -440,7 +442,7 @@ static int scancomplex(const litscan &ls)
     at[i] = stmtpos;
     v[i] = cvalue{};
     int cat = getmeta(inner, &t[i], &v[i], &k[i]);
-    if (cat == LIT_PARAM) cat = namedpart(at[i]);
+    if (cat == LIT_PARAM) cat = namedpart(at[i], &t[i]);
     if (cat != LIT_INT && cat != LIT_REAL) return LIT_NONE;
     if (cat == LIT_INT) v[i].r[0] = (double)v[i].i;
     gettok();
@@ -448,14 +450,16 @@ static int scancomplex(const litscan &ls)
   }
   int code = DT_CPX, kind = 0;
   for (int i = 0; i < 2; i++) {
-    if (t[i].code == DT_DBLE && code == DT_CPX) {
+    int mask = t[i].code > 0 && t[i].code < NDTINFO ? dtinfo[t[i].code].mask : 0;
+    if ((mask & 8) && code == DT_CPX) {
       if (ls.report()) msgloc(at[i]), condmsg(9069, "");
       code = DT_C16;
-    } else if (t[i].code == DT_R16) {
+    } else if (mask & 16) {
       if (ls.report()) msgloc(at[i]), condmsg(9125, "");
       code = DT_C32;
     }
-    if (t[i].kind > kind) kind = t[i].kind;
+    // An integer part takes the other part's kind, whatever its own.
+    if (valclass(t[i].code) == 2 && t[i].kind > kind) kind = t[i].kind;
   }
   if (int dt = kind ? kindtype(TK_COMPLEX, kind) : 0) code = dt;
   setsized(ls, code);

@@ -493,7 +493,7 @@ bool modprocgenerics(const locsym *sym, uint32_t r);
 // The reporting-pass merge of one symbol (sub-pass 0 host and module references, 1 and 4 COMMON
 // blocks, 2 the others) and its parts.
 void merge2(locsym *sym, int subpass, uint32_t unit);
-void mergek(locsym *blk); // the block's member list against its record in globuf
+void mergek(locsym *blk, bool sized); // the block's member list against its record in globuf
 void MergeEquivBitmap(locsym *a); // joins the rings of a and its EQUIVALENCE partner
 void mergefill(locsym *sym, uint32_t n, bool fresh); // globuf from sym
 int mergeclasscompat(uint32_t n, const glosym *g, const locsym *sym);

@@ -364,32 +364,37 @@ static void mergeblock(locsym *blk)
   writesymh(n, globuf);
 }
 
-// Whether a member of another unit's list has the layout of the local member; a member that is
-// neither a variable nor a record (invalid source) never has.
-static bool samemember(uint32_t n, const locsym *sym)
+// How a member of another unit's list differs from the local member: not at all, only in its
+// bounds, or otherwise; a member that is neither a variable nor a record (invalid source) always
+// differs.
+enum memberdiff { MD_SAME, MD_BOUNDS, MD_OTHER };
+
+static memberdiff samemember(uint32_t n, const locsym *sym)
 {
-  if (!readsymb(n, membuf)) return false;
+  if (!readsymb(n, membuf)) return MD_OTHER;
   const glosym *g = gsym(membuf);
-  if (!recvar(g->sclass) || !recvar(sym->sclass)) return false;
-  if (g->sclass != sym->sclass || g->type.code != sym->type.code) return false;
-  if (sym->type.code == DT_CHAR && PGetQCharsize(&g->type) != PGetQCharsize(&sym->type)) return false;
-  if ((g->attrs & SA_POINTER) != (sym->attrs & SA_POINTER)) return false;
-  if ((int)g->nentries != symrank(sym)) return false;
-  if (sym->attrs & SA_POINTER) return true;
+  if (!recvar(g->sclass) || !recvar(sym->sclass)) return MD_OTHER;
+  if (g->sclass != sym->sclass || g->type.code != sym->type.code) return MD_OTHER;
+  if (sym->type.code == DT_CHAR && PGetQCharsize(&g->type) != PGetQCharsize(&sym->type)) return MD_OTHER;
+  if ((g->attrs & SA_POINTER) != (sym->attrs & SA_POINTER)) return MD_OTHER;
+  if ((int)g->nentries != symrank(sym)) return MD_OTHER;
+  if (sym->attrs & SA_POINTER) return MD_SAME;
   const glodim *d = dims(membuf);
   for (const dimnode *dn = sym->dims; dn; dn = dn->next, d++)
-    if (d->lower != clamp32(dn->lower) || d->upper != clamp32(dn->upper)) return false;
-  return true;
+    if (d->lower != clamp32(dn->lower) || d->upper != clamp32(dn->upper)) return MD_BOUNDS;
+  return MD_SAME;
 }
 
-// The local member list of blk against the list its record holds (in globuf).
-void mergek(locsym *blk)
+// The local member list of blk against the list its record holds (in globuf). With sized, the
+// block's other size was reported: members that differ only in their bounds make that size, and
+// no second message names them.
+void mergek(locsym *blk, bool sized)
 {
   glosym *g = gsym(globuf);
   glomember *m = members(globuf);
   uint32_t n = g->nentries, i = 0;
   bool differ = false;
-  const locsym *bad = nullptr;
+  const locsym *bad = nullptr, *bounds = nullptr;
   comnode *c = blk->members.common;
   for (;;) {
     while (c && (!c->sym || (c->sym->usage & QB_ALI))) c = c->next;
@@ -397,15 +402,19 @@ void mergek(locsym *blk)
     if (!c || i >= n) break;
     if (m[i].number != c->sym->globalnum) {
       differ = true;
-      if (!bad && !samemember(m[i].number, c->sym)) bad = c->sym;
+      memberdiff how = bad ? MD_OTHER : samemember(m[i].number, c->sym);
+      if (!bad && how == MD_OTHER) bad = c->sym;
+      if (!bad && !bounds && how == MD_BOUNDS) bounds = c->sym;
     }
     m[i].usage |= c->sym->usage & GLOMEMBERBITS;
     c = c->next, i++;
   }
   if (!differ) return;
+  bool boundsonly = !bad && bounds;
+  if (boundsonly) bad = bounds;
   blk->usage = bad ? 0x80 : 0x8000000;
   if (bad) gsym(globuf)->usage |= 0x80;
-  if (!globalchk) return;
+  if (!globalchk || (boundsonly && sized)) return;
   msgargs[0].setstr(blk->name);
   msgargs[1].setstr(recname(gsym(globuf)->owner));
   if (bad) {
@@ -451,13 +460,14 @@ static void recordblock(locsym *blk)
     g->attrs |= blk->attrs;
     g->size = clamp32(blk->size);
   } else {
-    if (globalchk && g->size != clamp32(blk->size)) {
+    bool sized = g->size != clamp32(blk->size);
+    if (globalchk && sized) {
       msgargs[0].setstr(blk->name);
       msgargs[1].setstr(recname(g->owner));
       atline(blk->firstline);
       errmsg(185, "ss");
     }
-    mergek(blk);
+    mergek(blk, sized);
   }
   putref(blk->globalnum, xrflinenos ? firstref(blk) : nullptr, blk->usage, unitnum);
   writesymh(blk->globalnum, globuf);
@@ -582,7 +592,9 @@ static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
     int compat = g->sclass == sym->sclass ? 1 : mergeclasscompat(r, g, sym);
     if (!compat) continue;
     *how = RT_TAKE;
-    if (sym->sclass != SC_PROG) {
+    // A main program or BLOCK DATA unit, which nothing calls, is its record whatever qualifier
+    // the collection gave it.
+    if (sym->sclass != SC_PROG && sym->sclass != SC_BLKD) {
       if (modprocrecord(sym, r, g)) *how = RT_REFILL;
       else if (g->qual != q) *how = otherqual(sym, r, g, defining, compat);
       if (*how == RT_SKIP) continue;

@@ -126,10 +126,9 @@ static void raiseat(int pos, int number)
     flags |= stmtflg[p];
   }
   msgloc(tokpos);
-  if (flags & 2) {
-    msgargs[0].settext((const char *)stmtbuf + tokpos, toklen);
-    errmsg(15, "f");
-  } else if ((flags & 1) && stmtcurline != last19line) {
+  // A line break inside a name is a fixed-form continuation, which may split a name anywhere (a
+  // free-form name ends at a break that no '&' pair joins).
+  if ((flags & 1) && stmtcurline != last19line) {
     last19line = stmtcurline;
     msgargs[0].settext((const char *)stmtbuf + tokpos, toklen);
     errmsg(19, "f");

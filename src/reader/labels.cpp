@@ -177,6 +177,13 @@ static void popdo(labelrec *label)
   curblkser = nesttab[nestdepth].serial;
 }
 
+// The loop-end messages show the first line of the statement that ends the loops.
+static void atstmtline()
+{
+  msgline = tokline(1);
+  msgloc(LOC_SHOWN);
+}
+
 void dotermlab(labelrec *label)
 {
   if (!label) return;
@@ -188,7 +195,7 @@ void dotermlab(labelrec *label)
       msgloc(stmtbody);
       labelmsg(113, label);
       if (f90 && ended >= 2) {
-        msgloc(-30000);
+        atstmtline();
         labelmsg(602, label);
       }
       return;
@@ -196,12 +203,12 @@ void dotermlab(labelrec *label)
     popdo(label);
     ended++;
     if (f90 && !isstmt(SK_ENDDO) && !isstmt(SK_CONTINUE)) {
-      msgloc(-30000);
+      atstmtline();
       labelmsg(603, label);
     }
   }
   if (f90 && ended >= 2) {
-    msgloc(-30000);
+    atstmtline();
     labelmsg(602, label);
   }
 }

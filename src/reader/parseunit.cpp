@@ -105,6 +105,40 @@ static bool decparameter(int after)
   return !freeform || freekeyend(after);
 }
 
+// The position after the ')' that closes the '(' at pos, peeking tokens so that constants are
+// skipped whole; -1 when pos holds no '(' or the statement ends first.
+static int pastgroup(int pos)
+{
+  int start, len, type, depth = 0;
+  do {
+    peektok(&pos, &start, &len, &type);
+    if (start >= stmtlen) return -1;
+    if (type == TT_OTHER && stmtbuf[start] == '(') depth++;
+    else if (type == TT_OTHER && stmtbuf[start] == ')') depth--;
+    else if (!depth) return -1;
+  } while (depth > 0);
+  return pos;
+}
+
+// The IF at the scan position is the arithmetic IF: a label follows its parenthesised condition.
+// It is the one IF that may stand as the action of a logical IF.
+static bool arithifform()
+{
+  int pos = pastgroup(stmtpos), start, len, type;
+  if (pos < 0) return false;
+  peektok(&pos, &start, &len, &type);
+  return type == TT_INT;
+}
+
+// TYPE(...) = is the assignment to an element or substring of an array or variable named TYPE:
+// a declaration never has '=' right after its type's parentheses.
+static bool typearrayset(int open)
+{
+  int p = open;
+  while (p >= 0 && nextchar(p) == '(') p = pastgroup(p);
+  return p > open && nextchar(p) == '=' && nextchar(p + 1) != '>';
+}
+
 // A statement without keyword: an assignment, pointer assignment or statement function.
 static bool nokeyword()
 {
@@ -114,7 +148,8 @@ static bool nokeyword()
   if (openers.at[first]) {
     const char *kw = openers.word[first];
     if (kw && textat(p, kw)) return false;
-    if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0)) return false;
+    if (first == 'T' && textat(p, "TYPE(") && !(langlevel == 1 && eqcount > 0) && !typearrayset(p + 4))
+      return false;
     if (first == 'P' && (dialect & (DIA_DEC | DIA_SUN | DIA_SGI | DIA_HPUX)) && textat(p, "PARAMETER") &&
         p + 9 < stmtlen && stmtbuf[p + 9] != '_' && decparameter(p + 9))
       return false;
@@ -204,7 +239,7 @@ void chkstmtseq(const stmtkey *row, int pendif, int pendwhere, int pendforall)
     if (row && kind != SK_ENDWHERE && kind != SK_ELSEWHERE && kind != SK_WHERE) errmsg(767, "");
   }
   if (prev != SK_IF || !pendif) return;
-  if (kind == SK_IF || kind == SK_ENDPROGRAM || kind == SK_ENDFUNCTION || kind == SK_ENDSUBROUTINE) {
+  if ((kind == SK_IF && !arithifform()) || kind == SK_ENDPROGRAM || kind == SK_ENDFUNCTION || kind == SK_ENDSUBROUTINE) {
     msgargs[0].setstr(row->keyword);
     errmsg(886, "s");
   }

@@ -29,6 +29,7 @@ struct chain {
     for (const opvalue &o : ops) {
       actarg a{};
       a.cls = EX_VALUE;
+      a.index = pos - 1; // in index order, as the folds see a reference's arguments
       a.pos = pos++;
       a.kind = AC_SCA;
       a.op = o;

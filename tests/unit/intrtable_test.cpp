@@ -107,7 +107,7 @@ const char *const CLASSNAMES[][2] = {
 };
 
 // Listed names that also have forms of class 0.
-const char *const ALSOCLASS0 = "ABS ACHAR CHAR CMPLX CVMGT DATE DCMPLX DREAL IACHAR ICHAR INT ISHFTC LEN";
+const char *const ALSOCLASS0 = "ABS ACHAR CHAR CMPLX CVMGT DATE DCMPLX DREAL IACHAR ICHAR INT LEN";
 
 // The generic and specific names of the FORTRAN 77 intrinsic-function table.
 const char *const F77NAMES =

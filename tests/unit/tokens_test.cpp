@@ -72,10 +72,11 @@ TEST_F(Tokens, SplitNamesInFixedForm)
   EXPECT_EQ(m->loc, 3);     // at the name ABCD
   EXPECT_EQ(m->arg0, 4);    // its text length
 
+  // A fixed-form continuation may split a name anywhere: no message.
   clearmsgs();
   fillstmt("", "X = AB\nCD + EF\nGH", 11);
   for (int i = 0; i < 6; i++) gettok();
-  EXPECT_EQ(countmsg(15), 2); // every time
+  EXPECT_EQ(countmsg(15), 0);
   EXPECT_EQ(countmsg(19), 0);
 }
 
