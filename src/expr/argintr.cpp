@@ -78,6 +78,28 @@ static void srknote(callstate *cs, uint32_t index, int pos)
   if (index < 3 && !strcmp(cs->row->name, "SELECTED_REAL_KIND")) cs->srkpos[index] = pos;
 }
 
+// The argument is a BOZ constant (B'...', O'...', Z'...') and nothing more.
+static bool bozarg(const actarg *a)
+{
+  int p = int(a->pos), start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_NAME || len != 1 || !strchr("BOZ", stmtbuf[start])) return false;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_CHAR) return false;
+  uint8_t c = nextchar(p);
+  return c == ',' || c == ')';
+}
+
+static bool firstboz; // the reference's first argument is a BOZ constant
+
+// The bit comparisons and shifts and MERGE_BITS take a BOZ constant for I or J, and MERGE_BITS
+// for MASK too: the constant has the other argument's type and kind.
+static bool bozbits(uint32_t cls, const actarg *a)
+{
+  if (cls == 92 && a->index == 2) return bozarg(a);
+  return (cls == 89 || cls == 90 || cls == 92) && a->index == 1 && (firstboz || bozarg(a));
+}
+
 // The type rules of one argument: the form selected by the first, the required types of the others.
 static void typerules(callstate *cs, actarg *a)
 {
@@ -89,9 +111,10 @@ static void typerules(callstate *cs, actarg *a)
   uint32_t cls = cs->form->cls;
   if (a->index == 0) {
     firstargtype = a->op.type.code;
+    firstboz = hascls(cls, {89, 90, 92}) && bozarg(a);
     if (hascls(cls, {20, 37, 43, 61}) && a->op.rank == 0) errmsg(738, "");
   } else {
-    intrargtype(cs->form, a, required);
+    if (!bozbits(cls, a)) intrargtype(cs->form, a, required);
     if (cls == 28 && (a->index == 1 || a->index == 2 || a->index == 4) && a->op.known &&
         typgeneric(a->op.type.code) == DT_INT && a->op.value.i < 0)
       errmsg(638, "");
@@ -250,7 +273,11 @@ int intrfinish(callstate *cs)
     cvalue v{};
     int folded = form->fold(chain, &result, &v);
     callresult.value = v;
-    callresult.known = callresult.isconst = folded ? 1 : 0;
+    callresult.known = folded ? 1 : 0;
+    // Of constant arguments whose values are not worked out it is still a constant; an inquiry
+    // (SIZE of an assumed-shape array) only where it folds.
+    bool inquiry = hascls(form->cls, {22, 36, 37, 84});
+    callresult.isconst = folded || (cs->allconst && !inquiry) ? 1 : 0;
   } else {
     callresult.isconst = uint32_t(intriscon(form, &result, cs->allconst));
   }

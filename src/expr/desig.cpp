@@ -78,6 +78,10 @@ bool hascolon()
 
 static bool untyped(const locsym *s) { return s->type.code == DT_UNK; }
 
+// A subscript, stride or substring bound of the designator being read is no known constant; kept
+// apart for each designator, nested ones (in its subscripts) included.
+static bool varpart;
+
 // An intrinsic reference has its result's type, which no implicit rule replaces: one taken from
 // an argument of no known type (a typed array constructor) stays unknown.
 static bool intrinsicresult(const locsym *s, uint32_t cls)
@@ -228,6 +232,7 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
       }
     }
   }
+  if (sub->flags & (SUB_VARLOWER | SUB_VARUPPER | SUB_VARSTRIDE)) varpart = true;
   if (d && !(sym->attrs & SA_POINTER)) checkbounds(sym, dim, d, sub, at);
   countelems(d, sub, count);
   return 0;
@@ -309,6 +314,7 @@ int substrpart(const locsym *sym, const char *literal, int declen, int64_t *firs
   }
   int hipos = stmtpos;
   if (nextchar(stmtpos) != ')' && (hok = substrbound(&hi)) < 0) return -2;
+  if (lok <= 0 || hok <= 0) varpart = true;
   // The bounds of a substring known to be empty need not lie in the string from Fortran 90 on.
   bool empty = f90() && lok > 0 && hok > 0 && hi < lo;
   if (!empty) {
@@ -861,7 +867,13 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
   }
   d.obj = d.cur = s;
   uint32_t cls = 0;
+  bool outer = varpart;
+  varpart = false;
   while (part(&d, &cls) == STEP_NEXT) {}
+  // An element, section, substring or component of a named constant is a constant where every
+  // subscript and bound is; its value is not worked out.
+  if ((s->sclass == SC_PARARR || s->sclass == SC_PAR90REC) && !varpart) d.isconst = 1;
+  varpart = outer;
   locsym *c = d.cur;
   if ((c->sclass == SC_VAR || c->sclass == SC_FUNC) && untyped(c) && !intrinsicresult(c, cls))
     implicittype(c, d.start);

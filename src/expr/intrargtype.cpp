@@ -5,15 +5,6 @@
 #include "../global/global.h"
 
 static bool bothinteger(int a, int b) { return typgeneric(a) == DT_INT && typgeneric(b) == DT_INT; }
-static bool typelesscode(int c) { return c > 0 && c < NDTINFO && (dtinfo[c].mask & 512); }
-
-// The bit comparisons and shifts and MERGE_BITS take a BOZ constant for I or J, and MERGE_BITS
-// for MASK too: the constant has the other argument's type.
-static bool bozbits(uint32_t cls, uint32_t index, int code, int first)
-{
-  if (cls == 92 && index == 2) return typelesscode(code);
-  return (cls == 89 || cls == 90 || cls == 92) && index == 1 && (typelesscode(code) || typelesscode(first));
-}
 
 // 737 for a type of the same family, else 293.
 static void wrongtype(const typedesc *type, int required, int samefamily)
@@ -43,7 +34,6 @@ void intrargtype(const intrdesc *form, const actarg *arg, int required)
   int code = dfltcode(type->code);
   uint32_t cls = form->cls;
   int first = dfltcode(firstargtype);
-  if (bozbits(cls, arg->index, code, first)) return;
   // CMPLX takes Y of any integer or real kind beside an X that is not complex.
   bool anynumeric = cls == 39 || (cls == 18 && valclass(first) != 3);
   if ((cls == 89 || cls == 90 || cls == 92 || cls == 95) && arg->index == 1) {

@@ -365,9 +365,10 @@ static void mergeblock(locsym *blk)
 }
 
 // How a member of another unit's list differs from the local member: not at all, only in its
-// bounds, or otherwise; a member that is neither a variable nor a record (invalid source) always
-// differs.
-enum memberdiff { MD_SAME, MD_BOUNDS, MD_OTHER };
+// name, only in its bounds, or otherwise; a member that is neither a variable nor a record
+// (invalid source) always differs. Members of one name and layout are one member also where their
+// records differ (a module's variable against a unit's own).
+enum memberdiff { MD_SAME, MD_NAME, MD_BOUNDS, MD_OTHER };
 
 static memberdiff samemember(uint32_t n, const locsym *sym)
 {
@@ -378,11 +379,12 @@ static memberdiff samemember(uint32_t n, const locsym *sym)
   if (sym->type.code == DT_CHAR && PGetQCharsize(&g->type) != PGetQCharsize(&sym->type)) return MD_OTHER;
   if ((g->attrs & SA_POINTER) != (sym->attrs & SA_POINTER)) return MD_OTHER;
   if ((int)g->nentries != symrank(sym)) return MD_OTHER;
-  if (sym->attrs & SA_POINTER) return MD_SAME;
-  const glodim *d = dims(membuf);
-  for (const dimnode *dn = sym->dims; dn; dn = dn->next, d++)
-    if (d->lower != clamp32(dn->lower) || d->upper != clamp32(dn->upper)) return MD_BOUNDS;
-  return MD_SAME;
+  if (!(sym->attrs & SA_POINTER)) {
+    const glodim *d = dims(membuf);
+    for (const dimnode *dn = sym->dims; dn; dn = dn->next, d++)
+      if (d->lower != clamp32(dn->lower) || d->upper != clamp32(dn->upper)) return MD_BOUNDS;
+  }
+  return strncmp(g->namebuf, storename(sym), sizeof g->namebuf) == 0 ? MD_SAME : MD_NAME;
 }
 
 // The local member list of blk against the list its record holds (in globuf). With sized, the
@@ -401,8 +403,8 @@ void mergek(locsym *blk, bool sized)
     while (i < n && (m[i].usage & QB_ALI)) i++;
     if (!c || i >= n) break;
     if (m[i].number != c->sym->globalnum) {
-      differ = true;
       memberdiff how = bad ? MD_OTHER : samemember(m[i].number, c->sym);
+      if (how != MD_SAME) differ = true;
       if (!bad && how == MD_OTHER) bad = c->sym;
       if (!bad && !bounds && how == MD_BOUNDS) bounds = c->sym;
     }

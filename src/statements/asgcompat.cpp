@@ -6,6 +6,8 @@
 #include "../driver/driver.h"
 #include "../expr/expr.h"
 
+#include <cstring>
+
 constexpr int M_LOGICAL = 1, M_CHAR = 128, M_TYPELESS = 512;
 constexpr int M_NUMERIC = 2 | 4 | 8 | 16 | 32 | 64 | 1024;
 
@@ -57,6 +59,15 @@ static int twotypes(int number, int first, int second)
   return 1;
 }
 
+// Two SEQUENCE types of one name whose components agree are one type, wherever each is defined
+// and under whatever local name a USE gives it.
+static bool seqtwins(const locsym *a, const locsym *b)
+{
+  if (a->sclass != SC_STRUCT90 || b->sclass != SC_STRUCT90) return false;
+  if (!(a->attrs & SA_SEQUENCE) || !(b->attrs & SA_SEQUENCE)) return false;
+  return strcmp(storename(a), storename(b)) == 0 && samestruct_LL(a, b);
+}
+
 // Both types share a mask bit.
 static int intersecting(const asgsides &a)
 {
@@ -69,7 +80,7 @@ static int intersecting(const asgsides &a)
     return 1;
   }
   if (isstructcode(a.lcode) && a.lglo && a.rglo) return a.lglo == a.rglo ? 1 : mismatch(a, "gg");
-  if (!isstructcode(a.lcode) || !a.lst || !a.rst || sametypedef(a.lst, a.rst)) return 1;
+  if (!isstructcode(a.lcode) || !a.lst || !a.rst || sametypedef(a.lst, a.rst) || seqtwins(a.lst, a.rst)) return 1;
   return mismatch(a, "qq");
 }
 

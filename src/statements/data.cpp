@@ -110,7 +110,7 @@ static bool dataclass(locsym *obj, locsym *var)
   int cls = obj->sclass;
   if (cls != SC_VAR && cls != SC_REC90 && cls != SC_REC) baddata(obj, 13);
   else if (obj->qual == SQ_FUNCVAR) baddata(obj, 51);
-  else if (obj->attrs & (SA_POINTER | SA_ALLOCATABLE)) baddata(obj, 734);
+  else if ((obj->attrs & SA_ALLOCATABLE) || ((obj->attrs & SA_POINTER) && langlevel == 1)) baddata(obj, 734);
   else if ((var->attrs & SA_USEASSOC) || (var->owner && var->owner != loc_current_unit())) baddata(var, 735);
   else if (cur_unit && (cur_unit->attrs & SA_PURE)) errmsg(808, ""), dataok = 0;
   else return true;
@@ -365,13 +365,29 @@ static bool constsubobject(typedesc *t)
   return true;
 }
 
-enum dataconstkind { DC_FAILED = 0, DC_CONSTANT = 1, DC_PART = 2 };
+enum dataconstkind { DC_FAILED = 0, DC_CONSTANT = 1, DC_PART = 2, DC_NULL = 3 };
+
+// NULL() at the current token: the value of a pointer object from Fortran 95 on, read here.
+static bool nullvalue()
+{
+  if (langlevel == 1 || tokkind != TT_NAME || toklen != 4 || memcmp(stmtbuf + tokpos, "NULL", 4) != 0) return false;
+  if (stmtpos + 1 >= stmtlen || stmtbuf[stmtpos] != '(' || stmtbuf[stmtpos + 1] != ')') return false;
+  gettok();
+  gettok();
+  return true;
+}
 
 // One constant at the current token: a literal or a named constant (DC_CONSTANT), a part of a
-// named constant (DC_PART, value not known), DC_FAILED after a message.
+// named constant (DC_PART, value not known), NULL() (DC_NULL), DC_FAILED after a message.
 static int dataconst(typedesc *t, cvalue *v, uint32_t *known)
 {
   int at = tokpos;
+  if (nullvalue()) {
+    *t = typedesc{};
+    *v = cvalue{};
+    *known = 0;
+    return DC_NULL;
+  }
   if (constparent()) {
     *known = 0;
     *v = cvalue{};
@@ -413,9 +429,10 @@ static bool datavalues()
       }
       gettok();
       gettok();
-      if (dataconst(&t, &v, &known) == DC_FAILED) return false;
+      kind = dataconst(&t, &v, &known);
+      if (kind == DC_FAILED) return false;
     }
-    valstore(repeat, t.code);
+    valstore(repeat, kind == DC_NULL ? DATANULL : t.code);
     gettok();
   } while (tokis(','));
   if (!tokis('/')) {

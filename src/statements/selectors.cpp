@@ -35,16 +35,15 @@ static bool notinteger()
   return code >= 1 && code < NDTINFO && !(dtinfo[code].mask & (2 | 512));
 }
 
-static bool namedconst(const locsym *s) { return s->sclass == SC_PAR || (s->attrs & SA_PARAMETER); }
-
-// A named constant whose value was not worked out (an element or a component of one too), or a
-// name this unit does not declare (it can only come from a host or a module): a kind or length of
-// unknown value.
+// A constant whose value was not worked out (a named constant, an element or a component of one by
+// constant subscripts, an intrinsic of those), or a name this unit does not declare (it can only
+// come from a host or a module): a kind or length of unknown value.
 static bool unvaluedconst()
 {
   const locsym *s = expres.sym;
   if (!s || (expres.isconst && expres.known)) return false;
-  if (namedconst(s) || (expres.npath && expres.base && namedconst(expres.base))) return true;
+  if (expres.isconst) return true;
+  if ((s->sclass == SC_PAR || (s->attrs & SA_PARAMETER)) && !s->dims && !expres.npath) return true;
   return (s->sclass == SC_UNK || s->sclass == SC_VAR) && !(s->usage & (QB_DECL | QB_DUM)) && !s->dims;
 }
 

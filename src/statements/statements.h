@@ -446,8 +446,9 @@ struct dataobjent {
 };
 struct datavalent {
   int32_t repeat;   // repeat count, 1 when none
-  int32_t code;     // DT_ code of the constant
+  int32_t code;     // DT_ code of the constant, DATANULL for NULL()
 };
+constexpr int32_t DATANULL = -1; // the value NULL(), for a pointer object
 static_assert(sizeof(dataobjent) == DATAOBJSIZE && sizeof(datavalent) == DATAVALSIZE);
 
 extern int dataok;     // the current DATA set can still be recorded

@@ -305,6 +305,7 @@ static void datacounts(int n)
     }
     int rank = symrank(s);
     dcounts[i] = 1;
+    if (s->attrs & SA_POINTER) continue; // the pointer itself takes one value, NULL()
     if (dobjs[i].selected) {
       dcounts[i] = dobjs[i].selected > 0 ? dobjs[i].selected : 0;
       continue;
@@ -375,7 +376,14 @@ static void datamatch(int n, int m)
     int code = dvals[j].code;
     if (elems <= 0) return;
     if ((dialect & 0x40) && (code == DT_THOL || code == DT_BHOL || (code == DT_CHAR && s->type.code != DT_CHAR))) return;
-    datatypes(s, code, &lastvar, &lastval);
+    // A pointer takes NULL() and nothing else, NULL() nothing but a pointer.
+    bool pointer = (s->attrs & SA_POINTER) != 0;
+    if (pointer != (code == DATANULL)) {
+      atline();
+      errmsg(pointer ? 734 : 69, "");
+      return;
+    }
+    if (!pointer) datatypes(s, code, &lastvar, &lastval);
     if (elems == reps) {
       i++, j++;
       if (i < n) elems = dcounts[i];

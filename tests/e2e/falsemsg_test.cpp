@@ -2,7 +2,8 @@
 // invalid neighbour, which keeps its message: statement recognition (an arithmetic IF as a logical
 // IF's action, an array named TYPE, names split over fixed-form lines), the expression analyser
 // (function references before their definitions, zero-sized sections, zero divisors, complex
-// constants of named parts), the intrinsic table, kind selectors and the COMMON comparison.
+// constants of named parts, SEQUENCE types), the intrinsic table, kind selectors, DATA for
+// pointers and the COMMON comparison.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,16 @@ static const FalseCase falsecases[] = {
   {"KIND of the array inquiries", "inquiry.f90", "718:0 198:0", 2},
   {"KIND of an intrinsic without one, and one argument too many", "inquiry_bad.f90", "718:1 198:1", 3},
   {"COMMON first declared in a later BLOCK DATA", "common/bd1.f common/bd2.f common/use.f", "185:1 122:1 121:0", 3},
+  {"SEQUENCE types of one name and layout", "seqtype.f90", "538:0", 0},
+  {"types of one name not both SEQUENCE or of other layouts", "seqtype_bad.f90", "538:2", 3},
+  {"DATA NULL() for pointers", "datanull.f90", "734:0 69:0", 2},
+  {"DATA constant for a pointer, NULL() for a variable", "datanull_bad.f90", "734:1 69:1", 3},
+  {"COMMON of a module and the same block elsewhere", "modcommon.f90", "121:0 122:0", 0},
+  {"COMMON of a module with other names or types elsewhere", "modcommon_bad.f90", "121:1 122:1", 3},
+  {"kind selectors of named-constant parts and intrinsics", "kindsel.f90", "284:0 638:0", 2},
+  {"kind selectors of a variable or a variable subscript", "kindsel_bad.f90", "284:2", 3},
+  {"intrinsic arguments the standard gives", "intrargs.f90", "198:0 718:0 292:0 293:0 893:0", 2},
+  {"intrinsic arguments the standard does not give", "intrargs_bad.f90", "198:1 718:1 292:1 893:1", 3},
 };
 
 TEST(FalseMessages, Cases)
