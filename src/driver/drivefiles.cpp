@@ -59,6 +59,7 @@ static void unitdone()
     if (reportpass && !depscan) {
       prnhostend(cur_unit);
       hostusagechk();
+      if (cur_unit->sclass == SC_MODULE && scopelevel == 1) intfspecclasses();
     }
     if (scopelevel > 0) decrease_scoping_level();
     return;

@@ -9,8 +9,9 @@
 #include <climits>
 #include <cstring>
 
-constexpr uint64_t DUM_NOTYPECHECK = 0x2000; // usage bit: the dummy's type is not compared
+constexpr uint64_t DUM_NOTYPECHECK = DUM_UNTYPED; // usage bit: the dummy's type is not compared
 constexpr uint8_t ATTR_POINTERLIKE = 0x3;    // attribute bits 0x1 and SA_POINTER
+constexpr uint8_t ATTR_DEFSHAPE = 0x1;       // attribute bit: every bound of the dummy is ':'
 
 // The state of one comparison.
 struct argpairstate {
@@ -177,7 +178,10 @@ static void sametypes(argpairstate &s, bool clash)
   if (s.dk == AC_SCA) {
     if (typelesscode(at) && dt != DT_CHAR) return;
     if (sizediffers(s)) return;
-    if (at == DT_CHAR) {
+    // A CHARACTER constant may stand for Hollerith data, and so may anything CHARACTER for a
+    // dummy typed by the implicit rules, as old codes pass them; a CHARACTER variable or
+    // expression for a declared dummy of another type is a mismatch like any other.
+    if (at == DT_CHAR && (s.isconst || (s.dummy->attrs & GA_TYPIMP))) {
       settypes(s);
       condmsg(9077, "qg");
       return;
@@ -227,6 +231,11 @@ static void sizes(const argpairstate &s)
     msgargs[2].setint(int32_t(dsize > asize ? dsize - asize : asize - dsize));
     if (dsize > asize) errmsg(287, "qgd");
     else errmsg(279, "qgd");
+  } else if (s.ak == AC_ARRMEM && s.dk == AC_ARR && (d->attrs & ATTR_POINTERLIKE) == ATTR_DEFSHAPE) {
+    // An element stands for an array by sequence association only, which an assumed-shape
+    // dummy does not have.
+    settypes(s);
+    errmsg(253, "qg");
   } else if (s.ak == AC_ARRMEM && s.dk == AC_ARR) {
     const locsym *sym = a->op.sym;
     bool pointer = sym && sym->dims && (sym->attrs & ATTR_POINTERLIKE);

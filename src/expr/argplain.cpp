@@ -182,6 +182,15 @@ static void formcheck(callstate *cs, actarg *a, int isvalue, int isconst)
   if (const gloarg *d = knowndummy(cs, a)) checkpair(cs, a, isvalue, isconst, d);
 }
 
+// An element, section or component of a named constant is a constant, whatever designates it.
+static bool constbase(const expresult &r)
+{
+  const locsym *base = r.sym ? baseof(r) : nullptr;
+  if (!base) return false;
+  int c = base->sclass;
+  return c == SC_PAR || c == SC_PARARR || c == SC_PAR90REC;
+}
+
 // Against the known callee's dummy: marking by what the dummy does, then the argument checks.
 static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &r)
 {
@@ -196,7 +205,8 @@ static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &
       if ((bits & QB_SET) && r.sym->qual == SQ_SFDUMARG) condmsg(9121, "");
     }
   }
-  checkpair(cs, a, isvalclass(cls), int(r.isconst), d);
+  bool constpart = constbase(r);
+  checkpair(cs, a, isvalclass(cls) || constpart, int(r.isconst) || constpart, d);
   if (cs->hpfmap && isarrclass(cls) && r.sym) {
     bool explicitintf = (cs->sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || cs->sym->qual == SQ_CONTAINED;
     if (chkargmap(r.sym, d, explicitintf) == -2) cs->hpfmap = 0;

@@ -258,9 +258,13 @@ int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
       return -2;
     }
   }
+  // Only EQUIVALENCE may name an element of a multi-dimensional array by one linear subscript.
   if (d) {
     msgloc(pos);
-    condmsg(9028, "");
+    msgargs[0].setint(symrank(sym));
+    msgargs[1].setsym(sym);
+    msgargs[2].setint(dim + 1);
+    errmsg(175, "dyd");
   }
   if (sym->dims && dim + 1 > symrank(sym)) {
     msgloc(pos);

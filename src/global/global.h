@@ -117,6 +117,7 @@ constexpr uint64_t GLOMEMBERBITS = 0x79300000; // member usage kept in a COMMON 
 constexpr uint64_t GLOARGBITS = 0x7002be00;    // dummy usage kept in an argument entry
 constexpr uint64_t GLOPROPBITS = 0x70020000;   // the part of it that travels along call chains
 constexpr uint32_t GLOARGATTRS = 0x73;         // dummy attributes kept in an argument entry
+constexpr uint8_t GA_TYPIMP = 0x4;             // argument entry attribute: typed by the implicit rules
 
 // An assembled global record; it grows to hold any record of the store.
 using symbuf = std::vector<unsigned char>;

@@ -326,6 +326,7 @@ static void fillarg(gloarg *e, locsym *d, uint32_t firstuse, bool intfbody)
   }
   e->size = clamp32(d->size);
   e->attrs = (uint8_t)(d->attrs & GLOARGATTRS);
+  if (d->flags & CP_TYPIMP) e->attrs |= GA_TYPIMP;
   int nd = 0;
   for (const dimnode *dn = d->dims; dn; dn = dn->next) {
     if (nd < MAXARGDIMS) e->hpfdims[nd] = dn->flags2;

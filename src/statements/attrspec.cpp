@@ -95,7 +95,7 @@ int chkpublic(uint32_t word) { return chkaccess(word, SA_PRIVATE); }
 
 int chkpointer(uint32_t word, locsym *sym)
 {
-  if (word & (SA_EXTERNAL | SA_INTRINSIC)) return refuse(626);
+  if (word & (SA_EXTERNAL | SA_INTRINSIC | SA_TARGET | SA_PARAMETER)) return refuse(626);
   if (word & SA_ALLOCATABLE) return refuse(627);
   if (!sym) return 0;
   if (hpflocaldummy(sym)) return refuse(803);
@@ -109,6 +109,7 @@ int chkallocatable(uint32_t word, locsym *sym)
 {
   if (f95() && indef() && !(dialect & DIA_INTEL)) return refuse(644);
   if (word & SA_POINTER) return refuse(627);
+  if (word & SA_PARAMETER) return refuse(633);
   if (!sym) return 0;
   if (f95() && (isdummy(sym) || isfuncres(sym))) return refuse(633);
   return 0;
@@ -119,6 +120,7 @@ int chktarget(uint32_t word, locsym *sym)
   (void)sym;
   if (f95() && indef()) return refuse(644);
   if (word & SA_PARAMETER) return refuse(625);
+  if (word & SA_POINTER) return refuse(626);
   if (word & (SA_EXTERNAL | SA_INTRINSIC)) return refuse(628);
   return 0;
 }
@@ -127,6 +129,9 @@ int chkparameter(uint32_t word, locsym *sym)
 {
   if (f95() && indef()) return refuse(644);
   if (word & SA_TARGET) return refuse(625);
+  if (word & SA_POINTER) return refuse(626);
+  if (word & SA_VOLATILE) return refuse(782);
+  if (word & (SA_ALLOCATABLE | SA_SAVE)) return refuse(633);
   if (!sym) return 0;
   if (isdummy(sym) || isfuncres(sym)) return refuse(633);
   return 0;
@@ -204,11 +209,14 @@ int chkstatic(uint32_t word, locsym *sym)
   return 0;
 }
 
-int chkvolatile(locsym *sym)
+// A named constant has no storage that could change behind the program's back.
+int chkvolatile(uint32_t word, locsym *sym)
 {
+  if (word & SA_PARAMETER) return refuse(782);
   if (!sym) return 0;
   switch (sym->sclass) {
-  case SC_PROG: case SC_MODULE: case SC_SUB: case SC_FUNC: case SC_BLKD: case SC_NML: return refuse(782);
+  case SC_PROG: case SC_MODULE: case SC_SUB: case SC_FUNC: case SC_BLKD: case SC_NML:
+  case SC_PAR: case SC_PARARR: case SC_PAR90REC: return refuse(782);
   default: break;
   }
   return isfuncres(sym) ? refuse(782) : 0;
@@ -320,7 +328,7 @@ static int listcheck(int code, uint32_t mask)
   case AT_SAVE: return chksave(nullptr);
   case AT_AUTOMATIC: return chkautomatic(mask, nullptr);
   case AT_STATIC: return chkstatic(mask, nullptr);
-  case AT_VOLATILE: return chkvolatile(nullptr);
+  case AT_VOLATILE: return chkvolatile(mask, nullptr);
   case AT_VALUE: return chkvalue(nullptr);
   default: return 0;
   }
@@ -450,7 +458,7 @@ uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask)
     case AT_SAVE: if (!chksave(sym)) word |= SA_SAVE; break;
     case AT_AUTOMATIC: if (!chkautomatic(word, sym)) word |= SA_AUTOMATIC; break;
     case AT_STATIC: if (!chkstatic(word, sym)) word |= SA_STATIC; break;
-    case AT_VOLATILE: if (!chkvolatile(sym)) word |= SA_VOLATILE; break;
+    case AT_VOLATILE: if (!chkvolatile(word, sym)) word |= SA_VOLATILE; break;
     case AT_EXTERNAL:
       if (!chkexternal(word, sym)) {
         word |= SA_EXTERNAL;

@@ -137,6 +137,12 @@ static bool accessitem(uint32_t bit)
     errmsg(24, "");
     return false;
   }
+  // The access of a name its module takes from another module is this module's own to give.
+  uint32_t other = bit == SA_PUBLIC ? SA_PRIVATE : SA_PUBLIC;
+  if ((sym->attrs & other) && !(sym->attrs & SA_USEASSOC)) {
+    errmsg(631, "");
+    return true;
+  }
   bool modproc = sym->sclass == SC_MODULEPROC || (sym->attrs & SA_SCOPE3);
   if (!(bit == SA_PUBLIC && modproc && !pubok(sym))) setsymattr(sym, bit);
   return true;

@@ -186,6 +186,14 @@ static int tripsign(const opvalue *start, const opvalue *end, const opvalue *ste
   return r.value.i ? -1 : 1;
 }
 
+// A CHARACTER, LOGICAL or structure type, which no loop can count with; BYTE counts as integer.
+static bool nonnumeric(int code)
+{
+  if (code <= DT_UNK || code >= NDTINFO) return false;
+  int mask = dtinfo[code].mask;
+  return !(mask & 2) && (mask & (1 | 128 | 256));
+}
+
 // The counted DO from the control variable on; false when it gives up before the flow event.
 static bool countedloop(int varpos, bool pushed)
 {
@@ -207,6 +215,9 @@ static bool countedloop(int varpos, bool pushed)
   if (langlevel != 1 && realtype(var->type.code)) {
     msgloc(varpos);
     errmsg(601, "");
+  } else if (nonnumeric(var->type.code)) {
+    msgloc(varpos);
+    errmsg(82, "");
   }
   gettok();
   if (!tokis('=')) {
@@ -249,14 +260,26 @@ static bool countedloop(int varpos, bool pushed)
   return true;
 }
 
+// A condition, read whole up to its ")", decides one branch: an array, whole (167) or a section
+// or expression (449), does not. A function value's rank is only as good as the call analysis
+// and is not judged.
+static void scalarcond(uint32_t cls, int start)
+{
+  if (expres.rank <= 0 || expres.rankunknown || expres.opflags) return;
+  msgloc(start);
+  errmsg(cls & (EX_ARRAY | EX_STRUCTARR) ? 167 : 449, "");
+}
+
 // DO WHILE: the trip sign of its condition.
 static int dowhile()
 {
   decisions++;
   if (explpar(1)) return 0;
-  expr(EX_VALUE | EXO_CONSTVAL);
+  int start = stmtpos;
+  uint32_t cls = expr(EX_VALUE | EXO_CONSTVAL);
   opvalue cond{expres.rank, expres.type, expres.known, expres.isconst, expres.value, expres.sym};
   if (exprpar(1)) return 0;
+  if (cls) scalarcond(cls, start);
   doput(" 2W");
   expeos(1);
   int trip = 0;
@@ -520,7 +543,8 @@ static int ifcond(int kind)
   if (kind == SK_ELSEIF && local_checks_on && (nesttop(NEST_IF) || nesttop(NEST_ELSEIF)))
     flow_event(FLOW_EV_ELSE, nullptr);
   int start = stmtpos;
-  if (!expr(condclasses())) {
+  uint32_t cls = expr(condclasses());
+  if (!cls) {
     if (!endsthen()) return 0;
     stmtpos = stmtlen;
     return ifblock(kind, condtext(start, stmtlen - 5));
@@ -531,6 +555,7 @@ static int ifcond(int kind)
     errmsg(7, "");
     return 0;
   }
+  scalarcond(cls, start);
   int close = tokpos;
   uint8_t next = nextchar(stmtpos);
   bool lahey = langlevel == 1 && (dialect & DIA_LAHEY) && kind == SK_IF && next == ',';

@@ -138,12 +138,34 @@ static void dupinit(locsym *obj, locsym *base, const char *path)
   dataok = 0;
 }
 
-// A substring range "(" first ":" last ")" with the "(" current; false after a message.
-static bool datasubstr()
+// A constant substring position of the object outside 1 to its length: 169, once a range.
+static void substrpos(const locsym *obj, int pos, bool *reported)
 {
-  if (!nextis(':') && !expr(EX_VALUE)) return false;
+  int64_t v;
+  if (*reported || !expres.known || !intvalr(&expres.type, &expres.value, &v)) return;
+  int32_t len = obj->type.code == DT_CHAR ? PGetQCharsize(&obj->type) : 0;
+  if (v >= 1 && (len <= 0 || v <= len)) return;
+  msgargs[0].setsym(obj);
+  msgloc(pos);
+  errmsg(169, "y");
+  *reported = true;
+}
+
+// A substring range "(" first ":" last ")" with the "(" current; false after a message.
+static bool datasubstr(const locsym *obj)
+{
+  int pos = stmtpos;
+  bool reported = false;
+  if (!nextis(':')) {
+    if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
+    substrpos(obj, pos, &reported);
+  }
   gettok();
-  if (!nextis(')') && !expr(EX_VALUE)) return false;
+  pos = stmtpos;
+  if (!nextis(')')) {
+    if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
+    substrpos(obj, pos, &reported);
+  }
   gettok();
   if (!tokis(')')) {
     errmsg(7, "");
@@ -194,7 +216,7 @@ static bool datasuffix(locsym *obj, int pos, int *count, int *selected)
       subsdone = true;
     } else if (hascolon()) {
       gettok();
-      if (!datasubstr()) return false;
+      if (!datasubstr(obj)) return false;
       substr = true;
     } else if (subsdone || substr) {
       gettok();

@@ -321,12 +321,22 @@ int entdecl(locsym **out, int flags)
   return result;
 }
 
+// The component of the definition that has the name already, or none.
+static const locsym *samemember(const typedefent *def, const locsym *sym)
+{
+  if (!def->type) return nullptr;
+  for (const symnode *n = def->type->members.list; n; n = n->next)
+    if (n->sym == sym || (n->sym && loc_namecmp(sym->name, sym->namelen, n->sym->name) == 0)) return n->sym;
+  return nullptr;
+}
+
 int compdecl(locsym **out, int flags)
 {
   int position = tokpos;
   msgloc(position);
   locsym *sym = nullptr;
-  if (tokis('%') && stmtpos + 4 <= stmtlen && tokcmp((const char *)stmtbuf + stmtpos, "FILL", 4) == 0) {
+  bool fill = tokis('%') && stmtpos + 4 <= stmtlen && tokcmp((const char *)stmtbuf + stmtpos, "FILL", 4) == 0;
+  if (fill) {
     gettok();
     sym = loc_lookup("fill", 4, LK_INSERT | LK_NOLENCHK, NS_COMPONENT);
   } else if (tokkind == TT_NAME) {
@@ -342,7 +352,13 @@ int compdecl(locsym **out, int flags)
     return 0;
   }
   typedefent *def = typedeftop();
-  if (def) {
+  // A STRUCTURE may hold any number of %FILL fields.
+  const locsym *first = def && !fill ? samemember(def, sym) : nullptr;
+  if (first) {
+    msgargs[0].settype(&first->type);
+    msgargs[1].setstr(symname(sym));
+    errmsg(14, "qs");
+  } else if (def) {
     symnode *node = (symnode *)qcalloc(localpool, sizeof(symnode));
     node->sym = sym;
     if (def->tail) def->tail->next = node;

@@ -866,6 +866,19 @@ void shcontains()
 // EXTERNAL and INTRINSIC
 // ======================================================================================
 
+// The unit's own name was declared INTRINSIC, by an attribute or a statement; a host's name that
+// the unit declares anew is not its own.
+static bool isintrinsicname(const locsym *sym)
+{
+  return sym->owner == loc_current_unit() && ((sym->attrs & SA_INTRINSIC) || sym->qual == SQ_INTRINSIC);
+}
+
+// The same for EXTERNAL.
+static bool isexternalname(const locsym *sym)
+{
+  return sym->owner == loc_current_unit() && ((sym->attrs & SA_EXTERNAL) || (sym->sclass == SC_EXT && sym->qual == SQ_EXTERNAL));
+}
+
 void shexternal()
 {
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
@@ -878,7 +891,9 @@ void shexternal()
       return;
     }
     markuse(sym, QB_DECL, tokpos);
-    if (!(sym->usage & QB_DUM)) {
+    if (isintrinsicname(sym)) {
+      errmsg(629, "");
+    } else if (!(sym->usage & QB_DUM)) {
       sym->sclass = SC_EXT;
       sym->qual = SQ_EXTERNAL;
     } else if (hpflocal(cur_unit)) {
@@ -909,7 +924,9 @@ void shintrinsic()
     }
     markuse(sym, QB_DECL, tokpos);
     const intrdesc *form = intrfirst(intrsearch(sym->name));
-    if (sym->usage & QB_DUM) {
+    if (isexternalname(sym)) {
+      errmsg(629, "");
+    } else if (sym->usage & QB_DUM) {
       errmsg(22, "");
     } else if (!form) {
       errmsg(158, "");

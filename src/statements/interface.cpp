@@ -536,7 +536,8 @@ static bool modprocname()
     return true;
   }
   msgloc(pos);
-  if (sym->sclass != SC_UNK) specclass(curintf, sym->sclass);
+  bool unknown = sym->sclass == SC_UNK;
+  if (!unknown) specclass(curintf, sym->sclass);
   locsym *holder = frames.empty() ? cur_unit : frames.back().unit;
   sym->link = holder;
   sym->owner = holder;
@@ -545,7 +546,31 @@ static bool modprocname()
   // An untyped function keeps no implicit type here: its own heading, later in the module, types it.
   if (curintf->kind == GI_OPERATOR) optypedflt(sym, curintf->code);
   intfaddspec(curintf, sym);
+  if (unknown && curintf->spectail && curintf->spectail->sym == sym) curintf->spectail->line = (uint32_t)stmtline;
   return true;
+}
+
+void intfspecclasses()
+{
+  for (genintf *g = scopes[1].genhead; g; g = g->next) {
+    if (g->kind != GI_NAMED || !g->gensym) continue;
+    const specnode *first = nullptr;
+    for (const specnode *sp = g->spechead; sp; sp = sp->next) {
+      // Only a procedure the module contains has a class of its own heading here; an ENTRY
+      // takes its procedure's.
+      if (!sp->sym || sp->sym->qual != SQ_CONTAINED || (sp->sym->flags & CP_ENTRY)) continue;
+      int cls = sp->sym->sclass;
+      if (cls != SC_FUNC && cls != SC_SUB) continue;
+      if (!first) {
+        first = sp;
+      } else if (cls != first->sym->sclass && (sp->line || first->line)) {
+        msgline = (int)(sp->line ? sp->line : first->line);
+        msgloc(LOC_SHOWN);
+        errmsg(691, "");
+        break;
+      }
+    }
+  }
 }
 
 void shmodproc()

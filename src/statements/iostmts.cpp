@@ -125,6 +125,25 @@ int ioctlval(char letter)
 // The control list
 // ======================================================================================
 
+// The keywords of the current control list so far, to find one given twice; the unit and the
+// format given by position count as UNIT= and FMT=.
+constexpr int MAXCTLKW = 40; // far more than any list holds; past it no more repeats are found
+static const char *ctlseen[MAXCTLKW];
+static int ctlseencnt;
+
+static void ctlclear() { ctlseencnt = 0; }
+
+// Notes a keyword of the list; 860 when it was given before.
+static void ctlnote(const char *keyword)
+{
+  for (int i = 0; i < ctlseencnt; i++)
+    if (strcmp(ctlseen[i], keyword) == 0) {
+      errmsg(860, "");
+      return;
+    }
+  if (ctlseencnt < MAXCTLKW) ctlseen[ctlseencnt++] = keyword;
+}
+
 int ioctllist(const stmtkey *row, int positional)
 {
   int io = row ? row->iono : 0;
@@ -144,6 +163,8 @@ int ioctllist(const stmtkey *row, int positional)
     if (!kw) {
       msgargs[0].settext((const char *)name, len);
       errmsg(232, "f");
+    } else if (eq) {
+      ctlnote(kw->keyword);
     }
     if (letter != 'X') {
       if (!eq) {
@@ -301,6 +322,7 @@ static void auxctl(const stmtkey *row, int kind)
   }
   int r = ioctllist(row, 1);
   if (r == 2) return;
+  if (r == 1) ctlnote("UNIT");
   if (r == 1 && (!iounit(1) || !ctlrest(row))) return;
   expeos(1);
 }
@@ -315,6 +337,7 @@ static void dataxfer(const stmtkey *row, int kind)
   int r = ioctllist(row, 1);
   if (r == 2) return;
   if (r == 1) {
+    ctlnote("UNIT");
     if (!iounit(umode)) return;
     if (kind != SK_REWRITE && nextchar(stmtpos) == 'r') {
       gettok();
@@ -324,6 +347,7 @@ static void dataxfer(const stmtkey *row, int kind)
     gettok();
     if (tokis(',') && !ctlonly && !keywordahead()) {
       gettok();
+      ctlnote("FMT");
       int f = fmtspec(fmode);
       if (!f) return;
       if (f == 2 && read) ioreadline();
@@ -406,6 +430,7 @@ void shiolt(const stmtkey *row)
   // TYPE as an output statement is executable, whatever its declaration row says.
   if (!stmtorder(SECT_EXEC, SECT_EXEC) || passno == 0) return;
   int kind = row ? row->kind : curkind;
+  ctlclear();
   if (nextchar(stmtpos) == '(' && !formatparen(kind)) withparen(row, kind);
   else withoutparen(kind);
 }

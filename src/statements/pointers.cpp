@@ -354,6 +354,7 @@ static void allocstmt()
   }
   if (alloclist() == -2) return;
   if (!tokis(')')) errmsg(7, "");
+  else expeos(1);
 }
 
 void shallocate() { allocstmt(); }
@@ -392,6 +393,7 @@ void shnullify()
     gettok();
   } while (tokis(','));
   if (!tokis(')')) errmsg(7, "");
+  else expeos(1);
 }
 
 // ======================================================================================

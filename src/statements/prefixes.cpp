@@ -56,6 +56,20 @@ void setprefix(locsym *proc)
   prefixflags = 0;
 }
 
+// A message about a dummy stands at the first statement that declared it, in the unit's own
+// file; a dummy declared nowhere else, or in an INCLUDE file, has it under the unit's heading.
+static void atdummy(const locsym *dummy)
+{
+  for (const locxref *u = dummy->usehead; u; u = u->next) {
+    if (!(u->usage & QB_DECL)) continue;
+    if (u->incpath || !u->line) break;
+    msgline = (int)u->line;
+    msgloc(LOC_SHOWN);
+    return;
+  }
+  msgloc(0);
+}
+
 // A PURE FUNCTION's dummies are read only: the intent must be exactly IN (INOUT sets both bits).
 // A dummy passed by value is the procedure's own copy and needs no intent.
 void chkpuredummy(locsym *dummy, int cls)
@@ -63,6 +77,7 @@ void chkpuredummy(locsym *dummy, int cls)
   if (dummy->qual == SQ_DUMRTN || (dummy->attrs & SA_POINTER) || (dummy->workflags & WF_VALUE)) return;
   uint32_t intent = dummy->attrs & (SA_INTENT_IN | SA_INTENT_OUT);
   msgargs[0].setstr(symname(dummy));
+  atdummy(dummy);
   if (cls == SC_FUNC && intent != SA_INTENT_IN) errmsg(805, "s");
   else if (cls == SC_SUB && !intent) errmsg(806, "s");
 }
@@ -71,6 +86,7 @@ void chkelemdummy(locsym *dummy)
 {
   if (!dummy->dims && !(dummy->attrs & SA_POINTER) && dummy->qual != SQ_DUMRTN) return;
   msgargs[0].setstr(symname(dummy));
+  atdummy(dummy);
   errmsg(794, "s");
 }
 

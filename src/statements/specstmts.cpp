@@ -428,6 +428,9 @@ static int parrefusal(const locsym *sym)
         (sym->usage & (QB_DUM | QB_EQV)))
       return 22;
     if (langlevel == 1 && sym->dims) return 22;
+    if (sym->attrs & SA_TARGET) return 625;
+    if (sym->attrs & SA_VOLATILE) return 782;
+    if (sym->attrs & (SA_ALLOCATABLE | SA_SAVE)) return 633;
     return 0;
   }
   if (cls == SC_PAR || cls == SC_PARARR || cls == SC_PAR90REC) return langlevel == 1 ? 65 : 0;
@@ -708,7 +711,9 @@ void shpointer()
     locsym *sym;
     int rc = entdecl(&sym, DECL_DEFERRED);
     if (rc == -2) return;
-    if (rc == 0) {
+    // From Fortran 2003 on a POINTER statement on an external makes a procedure pointer.
+    uint32_t word = f2003rules ? sym->attrs & ~SA_EXTERNAL : sym->attrs;
+    if (rc == 0 && !chkpointer(word, sym)) {
       sym->attrs |= SA_POINTER;
       sym->flags |= CP_POINTER;
     }

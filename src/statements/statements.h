@@ -225,7 +225,7 @@ int chkintrinsic(uint32_t word, locsym *sym);
 int chksave(locsym *sym);
 int chkautomatic(uint32_t word, locsym *sym);
 int chkstatic(uint32_t word, locsym *sym);
-int chkvolatile(locsym *sym);
+int chkvolatile(uint32_t word, locsym *sym);
 int chkvalue(locsym *sym);
 
 // ======================================================================================
@@ -302,6 +302,9 @@ void shinterface();
 void shabstractintf();      // ABSTRACT INTERFACE: a block without generic specification
 void shendinterface();
 void shmodproc();
+// At the END of a module: the specifics its MODULE PROCEDURE statements named before their
+// headings, a function and a subroutine in one generic (691 at the statement).
+void intfspecclasses();
 void intffunction(int code, const typedesc *type, int pos); // FUNCTION heading of an interface body
 void intfsubroutine();      // SUBROUTINE heading of an interface body
 void intfbodyend(int endstmt); // the END of an interface body: 1 an END statement, 0 end of input

@@ -777,7 +777,7 @@ void shvolatile()
     } else {
       locsym *sym;
       if (entdecl(&sym, 0) == -2) return;
-      sym->attrs |= SA_VOLATILE;
+      if (!chkvolatile(sym->attrs, sym)) sym->attrs |= SA_VOLATILE;
     }
     do gettok();
     while (!tokiseos() && !tokis(','));

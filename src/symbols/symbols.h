@@ -516,6 +516,7 @@ constexpr uint64_t QB_CALLED = 0x8000;       // called
 constexpr uint64_t QB_BADUSE = 0x40;         // reported as wrongly used: the merge leaves its arguments
 constexpr uint64_t QB_COMSTAT = 0x8;
 constexpr uint64_t QB_ALLOCATED = 0x100000000; // currently allocated
+constexpr uint64_t DUM_UNTYPED = 0x2000;     // a dummy without a type: its actuals' types are not compared
 
 constexpr int NUSAGEROWS = 20; // rows of the usage table
 
@@ -640,6 +641,7 @@ struct oprec {
 struct specnode {
   locsym *sym;
   uint32_t globalnum; // the specific's global number when known, 0 otherwise
+  uint32_t line;      // the MODULE PROCEDURE line that named it before its heading, 0 otherwise
   specnode *next;
 };
 

@@ -282,6 +282,8 @@ void implicittype(locsym *sym, int pos)
   // IMPLICIT NONE: the name still gets a type, so that it is reported once.
   sym->type = typedesc{};
   sym->type.code = (int8_t)default_types[TK_INTEGER];
+  // That type says nothing of what a dummy's callers should pass: they are not judged by it.
+  if (sym->usage & QB_DUM) sym->usage |= DUM_UNTYPED;
   if (!reportuntyped(sym) || (sym->name[0] >= '0' && sym->name[0] <= '9')) return;
   msgargs[0].setstr(sym->name);
   msgloc(pos);

@@ -187,7 +187,7 @@ TEST_F(ArgCheck, ConditionalNotes)
     {DT_L2,   GA_SCALAR, DT_L4, 0, 0, 0,      9083},
     {DT_L2,   GA_SCALAR, DT_L4, 1, 1, 0,      9081},
     {DT_L2,   GA_SCALAR, DT_L4, 1, 0, 0,      9082},
-    {DT_CHAR, GA_SCALAR, DT_I4, 0, 0, 0,      9077},
+    {DT_CHAR, GA_SCALAR, DT_I4, 1, 1, 0,      9077},
     {DT_CHAR, GA_ARRAY,  DT_B,  1, 1, 0,      9085},
     {DT_CHAR, GA_ARRAY,  DT_L1, 0, 0, 0,      9086},
   };
@@ -200,6 +200,16 @@ TEST_F(ArgCheck, ConditionalNotes)
     std::vector<int> got = numbers();
     ASSERT_FALSE(got.empty()) << c.acode;
     EXPECT_EQ(got[0], c.expect) << c.acode << " " << c.usage;
+  }
+  // A CHARACTER variable keeps the note only for a dummy typed by the implicit rules; for a
+  // declared one it is a mismatch.
+  for (uint8_t attrs : {uint8_t(GA_TYPIMP), uint8_t(0)}) {
+    clearmsgs();
+    actarg a = actual(AC_SCA, DT_CHAR);
+    gloarg d = dummy(GA_SCALAR, DT_I4);
+    d.attrs = attrs;
+    chkarg(&a, 0, 0, &d, 0);
+    EXPECT_EQ(numbers(), list{attrs ? 9077 : 55}) << int(attrs);
   }
 }
 

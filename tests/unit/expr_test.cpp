@@ -383,7 +383,7 @@ TEST_F(Expr, SubscriptsAgainstDeclaredBounds)
     EXPECT_TRUE(raisedmsgs().empty()) << ok;
   }
   run("M(1)", ANY);
-  EXPECT_EQ(numbers(), std::vector<int>{9028});
+  EXPECT_EQ(numbers(), std::vector<int>{175});
 }
 
 TEST_F(Expr, SectionsCountTheirElements)
