@@ -172,7 +172,10 @@ static void sametypes(argpairstate &s, bool clash)
   if (at == dt) {
     if (!structcode(at)) return;
     uint32_t actualnum = glostructof(s.atype), dummynum = glostructof(s.dummy->type);
-    if (actualnum && dummynum && actualnum != dummynum) structlayouts(s, actualnum, dummynum);
+    if (!actualnum || !dummynum || actualnum == dummynum) return;
+    // A CLASS(t) dummy takes an extension of t.
+    if ((s.dummy->type.poly & TP_CLASS) && gloextends(actualnum, dummynum)) return;
+    structlayouts(s, actualnum, dummynum);
     return;
   }
   if (s.dk == AC_SCA) {
@@ -193,7 +196,8 @@ static void sametypes(argpairstate &s, bool clash)
 static void typerules(argpairstate &s)
 {
   int at = s.acode, dt = s.dcode;
-  bool clash = structcode(at) && dt != at;
+  bool unlimited = s.dummy->type.poly & TP_UNLIMITED; // CLASS(*) takes any type
+  bool clash = structcode(at) && dt != at && !unlimited;
   if (s.ak == AC_SCA && s.dk == AC_ARR) {
     scalarforarray(s, clash);
   } else if (s.ak == AC_ARR && s.dk == AC_SCA) {
@@ -203,7 +207,7 @@ static void typerules(argpairstate &s)
       settypes(s);
       errmsg(254, "qg");
     }
-  } else {
+  } else if (!unlimited) {
     sametypes(s, clash);
   }
 }

@@ -470,13 +470,10 @@ static locsym *structdef(const locsym *s)
   return loc_lookup(name, (int)strlen(name), LK_NOLENCHK, space);
 }
 
+// A component of the type or, through its parent component, of an ancestor.
 static locsym *findmember(const locsym *def, const uint8_t *name, int len)
 {
-  for (symnode *n = def->members.list; n; n = n->next) {
-    const char *m = symname(n->sym);
-    if ((int)strlen(m) == len && memcmp(m, name, (size_t)len) == 0) return n->sym;
-  }
-  return nullptr;
+  return inheritedmember(def, (const char *)name, len);
 }
 
 // A structure that is not followed by a component step.

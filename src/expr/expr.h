@@ -273,7 +273,7 @@ struct intrname {
   const intrdesc *const *forms;
 };
 
-constexpr int NINTRNAMES = 605; // rows of the name table; CMPLX has two rows sharing one list
+constexpr int NINTRNAMES = 607; // rows of the name table; CMPLX has two rows sharing one list
 
 extern const intrname *const intrtable;     // sorted by byte-wise comparison of the names
 extern const intrname *const intrtable_end; // just past the last row

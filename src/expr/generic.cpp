@@ -116,9 +116,11 @@ static int samestructure(const actarg *a, const gloarg *d)
 {
   if (!IsQGlostruct(&d->type) || !d->type.glostruct) return 0;
   const typedesc &t = a->op.type;
+  bool poly = d->type.poly & TP_CLASS; // a CLASS(t) dummy takes an extension of t as well
   if (a->otherunit) {
     uint32_t n = t.tag == 'r' ? t.glostruct : t.tag == 'q' && t.structsym ? t.structsym->globalnum : 0;
-    return n && n == d->type.glostruct ? AS_TYPE : AS_SAMECLASS;
+    bool fits = n && (n == d->type.glostruct || (poly && gloextends(n, d->type.glostruct)));
+    return fits ? AS_TYPE : AS_SAMECLASS;
   }
   unsigned char hdr[SYMTREC];
   const char *name = readsymhdr(d->type.glostruct, hdr);
@@ -126,7 +128,8 @@ static int samestructure(const actarg *a, const gloarg *d)
   int space = namespaceof(d->type.code == DT_REC ? SC_STRUCT : SC_STRUCT90);
   const locsym *def = loc_find(name, int(strnlen(name, MAXNAME)), LK_HOST | LK_NOLENCHK, space);
   const locsym *own = t.tag == 'q' ? t.structsym : nullptr;
-  return def && def == own ? AS_TYPE : AS_SAMECLASS;
+  bool fits = def && (def == own || (poly && extendstype(own, def)));
+  return fits ? AS_TYPE : AS_SAMECLASS;
 }
 
 uint8_t argscore(const actarg *a, const gloarg *d)
@@ -134,7 +137,8 @@ uint8_t argscore(const actarg *a, const gloarg *d)
   int ac = a->op.type.code, dc = d->type.code;
   if (ac < 1 || ac > 27 || dc < 1 || dc > 27) return 0;
   int score = 0;
-  if (dfltcode(ac) == dfltcode(dc)) score = structcode(ac) ? samestructure(a, d) : AS_TYPE;
+  if (d->type.poly & TP_UNLIMITED) score = AS_TYPE; // CLASS(*) takes any type
+  else if (dfltcode(ac) == dfltcode(dc)) score = structcode(ac) ? samestructure(a, d) : AS_TYPE;
   else if (maskof(ac) == maskof(dc)) score = AS_SAMEMASK | (valclass(ac) == valclass(dc) ? AS_SAMECLASS : 0);
   else if (valclass(ac) == valclass(dc)) score = AS_SAMECLASS;
   if (a->op.rank == int32_t(d->ndims)) score |= AS_SAMERANK;

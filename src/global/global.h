@@ -539,6 +539,11 @@ int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
 void setresultrank(uint32_t number, int rank);
 int resultrank(uint32_t number);
 
+// Parent types of extended types by global number (typeparent.cpp), a side table for the run.
+void setglotypeparent(uint32_t type, uint32_t parent);
+uint32_t glotypeparent(uint32_t type); // 0 none
+bool gloextends(uint32_t type, uint32_t base); // type is base (or the same type) or an extension of it
+
 // The memo of derived types imported from one input file; the importer clears it first.
 struct typememo {
   uint32_t in;     // number in the input

@@ -325,6 +325,7 @@ static void storedhead(unsigned char *piece)
   s->type.code = t.code;
   s->type.kind = t.kind;
   s->type.tag = t.tag;
+  s->type.poly = t.poly;
   if (t.tag == 'q') {
     // A local structure never reaches the store: a FUNCTION result keeps the structure's number.
     if (s->sclass != SC_FUNC) interr("writesymh");
@@ -348,6 +349,7 @@ static void cleanargtype(gloarg *a)
   a->type.code = t.code;
   a->type.kind = t.kind;
   a->type.tag = t.tag;
+  a->type.poly = t.poly;
   if (t.tag == 'p') a->type.charsize = t.charsize;
   else if (t.tag == 'r') a->type.glostruct = t.glostruct;
   else a->type.structsym = t.structsym;

@@ -265,6 +265,7 @@ void mergestruct(locsym *def)
     if (pushed) continue;
     stack.pop_back();
     mergeone(s, late);
+    if (const locsym *p = parenttype(s)) setglotypeparent(s->globalnum, p->globalnum);
   }
   fixlate(late);
 }
@@ -702,6 +703,7 @@ int glotypelocal(const typedesc *gt, typedesc *lt)
   typedesc out;
   out.code = gt->code;
   out.kind = gt->kind;
+  out.poly = gt->poly;
   if (gt->tag == 'r') {
     unsigned char hdr[SYMTREC];
     const char *name = readsymhdr(gt->glostruct, hdr);

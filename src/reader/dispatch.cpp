@@ -200,6 +200,7 @@ ON(SELECTTYPE,      shselecttype())
 ON(TYPEIS,          shtypeguard(SK_TYPEIS))
 ON(CLASSIS,         shtypeguard(SK_CLASSIS))
 ON(CLASSDEFAULT,    shtypeguard(SK_CLASSDEFAULT))
+ONLINE(CLASS,       !shclassdecl(), DR_UNRECOGNISED)
 
 #undef ON
 #undef ONLINE

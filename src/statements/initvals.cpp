@@ -10,6 +10,7 @@
 #include "../symbols/symbols.h"
 
 #include <cstring>
+#include <deque>
 
 int acdepth;
 int acconst;
@@ -183,6 +184,67 @@ static int compvalue(locsym *comp, int mode)
   return compcheck(comp, cls);
 }
 
+// The component lists of the constructors being read, one a nesting depth, kept for the run (a
+// deque: a nested constructor's push leaves the outer ones where they are).
+static std::deque<conscomps> consstack;
+static size_t consdepth;
+
+// One value, by keyword or in the next place; 0, or -2 after a message.
+static int consvalue(conscomps &cc, int *next, int mode)
+{
+  char keyword[MAXNAME + 1];
+  int kwpos = argkeyword(keyword);
+  int first, last;
+  locsym *comp = nullptr;
+  if (kwpos) {
+    first = consslot(&cc, keyword, (int)strlen(keyword), &last, &comp);
+    if (first < 0) {
+      msgloc(kwpos);
+      errmsg(147, "");
+      return -2;
+    }
+  } else {
+    if (*next >= (int)cc.slots.size()) {
+      errmsg(7, "");
+      return -2;
+    }
+    first = last = *next;
+    comp = cc.slots[first].comp;
+  }
+  if (compvalue(comp, mode) != 0) return -2;
+  for (int i = first; i <= last; i++) cc.slots[i].given = true;
+  *next = last + 1;
+  return 0;
+}
+
+// The closing ")" current: every component without a value must have a default.
+static int consend(const conscomps &cc)
+{
+  for (const consslotent &s : cc.slots)
+    if (!s.given && !omittable(s.comp)) {
+      errmsg(733, "");
+      return -2;
+    }
+  return 0;
+}
+
+static int consvalues(conscomps &cc, int mode)
+{
+  if (stmtpos < stmtlen && stmtbuf[stmtpos] == ')') {
+    gettok();
+    return consend(cc);
+  }
+  int next = 0;
+  for (;;) {
+    if (consvalue(cc, &next, mode) != 0) return -2;
+    gettok();
+    if (tokis(',')) continue;
+    if (tokis(')')) return consend(cc);
+    errmsg(tokiseos() ? 7 : 6, "");
+    return -2;
+  }
+}
+
 int structcons(locsym *def, int mode, void **list)
 {
   if (list) *list = nullptr;
@@ -192,35 +254,18 @@ int structcons(locsym *def, int mode, void **list)
     errmsg(17, "");
     return -2;
   }
-  symnode *comp = def->members.list;
-  if (!comp && (def->workflags & WF_FWDTYPE)) {
+  if (!def->members.list && (def->workflags & WF_FWDTYPE)) {
     // A type known only by its name (a USE may bring it): its values cannot be matched.
     skipparen();
     return 0;
   }
-  if (!comp) {
-    gettok();
-    if (tokis(')')) return 0;
-    errmsg(tokiseos() ? 7 : 6, "");
-    return -2;
-  }
-  for (;; comp = comp->next) {
-    if (compvalue(comp->sym, mode) != 0) return -2;
-    gettok();
-    bool more = comp->next != nullptr;
-    if (tokis(',')) {
-      if (more) continue;
-      errmsg(7, "");
-      return -2;
-    }
-    if (more) {
-      errmsg(733, "");
-      return -2;
-    }
-    if (tokis(')')) return 0;
-    errmsg(tokiseos() ? 7 : 6, "");
-    return -2;
-  }
+  if (consdepth >= consstack.size()) consstack.emplace_back();
+  conscomps &cc = consstack[consdepth];
+  conscompsof(def, &cc);
+  consdepth++;
+  int r = consvalues(cc, mode);
+  consdepth--;
+  return r;
 }
 
 // ------------------------------------------------------------------ array constructors

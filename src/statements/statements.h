@@ -5,6 +5,8 @@
 #include "../base/base.h"
 #include "../symbols/symbols.h"
 
+#include <vector>
+
 struct labelrec;
 struct locsym;
 struct dimnode;
@@ -157,10 +159,41 @@ struct arrspec;
 void entattrs(locsym *sym, const attrlist *list, uint32_t mask, arrspec *spec, int position);
 void shtypedecl(const stmtkey *row);
 void shvardec_type(const stmtkey *row);
+locsym *declaredtype(); // the type named at the current token, a placeholder when not yet defined; none after 643
+// The entities of a TYPE(name) or CLASS declaration after its ")": type null for CLASS(*).
+void dtentities(locsym *type, const typedesc *t, int typepos);
+bool shclassdecl(); // false for a statement of SELECT TYPE (CLASS IS, CLASS DEFAULT)
 void shvolatile();
 locsym *slashcommon(); // a "/name/" COMMON block of a list, the closing "/" current; null after a message
 void shtypedef(const stmtkey *row);
 void shendtype();
+
+// Type extension in a definition (typeext.cpp).
+int extensionattr(locsym **parent);              // EXTENDS(name) or ABSTRACT: 1 read, 0 neither, -1 reported
+void parentcomponent(locsym *type, locsym *parent); // the parent component, first of the type's
+
+// The components a structure constructor gives values to, parents' first; a parent component
+// given by keyword covers the slots first..end-1.
+constexpr int MAXCONSPARENTS = 100; // ancestors followed; a longer chain (a cycle of bad code) is cut
+
+struct consslotent {
+  locsym *comp;
+  bool given;
+};
+struct consparent {
+  locsym *comp;
+  int first, end;
+};
+struct conscomps {
+  std::vector<consslotent> slots; // kept from one constructor to the next: no allocation once grown
+  std::vector<consparent> parents;
+};
+
+void conscompsof(const locsym *def, conscomps *cc);
+bool omittable(const locsym *comp); // default initialisation or ALLOCATABLE: a constructor may leave it out
+// The first slot a keyword names, its last in *last and the component its value is checked
+// against in *comp; -1 when no component has that name.
+int consslot(const conscomps *cc, const char *name, int len, int *last, locsym **comp);
 
 // ======================================================================================
 // Attribute specifications in declarations (attrspec.cpp)

@@ -456,7 +456,7 @@ void shtypedecl(const stmtkey *row)
 // ------------------------------------------------------------------ TYPE(name) declarations
 
 // The type named in TYPE(name), a placeholder when not yet defined; none after message 643.
-static locsym *declaredtype()
+locsym *declaredtype()
 {
   locsym *type = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, SC_STRUCT90);
   if (!type) {
@@ -498,7 +498,7 @@ static bool selfcomponent(const locsym *type, uint32_t mask, int typepos)
 static void dtentity(locsym *sym, locsym *type, const typedesc *t, int position)
 {
   if (typedefdepth > 0) {
-    if (type->usage & QB_INIT)
+    if (type && (type->usage & QB_INIT))
       for (int level = 1; level <= typedefdepth; level++)
         if (typedefent *def = typedefat(level)) markuse(def->type, QB_INIT, position);
     sym->sclass = SC_REC90;
@@ -525,7 +525,7 @@ static void dtentity(locsym *sym, locsym *type, const typedesc *t, int position)
   sym->type = *t;
   sym->flags &= (uint8_t)~CP_TYPIMP;
   // A dummy argument takes its value from the actual, never from the type's default initialisation.
-  if ((type->usage & QB_INIT) && !(sym->attrs & SA_PARAMETER) && !(sym->usage & QB_DUM)) markuse(sym, QB_INIT, position);
+  if (type && (type->usage & QB_INIT) && !(sym->attrs & SA_PARAMETER) && !(sym->usage & QB_DUM)) markuse(sym, QB_INIT, position);
 }
 
 // Before any unit is open the type name is not looked up (it would be entered in no unit): the
@@ -583,13 +583,18 @@ void shvardec_type(const stmtkey *row)
     stmtpos = after;
   }
   if (!type || (!offered && !stmtorder(SECT_SPEC, SECT_SPEC))) return;
+  dtentities(type, &t, typepos);
+}
+
+void dtentities(locsym *type, const typedesc *t, int typepos)
+{
   gettok();
   int firstpos = tokpos;
   attrlist list;
   uint32_t mask;
   arrspec *spec;
   if (typeattrs(TK_TYPE, &list, &mask, &spec, false) == -2) return;
-  if (selfcomponent(type, mask, typepos)) return;
+  if (type && selfcomponent(type, mask, typepos)) return;
   if (optdcolon() == -2) return;
   int dflags = declflags(mask);
   for (;;) {
@@ -598,7 +603,7 @@ void shvardec_type(const stmtkey *row)
     int declres = declentity(&sym, dflags);
     if (declres < 0) return;
     entattrs(sym, &list, mask, spec, position);
-    dtentity(sym, type, &t, position);
+    dtentity(sym, type, t, position);
     if (entityend(sym, declres, mask, firstpos) <= 0) return;
   }
 }
@@ -612,17 +617,21 @@ static bool typebind()
   return r >= 0;
 }
 
-// The attributes after "TYPE,": at most two; the access bit through *access. False to abandon.
-static bool typedefattrs(uint32_t *access)
+// The attributes after "TYPE,": the access bit through *access, the parent type of EXTENDS
+// through *parent. False to abandon.
+static bool typedefattrs(uint32_t *access, locsym **parent)
 {
-  for (int n = 0; n < 2 && tokis(','); n++) {
+  while (tokis(',')) {
     gettok();
+    int ext;
     if (tokkind == TT_NAME && tokcmp((const char *)stmtbuf + tokpos, "PUBLIC", toklen) == 0) {
       *access = SA_PUBLIC;
     } else if (tokkind == TT_NAME && tokcmp((const char *)stmtbuf + tokpos, "PRIVATE", toklen) == 0) {
       *access = SA_PRIVATE;
     } else if (tokkind == TT_NAME && tokcmp((const char *)stmtbuf + tokpos, "BIND", toklen) == 0) {
       if (!typebind()) return false;
+    } else if ((ext = extensionattr(parent)) != 0) {
+      if (ext < 0) return false;
     } else {
       // EXTENDS(...), ABSTRACT and other words are not analysed; the definition still opens.
       errmsg(641, "");
@@ -669,8 +678,9 @@ void shtypedef(const stmtkey *row)
   }
   gettok();
   uint32_t access = 0;
+  locsym *parent = nullptr;
   bool hadattrs = tokis(',');
-  if (!typedefattrs(&access)) {
+  if (!typedefattrs(&access, &parent)) {
     typedefpush(nullptr);
     return;
   }
@@ -702,6 +712,7 @@ void shtypedef(const stmtkey *row)
   type->sclass = SC_STRUCT90;
   if (access) setsymattr(type, access);
   typedefpush(type);
+  if (parent) parentcomponent(type, parent);
   expeos(1);
 }
 

@@ -372,6 +372,7 @@ int modtbl_copy_type(modentry *entry, const typedesc *s, typedesc *d)
   }
   *d = typedesc{};
   d->code = s->code;
+  d->poly = s->poly;
   if (isstructtype(s)) {
     locsym *def = s->tag == 'q' ? modtbl_copy_struct_to(s->structsym, entry) : nullptr;
     if (s->tag == 'r') d->tag = 'r', d->glostruct = s->glostruct;

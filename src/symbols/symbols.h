@@ -46,12 +46,18 @@ struct typedesc {
   int8_t code = DT_UNK; // dtcode
   uint8_t kind = 0;     // kind value written in the declaration, 0 when none
   char tag = 'p';
+  uint8_t poly = 0;     // TP_ bits of a CLASS declaration; in the padding, so the stored layout stays
   union {
     int32_t charsize = 0;
     locsym *structsym;
     uint32_t glostruct;
   };
 };
+
+// Polymorphism of a derived type: CLASS(t) is type t with TP_CLASS; CLASS(*) is a derived type of
+// no definition (tag 'p') with TP_UNLIMITED, which takes any type.
+constexpr uint8_t TP_CLASS = 1;
+constexpr uint8_t TP_UNLIMITED = 2;
 
 inline bool tagvalid(const typedesc *t) { return t->tag >= 'p' && t->tag <= 'r'; }
 
@@ -129,6 +135,12 @@ bool sametypedef(const locsym *a, const locsym *b); // one definition, however i
 int samestruct_GL(uint32_t n, locsym *sym);
 int samestruct_GG(uint32_t n1, uint32_t n2); // 0 different, 1 same layout, 2 also same name
 
+// Type extension (extension.cpp): an extended type's first component is its parent component,
+// named by the parent type and marked SA_PARENTCOMP.
+locsym *parenttype(const locsym *def);                // the parent type's definition, none
+bool extendstype(const locsym *type, const locsym *base); // type is base or an extension of it
+locsym *inheritedmember(const locsym *def, const char *name, int len); // own or an ancestor's component
+
 // ======================================================================================
 // Scoping levels and the local symbol table (scopes.cpp, dumuse.cpp, rectbl.cpp, checkmem.cpp)
 // ======================================================================================
@@ -188,6 +200,7 @@ constexpr uint32_t SA_INTFBODY = 0x4000000; // created while an INTERFACE block 
 constexpr uint32_t SA_USERENAME = 0x8000000;// imported by USE under a local name ("=>")
 constexpr uint32_t SA_PURE = 0x10000000;
 constexpr uint32_t SA_ELEMENTAL = 0x20000000;
+constexpr uint32_t SA_PARENTCOMP = 0x40000000; // the parent component of an extended type
 
 // Work flags.
 constexpr uint8_t WF_DATAINIT = 1;  // a whole structure or a component given values by DATA

@@ -1,0 +1,41 @@
+// Type extension: an extended type holds its parent type as its first component, the parent
+// component, so that sizes, layouts and the global store see an ordinary component. The parent
+// chain gives the "is an extension of" test and the components a type inherits.
+#include "symbols.h"
+
+#include <cstring>
+
+constexpr int MAXEXTDEPTH = 1000; // ancestors followed; a longer chain (a cycle of bad code) ends the walk
+
+locsym *parenttype(const locsym *def)
+{
+  if (!def || def->sclass != SC_STRUCT90) return nullptr;
+  const symnode *first = def->members.list;
+  if (!first || !first->sym || !(first->sym->attrs & SA_PARENTCOMP)) return nullptr;
+  const typedesc &t = first->sym->type;
+  return t.code == DT_REC90 && t.tag == 'q' ? t.structsym : nullptr;
+}
+
+bool extendstype(const locsym *type, const locsym *base)
+{
+  if (!base) return false;
+  for (int n = 0; type && n < MAXEXTDEPTH; n++, type = parenttype(type))
+    if (sametypedef(type, base)) return true;
+  return false;
+}
+
+static locsym *ownmember(const locsym *def, const char *name, int len)
+{
+  for (const symnode *n = def->members.list; n; n = n->next) {
+    const char *m = symname(n->sym);
+    if ((int)strlen(m) == len && memcmp(m, name, (size_t)len) == 0) return n->sym;
+  }
+  return nullptr;
+}
+
+locsym *inheritedmember(const locsym *def, const char *name, int len)
+{
+  for (int n = 0; def && n < MAXEXTDEPTH; n++, def = parenttype(def))
+    if (locsym *m = ownmember(def, name, len)) return m;
+  return nullptr;
+}

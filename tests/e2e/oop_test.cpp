@@ -1,0 +1,33 @@
+// Derived types of the later standards through the real program: type extension with inherited
+// components, the parent component and structure constructors by keyword or with defaulted
+// components left out; CLASS dummies that take extensions of their type and CLASS(*) that takes
+// any; each valid form beside its faulty neighbour, which keeps its message.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct OopCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/oop/
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  int status;          // -1: below 3 (no ERROR)
+};
+
+static const OopCase oopcases[] = {
+  {"extension, parent component, constructors", "extends.f90", "641:0 147:0 733:0 42:0 7:0 136:0 6:0", -1},
+  {"faults beside type extension", "extends_bad.f90", "147:2 733:1 643:1 641:0", 3},
+  {"CLASS dummies and the type inquiries", "class.f90", "28:0 136:0 255:0 249:0 55:0 292:0 129:0", -1},
+  {"no extension and no derived type for CLASS(t)", "class_bad.f90", "255:1 55:1", 3},
+};
+
+TEST(DerivedTypes2003, Cases)
+{
+  for (const OopCase &c : oopcases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("oop/") + c.fixture)});
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    else EXPECT_LT(r.status, 3) << c.name << "\n" << r.out; // no ERROR
+  }
+}
