@@ -125,6 +125,10 @@ static void genericmissing(callstate *cs)
     return;
   }
   if (d->usage & DUM_OMITTABLE) return;
+  if (constructorgeneric(cs->sym)) {
+    cs->chosen = nullptr;
+    return;
+  }
   static char text[MAXNAME + 48];
   const glosym *g = (const glosym *)cs->glorec;
   snprintf(text, sizeof text, "routines (insufficient arguments for %s)", g->name ? g->name : "");

@@ -123,20 +123,67 @@ static int oneargument(callstate *cs)
   return 0;
 }
 
-// The list from "(" on, which ends at its ")"; 0 when it was abandoned.
+passedobj pendingpass;
+
+// The dummy a passed object is bound to: the one its PASS names, else the first.
+static uint32_t passindex(const callstate *cs, const char *name)
+{
+  for (uint32_t i = 0; name && gloargat(cs->glorec, i); i++)
+    if (strncmp(gloargat(cs->glorec, i)->name, name, MAXNAME) == 0) return i;
+  return 0;
+}
+
+// The passed object of a type-bound reference as the argument at the dummy it is bound to: its
+// designator, which stands before the binding's name, is read as any argument is, the statement
+// cut at its end; the scan comes back to where it was. -1 abandons the list.
+static int passedargument(callstate *cs, passedobj *p, uint32_t index)
+{
+  if (!p->pending) return 0;
+  p->pending = false;
+  int savepos = stmtpos, savelen = stmtlen;
+  int tp = tokpos, tl = toklen, tc = tokclen;
+  uint8_t tk = tokkind, tch = tokchar;
+  const uint8_t *tt = tokctext;
+  // The statement image ends in a newline, which the scan stops at: one stands at the cut too.
+  uint8_t kept[2] = {stmtbuf[p->to], stmtbuf[p->to + 1]};
+  stmtpos = p->from;
+  stmtlen = p->to;
+  stmtbuf[p->to] = stmtbuf[p->to + 1] = '\n';
+  actarg *a = newarg(cs, p->from);
+  a->index = index;
+  if (index < cs->nflags) cs->flags[index] = 1;
+  int r = plainargument(cs, a);
+  stmtbuf[p->to] = kept[0];
+  stmtbuf[p->to + 1] = kept[1];
+  stmtlen = savelen;
+  stmtpos = savepos;
+  tokpos = tp, toklen = tl, tokclen = tc, tokkind = tk, tokchar = tch, tokctext = tt;
+  if (r < 0) return -1;
+  cs->nread++;
+  if (cs->call) addargtext(cs, p->from, p->to);
+  return 0;
+}
+
+// The list from "(" on, which ends at its ")"; 0 when it was abandoned. A type-bound reference
+// has its passed object put in at its dummy's place.
 static int readlist(callstate *cs)
 {
-  if (stmtpos >= stmtlen || stmtbuf[stmtpos] != '(') return 1;
+  passedobj pass = pendingpass;
+  pendingpass = passedobj{};
+  uint32_t passat = pass.pending ? passindex(cs, pass.passarg) : 0;
+  if (pass.pending && passat == 0 && passedargument(cs, &pass, 0) < 0) return 0;
+  if (stmtpos >= stmtlen || stmtbuf[stmtpos] != '(') return passedargument(cs, &pass, passat) < 0 ? 0 : 1;
   gettok();
   if (stmtpos < stmtlen && stmtbuf[stmtpos] == ')') {
     gettok();
-    return 1;
+    return passedargument(cs, &pass, passat) < 0 ? 0 : 1;
   }
   if (cs->form && cs->form->cls == 94) besselform(cs);
   do {
+    if (pass.pending && cs->nread == passat && passedargument(cs, &pass, passat) < 0) return 0;
     if (oneargument(cs) < 0) return 0;
   } while (tokis(','));
-  if (tokis(')')) return 1;
+  if (tokis(')')) return passedargument(cs, &pass, passat) < 0 ? 0 : 1;
   if (tokiseos()) errmsg(7, "");
   else errmsg(cs->sym->sclass == SC_FUNC ? 107 : cs->sym->sclass == SC_SUB ? 108 : 25, "");
   return 0;

@@ -515,6 +515,22 @@ static void addpath(desig *d, locsym *member, int seppos)
 
 enum stepresult { STEP_DONE = 0, STEP_NEXT = 1 };
 
+// x%b(args) for a binding b of x's type: a reference of the function bound to b, with x as its
+// passed object; the reference is the designator's own from here on.
+static int boundfunction(desig *d, const locsym *def, const tbind *b, int seppos, uint32_t *cls)
+{
+  locsym *callee = boundref(def, b, SC_FUNC, d->start, seppos, stmtpos);
+  if (!callee) return STEP_DONE;
+  d->cur = d->obj = callee;
+  d->npath = 0;
+  d->rank = 0;
+  d->subscripted = false;
+  d->nsect = 0;
+  d->earliersect = false;
+  *cls = funcref(d);
+  return STEP_DONE;
+}
+
 // A record or derived-type object: a component step, or the structure class. STEP_NEXT when a
 // member became the current symbol.
 static int structure(desig *d, uint32_t *cls)
@@ -555,6 +571,8 @@ static int structure(desig *d, uint32_t *cls)
       d->nsect = 0;
       return STEP_NEXT;
     }
+    const tbind *b = tokkind == TT_NAME ? findbinding(def, (const char *)stmtbuf + tokpos, toklen) : nullptr;
+    if (b) return boundfunction(d, def, b, seppos, cls);
     if (!(tokkind == TT_NAME && finddotword(stmtbuf + tokpos, toklen) != OP_NONE && nextchar(stmtpos) == '.')) {
       // A type known only by its name (a USE may bring it) has no components to look in.
       if (def->workflags & WF_FWDTYPE) return STEP_DONE;

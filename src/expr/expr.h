@@ -431,6 +431,15 @@ extern callres callresult;
 // *subst receives the symbol that replaced the called one, or null.
 int arglist(locsym *sym, uint32_t opts, locsym **subst);
 
+// The passed object of a type-bound reference x%b(args), set just before the arglist of the
+// bound procedure, which takes it as the argument at its passed-object dummy.
+struct passedobj {
+  bool pending;
+  int from, to;         // the object's designator in the statement: from..to-1
+  const char *passarg;  // the dummy PASS names, null for the first
+};
+extern passedobj pendingpass;
+
 constexpr uint32_t ARGSUPPLIED = 0; // statement position of an argument the analysis supplied
 
 // One actual argument of a call, chained in argument order.
@@ -647,6 +656,8 @@ uint8_t argscore(const actarg *a, const gloarg *d); // score bits of an actual a
 gencand *genscore(gencand *list, uint32_t nbefore, const char *keyword, const actarg *arg);
 // Every live candidate's dummy refused the last argument's type: they all drop out (true).
 bool genuntaken(gencand *list);
+// A generic named like a derived type that no specific takes is the type's structure constructor.
+bool constructorgeneric(const locsym *gen);
 // -1 after message 834 when no candidate is left (silent for an elemental generic's record), else 0.
 int gennomatch(const gencand *list, const locsym *gen, const unsigned char *glorec);
 // The entry of an intrinsic form of the generic's name that fits the argument better than the best

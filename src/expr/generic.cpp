@@ -227,11 +227,18 @@ bool genuntaken(gencand *list)
   return true;
 }
 
+bool constructorgeneric(const locsym *gen)
+{
+  const char *name = symname(gen);
+  return loc_find(name, (int)strlen(name), LK_HOST | LK_NOLENCHK, SC_STRUCT90) != nullptr;
+}
+
 int gennomatch(const gencand *list, const locsym *gen, const unsigned char *glorec)
 {
   if (!reporting() || anyalive(list)) return 0;
   // An elemental generic takes arrays its specifics were not written for: no message then.
   if (glorec && (recof(glorec)->attrs & SA_ELEMENTAL)) return -1;
+  if (constructorgeneric(gen)) return -1;
   msgargs[0].setstr(symname(gen));
   msgargs[1].setstr("routines.");
   errmsg(834, "ss");

@@ -201,6 +201,8 @@ ON(TYPEIS,          shtypeguard(SK_TYPEIS))
 ON(CLASSIS,         shtypeguard(SK_CLASSIS))
 ON(CLASSDEFAULT,    shtypeguard(SK_CLASSDEFAULT))
 ONLINE(CLASS,       !shclassdecl(), DR_UNRECOGNISED)
+ONLINE(GENERIC,     !shgeneric(), DR_UNRECOGNISED)
+ONLINE(FINAL,       !shfinal(), DR_UNRECOGNISED)
 
 #undef ON
 #undef ONLINE

@@ -65,6 +65,7 @@ static locsym *internalshadow(const locsym *host)
 void shcall()
 {
   if (!stmtorderkind(curkind)) return;
+  if (boundcall()) return;
   locsym *sym = nextname();
   if (!sym) return;
   int pos = tokpos;

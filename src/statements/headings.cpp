@@ -834,7 +834,10 @@ static void keepentries()
 void shcontains()
 {
   // The type-bound procedures of a derived type: the CONTAINS belongs to the type.
-  if (typedefdepth > 0) return;
+  if (typedefdepth > 0) {
+    if (typedefent *def = typedeftop()) def->bindpart = 1;
+    return;
+  }
   // At the deepest level a contained procedure would have no level of its own. The refusal comes
   // before the order check, which would move the unit on to its CONTAINS part.
   if (scopelevel >= MAXSCOPE) {

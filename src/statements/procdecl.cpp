@@ -56,9 +56,13 @@ static void declproc(locsym *sym, const locsym *iface, int pos)
 
 void shprocedure()
 {
-  // The specifics of a generic block and the bindings of a derived type named by PROCEDURE are
-  // not read.
-  if (intf_state == INTF_BLOCK || intf_state == INTF_MODPROC || typedefdepth > 0) return;
+  // In a type's binding part PROCEDURE gives bindings, which have a handler of their own; the
+  // specifics of a generic block named by PROCEDURE are not read.
+  if (typedefdepth > 0) {
+    shbinding();
+    return;
+  }
+  if (intf_state == INTF_BLOCK || intf_state == INTF_MODPROC) return;
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
   gettok();
   const locsym *iface = tokis('(') ? procintf() : nullptr;

@@ -134,6 +134,7 @@ constexpr int TYPEDEFMAX = 100; // open definitions kept on the stack; deeper on
 // An open derived-type or STRUCTURE definition.
 struct typedefent {
   uint8_t compprivate; // PRIVATE inside the definition: its components are private
+  uint8_t bindpart;    // after the definition's CONTAINS: its bindings
   locsym *type;        // the type or STRUCTURE being defined, none when unknown
   symnode *tail;       // the last member appended; the first hangs on the type's member list
 };
@@ -171,6 +172,15 @@ void shendtype();
 // Type extension in a definition (typeext.cpp).
 int extensionattr(locsym **parent);              // EXTENDS(name) or ABSTRACT: 1 read, 0 neither, -1 reported
 void parentcomponent(locsym *type, locsym *parent); // the parent component, first of the type's
+
+// The binding part of a type (typebound.cpp). GENERIC and FINAL answer false outside it.
+void shbinding();
+bool shgeneric();
+bool shfinal();
+// A reference of binding b of type def: the procedure it calls, with the passed object (the
+// designator from..to-1, the argument list at listpos) made ready for its argument list.
+locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to, int listpos);
+bool boundcall(); // CALL x%b(args): true when the statement was one
 
 // The components a structure constructor gives values to, parents' first; a parent component
 // given by keyword covers the slots first..end-1.

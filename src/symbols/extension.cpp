@@ -39,3 +39,35 @@ locsym *inheritedmember(const locsym *def, const char *name, int len)
     if (locsym *m = ownmember(def, name, len)) return m;
   return nullptr;
 }
+
+const tbind *findbinding(const locsym *def, const char *name, int len)
+{
+  for (int n = 0; def && n < MAXEXTDEPTH; n++, def = parenttype(def))
+    for (const tbind *b = def->binds; b; b = b->next)
+      if ((int)strlen(b->name) == len && memcmp(b->name, name, (size_t)len) == 0) return b;
+  return nullptr;
+}
+
+static const char *pooltext(const char *s, qlist *pool) { return s ? qstrdup(pool, s) : nullptr; }
+
+tbind *copybindings(const tbind *b, qlist *pool)
+{
+  tbind *head = nullptr, **tail = &head;
+  for (; b; b = b->next) {
+    tbind *c = (tbind *)qcalloc(pool, sizeof(tbind));
+    c->name = pooltext(b->name, pool);
+    c->proc = pooltext(b->proc, pool);
+    c->passarg = pooltext(b->passarg, pool);
+    c->flags = b->flags;
+    tbname **st = &c->specs;
+    for (const tbname *n = b->specs; n; n = n->next) {
+      tbname *m = (tbname *)qcalloc(pool, sizeof(tbname));
+      m->name = pooltext(n->name, pool);
+      *st = m;
+      st = &m->next;
+    }
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}

@@ -293,6 +293,7 @@ static void storefill(locsym *s, modentry *entry)
   } else if (s->type.tag == 'q') {
     r->type = typedesc{};
   }
+  if (s->sclass == SC_STRUCT90) r->binds = copybindings(s->binds, modulepool);
   switch (s->sclass) {
   case SC_PAR:
     r->members.value = copyvalue(s, modulepool);
@@ -727,6 +728,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
     else l->type = typedesc{};
   }
   l->flags = m->flags;
+  l->binds = m->binds; // the module pool outlives the unit
   l->offset = m->offset;
   l->size = m->size;
   l->attrs = (m->attrs | SA_USEASSOC) & ~(SA_USERENAME | SA_USEONLY);

@@ -59,12 +59,13 @@ int loc_visible(const locsym *sym, int level, int flags)
   return (flags & LK_NOOUTER) ? 0 : 1;
 }
 
-// Among equal names: does a visible node of name space s answer a request for space r?
-static bool spacematch(int s, int r, int vis)
+// Among equal names: does a visible node of name space s answer a request for space r? A generic
+// named like a derived type stands beside the type and leaves a TYPE statement to find it.
+static bool spacematch(int s, int r, int vis, const locsym *node)
 {
   if (s == r) return true;
   if (vis == 1 && (isstmt(SK_PUBLIC) || isstmt(SK_PRIVATE))) return true;
-  return s == 0 && r == SC_STRUCT90 && vis == 1 && (isstmt(SK_TYPE) || isstmt(SK_USE));
+  return s == 0 && r == SC_STRUCT90 && vis == 1 && (isstmt(SK_TYPE) || isstmt(SK_USE)) && !(node->attrs & SA_SCOPE1);
 }
 
 static bool constructorfollows() { return stmtpos >= 0 && stmtpos < stmtlen && stmtbuf[stmtpos] == '('; }
@@ -150,7 +151,7 @@ static int visible(const locsym *sym, int level, int flags)
     int vis = visible(node, level, flags);
     if (!vis) continue;
     int s = namespaceof(node->sclass);
-    if (spacematch(s, space, vis)) return node;
+    if (spacematch(s, space, vis, node)) return node;
     if (s == SC_STRUCT90) dtype = node;
     if (s > space) {
       *pos = node, *pred = prev;

@@ -6,6 +6,7 @@
 
 struct locsym;
 struct labelrec;
+struct tbind;
 
 // ======================================================================================
 // Data types and type descriptors (types.cpp)
@@ -140,6 +141,8 @@ int samestruct_GG(uint32_t n1, uint32_t n2); // 0 different, 1 same layout, 2 al
 locsym *parenttype(const locsym *def);                // the parent type's definition, none
 bool extendstype(const locsym *type, const locsym *base); // type is base or an extension of it
 locsym *inheritedmember(const locsym *def, const char *name, int len); // own or an ancestor's component
+const tbind *findbinding(const locsym *def, const char *name, int len); // own or inherited, overridden by name
+tbind *copybindings(const tbind *b, qlist *pool); // a type's bindings for the module table
 
 // ======================================================================================
 // Scoping levels and the local symbol table (scopes.cpp, dumuse.cpp, rectbl.cpp, checkmem.cpp)
@@ -263,6 +266,26 @@ inline int64_t boundsextent(int64_t lower, int64_t upper)
 union symext;
 struct sfdef;
 
+// A binding of a derived type: a type-bound procedure, a generic binding or a final procedure.
+constexpr uint8_t TB_NOPASS = 1;   // no passed-object dummy
+constexpr uint8_t TB_DEFERRED = 2; // no procedure: an extension binds one
+constexpr uint8_t TB_GENERIC = 4;  // a generic binding of the bindings in specs
+constexpr uint8_t TB_FINAL = 8;    // a final procedure
+
+struct tbname {
+  const char *name;
+  tbname *next;
+};
+
+struct tbind {
+  const char *name;    // upper case; a generic's name or its OPERATOR(...), ASSIGNMENT(=) text
+  const char *proc;    // the procedure bound, null for a generic binding
+  const char *passarg; // the dummy PASS(name) names, null for the first
+  uint8_t flags;       // TB_ bits
+  tbname *specs;       // a generic binding's specific bindings
+  tbind *next;
+};
+
 // The local symbol record, taken zero-filled from the pool "local" (module-table copies from
 // "module", with the same layout).
 struct locsym {
@@ -305,6 +328,7 @@ struct locsym {
   uint64_t bindlabel; // a BIND(C) procedure's binding label as a hash (bindlabelhash), 0 none
   const char *usename; // the name in its module of an entity renamed by USE (module pool), else null
   locsym *assocvar;   // the variable an associate name stands for: its uses are that variable's
+  tbind *binds;       // a derived type's own bindings in definition order (typebound.cpp)
 };
 
 // A generic interface the procedure is a specific of.

@@ -1,7 +1,8 @@
 // Derived types of the later standards through the real program: type extension with inherited
 // components, the parent component and structure constructors by keyword or with defaulted
 // components left out; CLASS dummies that take extensions of their type and CLASS(*) that takes
-// any; each valid form beside its faulty neighbour, which keeps its message.
+// any; type-bound procedures called with their passed object and checked as direct calls; a
+// generic named like a type; each valid form beside its faulty neighbour, which keeps its message.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ static const OopCase oopcases[] = {
   {"faults beside type extension", "extends_bad.f90", "147:2 733:1 643:1 641:0", 3},
   {"CLASS dummies and the type inquiries", "class.f90", "28:0 136:0 255:0 249:0 55:0 292:0 129:0", -1},
   {"no extension and no derived type for CLASS(t)", "class_bad.f90", "255:1 55:1", 3},
+  {"type-bound procedures, generic and final bindings", "bound.f90", "147:0 28:0 22:0 55:0 56:0 57:0 131:0", -1},
+  {"a binding called with a wrong argument", "bound_bad.f90", "55:2 57:1 147:0", 3},
+  {"a generic named like a derived type", "gentype.f90", "643:0 834:0 136:0 36:0", -1},
+  {"a generic no specific of which takes the arguments", "gentype_bad.f90", "834:1", 3},
 };
 
 TEST(DerivedTypes2003, Cases)

@@ -1,0 +1,406 @@
+// The binding part of a derived type: PROCEDURE bindings, GENERIC bindings and FINAL procedures
+// after the CONTAINS of a type definition, kept on the type as its table of bindings, which an
+// extended type inherits and may override by name.
+#include "statements.h"
+
+#include "../driver/driver.h"
+#include "../expr/expr.h"
+#include "../global/global.h"
+#include "../reader/reader.h"
+#include "../symbols/symbols.h"
+
+#include <cstring>
+
+static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
+static bool dcolon() { return tokis(':') && nextis(':'); }
+
+// An optional "::", the token after it current.
+static void skipdcolon()
+{
+  if (!dcolon()) return;
+  gettok();
+  gettok();
+}
+static bool wordis(const char *kw) { return tokkind == TT_NAME && tokcmp((const char *)stmtbuf + tokpos, kw, toklen) == 0; }
+
+// The type whose binding part is open, none outside one.
+static locsym *bindingtype()
+{
+  typedefent *def = typedeftop();
+  return def && def->bindpart && def->type && def->type->sclass == SC_STRUCT90 ? def->type : nullptr;
+}
+
+// Text of the statement from..from+len-1 in the unit's pool (names hold no encoded constants).
+static const char *pooltext(int from, int len)
+{
+  char *t = (char *)qmalloc(localpool, (size_t)len + 1);
+  memcpy(t, stmtbuf + from, (size_t)len);
+  t[len] = 0;
+  return t;
+}
+
+static const char *tokname() { return pooltext(tokpos, toklen); }
+
+static tbind *newbinding(locsym *type, const char *name, uint8_t flags)
+{
+  tbind *b = (tbind *)qcalloc(localpool, sizeof(tbind));
+  b->name = name;
+  b->flags = flags;
+  tbind **tail = &type->binds;
+  while (*tail) tail = &(*tail)->next;
+  *tail = b;
+  return b;
+}
+
+// The procedure a binding names, where the type is defined: referenced by the binding.
+static void bindingref(const char *proc, int pos)
+{
+  locsym *sym = loc_find(proc, (int)strlen(proc), LK_HOST, 0);
+  if (sym && (sym->sclass == SC_FUNC || sym->sclass == SC_SUB || sym->sclass == SC_EXT)) markuse(sym, QB_REF, pos);
+}
+
+struct bindattrs {
+  uint8_t flags;
+  const char *passarg;
+};
+
+// One attribute of a PROCEDURE binding, the word current; false to abandon the statement.
+static bool bindattr(bindattrs *a)
+{
+  if (tokkind != TT_NAME) {
+    errmsg(640, "");
+    return false;
+  }
+  if (wordis("PASS")) {
+    if (!nextis('(')) return true;
+    gettok();
+    gettok();
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return false;
+    }
+    a->passarg = tokname();
+    gettok();
+    if (!tokis(')')) {
+      errmsg(tokiseos() ? 7 : 6, "");
+      return false;
+    }
+  } else if (wordis("NOPASS")) {
+    a->flags |= TB_NOPASS;
+  } else if (wordis("DEFERRED")) {
+    a->flags |= TB_DEFERRED;
+  } else if (!wordis("NON_OVERRIDABLE") && !wordis("PUBLIC") && !wordis("PRIVATE")) {
+    errmsg(607, "");
+    if (nextis('(')) {
+      gettok();
+      skipparen();
+    }
+  }
+  return true;
+}
+
+// The attributes after ","; the "::" current at the end. False to abandon the statement.
+static bool bindattrlist(bindattrs *a)
+{
+  while (tokis(',')) {
+    gettok();
+    if (!bindattr(a)) return false;
+    gettok();
+  }
+  if (!dcolon()) {
+    errmsg(616, "");
+    return false;
+  }
+  return true;
+}
+
+// "(interface)" after PROCEDURE, the "(" current.
+static bool bindintf()
+{
+  gettok();
+  if (tokkind != TT_NAME) {
+    errmsg(24, "");
+    return false;
+  }
+  locsym *sym = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0);
+  if (sym) markuse(sym, QB_REF, tokpos);
+  gettok();
+  if (!tokis(')')) {
+    errmsg(tokiseos() ? 7 : 6, "");
+    return false;
+  }
+  gettok();
+  return true;
+}
+
+void shbinding()
+{
+  locsym *type = bindingtype();
+  if (!type) return;
+  gettok();
+  bindattrs a{};
+  bool iface = tokis('(');
+  if (iface && !bindintf()) return;
+  if (tokis(',') && !bindattrlist(&a)) return;
+  skipdcolon();
+  for (;;) {
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return;
+    }
+    tbind *b = newbinding(type, tokname(), a.flags);
+    b->passarg = a.passarg;
+    b->proc = b->name;
+    gettok();
+    if (tokis('=') && nextis('>')) {
+      gettok();
+      gettok();
+      if (tokkind != TT_NAME) {
+        errmsg(24, "");
+        return;
+      }
+      b->proc = tokname();
+      gettok();
+    }
+    if (!(b->flags & TB_DEFERRED)) bindingref(b->proc, tokpos);
+    if (!tokis(',')) break;
+    gettok();
+  }
+  if (!tokiseos()) errmsg(20, "");
+}
+
+// The generic spec of a GENERIC binding, current: a name, or OPERATOR(op), ASSIGNMENT(=) and the
+// defined I/O forms, kept as their text. Null after a message.
+static const char *genericname()
+{
+  if (tokkind != TT_NAME) {
+    errmsg(24, "");
+    return nullptr;
+  }
+  int from = tokpos;
+  if (nextis('(')) {
+    gettok();
+    skipparen();
+  }
+  return pooltext(from, stmtpos - from);
+}
+
+bool shgeneric()
+{
+  locsym *type = bindingtype();
+  if (!type) return false;
+  gettok();
+  if (tokis(',')) {
+    gettok();
+    if (!wordis("PUBLIC") && !wordis("PRIVATE")) errmsg(607, "");
+    gettok();
+  }
+  if (!dcolon()) {
+    errmsg(616, "");
+    return true;
+  }
+  gettok();
+  gettok();
+  const char *name = genericname();
+  if (!name) return true;
+  gettok();
+  if (!(tokis('=') && nextis('>'))) {
+    errmsg(33, "");
+    return true;
+  }
+  gettok();
+  tbind *g = newbinding(type, name, TB_GENERIC);
+  tbname **tail = &g->specs;
+  do {
+    gettok();
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return true;
+    }
+    tbname *n = (tbname *)qcalloc(localpool, sizeof(tbname));
+    n->name = tokname();
+    *tail = n;
+    tail = &n->next;
+    gettok();
+  } while (tokis(','));
+  if (!tokiseos()) errmsg(20, "");
+  return true;
+}
+
+bool shfinal()
+{
+  locsym *type = bindingtype();
+  if (!type) return false;
+  gettok();
+  skipdcolon();
+  for (;;) {
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return true;
+    }
+    tbind *b = newbinding(type, tokname(), TB_FINAL);
+    b->proc = b->name;
+    bindingref(b->proc, tokpos);
+    gettok();
+    if (!tokis(',')) break;
+    gettok();
+  }
+  if (!tokiseos()) errmsg(20, "");
+  return true;
+}
+
+// ------------------------------------------------------------------ references of bindings
+
+// The dummies of a procedure seen here, -1 when it is not seen.
+static int visibledummies(const char *proc)
+{
+  const locsym *sym = loc_find(proc, (int)strlen(proc), LK_HOST, 0);
+  if (!sym || (sym->sclass != SC_FUNC && sym->sclass != SC_SUB)) return -1;
+  int n = 0;
+  for (const argnode *a = sym->members.args; a; a = a->next) n++;
+  return n;
+}
+
+// The specific binding of a generic one that a reference with nargs arguments (the passed
+// object among them) calls: the only one, or the only one of that many dummies; none when the
+// choice needs more than that.
+static const tbind *genericspecific(const locsym *def, const tbind *g, int nargs)
+{
+  const tbind *first = nullptr, *match = nullptr;
+  int nspecs = 0, nmatch = 0;
+  bool allseen = true;
+  for (const tbname *n = g->specs; n; n = n->next, nspecs++) {
+    const tbind *b = findbinding(def, n->name, (int)strlen(n->name));
+    if (!b || (b->flags & TB_GENERIC) || !b->proc) return nullptr;
+    if (!first) first = b;
+    int have = visibledummies(b->proc);
+    if (have < 0) allseen = false;
+    else if (have == nargs) match = b, nmatch++;
+  }
+  if (nspecs == 1) return first;
+  return allseen && nmatch == 1 ? match : nullptr;
+}
+
+// The arguments written in the list at p (on its "("), 0 without a list.
+static int writtenargs(int p)
+{
+  if (p >= stmtlen || stmtbuf[p] != '(') return 0;
+  int depth = 0, n = 1;
+  for (int q = p; q < stmtlen; q++) {
+    uint8_t c = stmtbuf[q];
+    if (c == '(' || c == '[') depth++;
+    else if (c == ')' || c == ']') {
+      if (--depth == 0) return q == p + 1 ? 0 : n;
+    } else if (c == ',' && depth == 1) n++;
+  }
+  return n;
+}
+
+// The procedure a binding reference calls: the symbol of its name where the reference stands,
+// else the unit's private record of it; a generic binding whose specific cannot be told calls
+// no procedure the store knows, and its arguments are analysed alone.
+static locsym *boundcallee(const char *proc, int sclass, bool known)
+{
+  int len = (int)strlen(proc);
+  locsym *sym = loc_find(proc, len, LK_HOST, 0);
+  if (sym && (sym->sclass == SC_FUNC || sym->sclass == SC_SUB || sym->sclass == SC_EXT)) return sym;
+  locsym *copy;
+  if (known) {
+    locsym tmp{};
+    tmp.name = (char *)proc;
+    tmp.sclass = (uint8_t)sclass;
+    copy = loc_callee_copy(&tmp);
+  } else {
+    copy = loc_lookup(proc, len, LK_INSERT | LK_NOLENCHK, NS_PRIVATE);
+    if (copy) copy->sclass = (uint8_t)sclass;
+  }
+  if (!copy) return nullptr;
+  copy->qual = SQ_EXTERNAL;
+  typedesc t;
+  if (copy->type.code == DT_UNK && sclass == SC_FUNC && visibleproc(copy, &t) == SC_FUNC) copy->type = t;
+  return copy;
+}
+
+locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to, int listpos)
+{
+  const tbind *use = b;
+  bool known = true;
+  if (b->flags & TB_GENERIC) {
+    int nargs = writtenargs(listpos);
+    const tbind *s = genericspecific(def, b, nargs + 1);
+    if (!s) s = genericspecific(def, b, nargs);
+    if (s) use = s;
+    else known = false;
+  }
+  locsym *callee = boundcallee(use->proc ? use->proc : use->name, sclass, known);
+  if (!callee) return nullptr;
+  if (!(use->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, use->passarg};
+  return callee;
+}
+
+// The position after the parenthesised part at p, or stmtlen.
+static int pastparen(int p)
+{
+  int depth = 0;
+  for (; p < stmtlen; p++) {
+    uint8_t c = stmtbuf[p];
+    if (c == '(' || c == '[') depth++;
+    else if ((c == ')' || c == ']') && --depth == 0) return p + 1;
+  }
+  return stmtlen;
+}
+
+static bool namechar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'; }
+
+// The end of a name at p, p when none stands there.
+static int pastname(int p)
+{
+  int q = p;
+  while (q < stmtlen && namechar(stmtbuf[q])) q++;
+  return q;
+}
+
+// The definition of an object's or component's derived type, none.
+static const locsym *objtype(const locsym *sym)
+{
+  if (!sym || sym->type.code != DT_REC90 || sym->type.tag != 'q') return nullptr;
+  return sym->type.structsym;
+}
+
+bool boundcall()
+{
+  // CALL x%b(args), x a designator whose last step names no component; anything else is an
+  // ordinary CALL. The scan only reads: the designator is analysed as the passed object.
+  int p = stmtpos, end = pastname(p);
+  if (end == p || end >= stmtlen) return false;
+  const locsym *def = objtype(loc_find((const char *)stmtbuf + p, end - p, LK_HOST, 0));
+  int last = -1, bpos = 0, bend = 0;
+  for (int q = end; def && q < stmtlen;) {
+    if (stmtbuf[q] == '(') {
+      q = pastparen(q);
+      continue;
+    }
+    if (stmtbuf[q] != '%') break;
+    int np = q + 1, ne = pastname(np);
+    if (ne == np) return false;
+    const locsym *comp = inheritedmember(def, (const char *)stmtbuf + np, ne - np);
+    if (!comp) {
+      last = q, bpos = np, bend = ne;
+      break;
+    }
+    def = objtype(comp);
+    q = ne;
+  }
+  if (last < 0) return false;
+  const tbind *b = findbinding(def, (const char *)stmtbuf + bpos, bend - bpos);
+  if (!b) return false;
+  locsym *callee = boundref(def, b, SC_SUB, p, last, bend);
+  if (!callee) return false;
+  stmtpos = bpos;
+  gettok();
+  if (callee->sclass == SC_UNK || callee->sclass == SC_EXT) callee->sclass = SC_SUB;
+  markusesym(callee, QB_CALLED, tokpos);
+  locsym *subst;
+  if (arglist(callee, 0, &subst)) expeos(1);
+  return true;
+}
