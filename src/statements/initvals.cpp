@@ -186,8 +186,8 @@ static int compvalue(locsym *comp, int mode)
 
 // The component lists of the constructors being read, one a nesting depth, kept for the run (a
 // deque: a nested constructor's push leaves the outer ones where they are).
-static std::deque<conscomps> consstack;
-static size_t consdepth;
+static std::deque<conscomps> ctorstack;
+static size_t ctordepth;
 
 // One value, by keyword or in the next place; 0, or -2 after a message.
 static int consvalue(conscomps &cc, int *next, int mode)
@@ -259,12 +259,12 @@ int structcons(locsym *def, int mode, void **list)
     skipparen();
     return 0;
   }
-  if (consdepth >= consstack.size()) consstack.emplace_back();
-  conscomps &cc = consstack[consdepth];
+  if (ctordepth >= ctorstack.size()) ctorstack.emplace_back();
+  conscomps &cc = ctorstack[ctordepth];
   conscompsof(def, &cc);
-  consdepth++;
+  ctordepth++;
   int r = consvalues(cc, mode);
-  consdepth--;
+  ctordepth--;
   return r;
 }
 
