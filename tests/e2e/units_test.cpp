@@ -34,8 +34,8 @@ static const Case cases[] = {
   {"EXIT from a named BLOCK",   "-w",     "blockexit.f90", "#711-=0|#712-=0|#713-=0", 0},
   // Statements of later standards are read: no construct or unit is closed by one or left open
   // by it, and the statements after them are analysed.
-  {"later constructs, free form", "-u -w", "later.f90",    "#28-=0|#616-=0|#610-=0|#654-=0|#267-=0|#117-=0|#9039-=0|Program MAIN|#127-=1", 3},
-  {"later constructs, fixed form", "-u -w", "later.f",     "#28-=0|#610-=0|#654-=0|#267-=0|#117-=0|#9039-=0|#127-=1", 3},
+  {"later constructs, free form", "-u -w", "later.f90",    "#28-=0|#616-=0|#610-=0|#654-=0|#267-=0|#117-=0|#9039-=0|Program MAIN|#127-=1", 2},
+  {"later constructs, fixed form", "-u -w", "later.f",     "#28-=0|#610-=0|#654-=0|#267-=0|#117-=0|#9039-=0|#127-=1", 2},
   {"separate module procedures and a submodule", "-u -f", "submod.f90", "#28-=5|#660-=0|#610-=0|#613-=0|#680-=0|#117-=0|Program MAIN", 3},
   {"type-bound procedures",     "",       "typebound.f90", "#28-=0|#267-=0|#612-=0|#642-=0|#660-=0|#729-=0|#853-=0|MAIN line|#111-=1", 3},
 };
