@@ -434,7 +434,7 @@ extern int msgclasscnt[NMSGCLASS];
 extern int portcnt[NDIALECTS][3]; // per dialect row: errors, warnings, FYIs
 extern int msgrecfp;     // stream slot of the message records for the database, 0 before the first
 extern uint32_t msgreccount; // records written to it
-extern uint32_t msgrecend;   // its end offset
+extern int64_t msgrecend;    // its end offset
 extern char magicpath[MAGICPATH]; // the suppression file (-M magiccom), empty without one
 
 int errmsg(int number, const char *inserts);

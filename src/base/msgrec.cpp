@@ -14,7 +14,7 @@ constexpr int UNIT_FUNCTION = 5, UNIT_SUBROUTINE = 6; // unit classes that have 
 
 int msgrecfp;
 uint32_t msgreccount;
-uint32_t msgrecend;
+int64_t msgrecend;
 
 void errctx(const locsym *unit, int unitclass, const char **c1, const char **c2)
 {
@@ -99,5 +99,5 @@ void puterrrec(int number, const char *inserts)
     putstr(text, len + sym);
   }
   msgreccount++;
-  msgrecend = (uint32_t)itell(msgrecfp);
+  msgrecend = itell(msgrecfp);
 }

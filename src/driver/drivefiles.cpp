@@ -92,6 +92,7 @@ static bool localarrays; // the DATA arrays are held in the local pool
 static void flushlocal()
 {
   laterforget();
+  unitforget();
   qflush(localpool);
   localarrays = false;
 }
@@ -184,6 +185,13 @@ static void onefile(int i)
     outstr("\n");
   }
   readunits();
+  // A unit whose END never came ends with its file: its symbols go, and no later file or
+  // global phase takes it for the current unit.
+  if (unit_depth != 0) {
+    unit_depth = 0;
+    scopelevel = 0;
+    flushlocal();
+  }
   iclose(fp);
   srcstream = 0;
   srcclose();

@@ -236,8 +236,22 @@ static void writeoptions(const optslot *opts)
   sectionend();
 }
 
+// A section's length is an i32 field: a run whose store, cross-references or messages pass it
+// cannot be saved whole.
+static bool fitsformat()
+{
+  int64_t store = QDBSTOREFIXED + (int64_t)SYMTREC * glocount;
+  int64_t xrefs = 20 + (xrefstream.fp ? xrefstream.nbytes : 0);
+  int64_t messages = 4 + (msgrecfp ? msgrecend : 0);
+  return store <= INT32_MAX && xrefs <= INT32_MAX && messages <= INT32_MAX && msgreccount <= INT32_MAX;
+}
+
 void qdbwrite(struct optslot *opts)
 {
+  if (!fitsformat()) {
+    sysmsg("@E-STMWRT", "\ncan't write to %s", defext(dbname, ".qdb"));
+    return;
+  }
   dbfp = iopen(dbname, IO_UPDATE | IO_DEFEXT, ".qdb", 0);
   if (!dbfp) {
     sysmsg("@E-STMOPN", "can't open %s as output", lastfn());

@@ -18,7 +18,7 @@
 #include <vector>
 
 constexpr int FLOWNESTMAX = 1000;          // real nesting of sequences and alternatives examined
-constexpr long FLOWBUDGET = 20000000;      // evaluation steps per variable: the search ends there
+constexpr long FLOWBUDGET = 20000000;      // steps of a route down to a reference: it ends there
 constexpr long FLOWPRINTSTEPS = 1000000;   // steps of one printed path: a dense graph repeats itself
 constexpr size_t FLOWEXPRMAX = 4096;       // characters of a printed expression, then "..."
 // Expressions one unit's reduction may make (about 20 MB): a web of jumps makes the graph dense,
@@ -1166,23 +1166,159 @@ static flowrec *recordfor(flowrec *&recs, const flowres &r)
   return x;
 }
 
-static void mergefound(flowrec *&recs, const flowres &r, int64_t k, bool &setbefore)
+// What the routes from the root down to a node pass: summed over the routes, the paths and
+// clear paths of the sequences' left operands taken on the way, whether some route is clear,
+// every route always clear, some route active, and some active route not clear.
+struct reach {
+  double paths, clearpaths;
+  bool reached, clear, always, active, activeset;
+};
+
+static void reachadd(reach &to, const reach &a)
 {
-  flowrec *x = recordfor(recs, r);
-  x->sometimes = x->sometimes || r.clear;
-  x->always = x->always && r.always;
-  x->paths += r.paths;
-  x->clearpaths += r.clearpaths;
-  if (r.clear) {
-    flowpair *p = (flowpair *)qmalloc(detpool, sizeof(flowpair));
-    *p = flowpair{k, r.clearpaths, x->pairs};
-    x->pairs = p;
-  } else if (r.active) {
-    setbefore = true;
+  if (!to.reached) {
+    to = a;
+    return;
   }
+  to.paths += a.paths;
+  to.clearpaths += a.clearpaths;
+  to.clear = to.clear || a.clear;
+  to.always = to.always && a.always;
+  to.active = to.active || a.active;
+  to.activeset = to.activeset || a.activeset;
+}
+
+// The routes that pass the left operand l of a sequence before going on to its right one.
+static reach reachthen(reach a, const flow_expr *l)
+{
+  bool cl = mflag(l, FM_CLEAR), act = mflag(l, FM_ACTIVE);
+  a.activeset = act && (cl ? a.activeset : a.active);
+  a.paths *= mpaths(l);
+  a.clearpaths = cmul(a.clearpaths, mclear(l));
+  a.clear = a.clear && cl;
+  a.always = a.always && mflag(l, FM_ALWAYS);
+  a.active = a.active && act;
+  return a;
+}
+
+// One reference of a leaf merged over the routes that reach the leaf, as the countdowns that
+// find it one occurrence after the other would merge it.
+static void mergeleaf(flowrec *&recs, const locxref *r, const reach &a, bool clear, bool active, bool &setbefore)
+{
+  flowres f{};
+  f.line = r->line;
+  f.col = r->col;
+  f.actarg = (r->usage & QB_ACT) != 0;
+  flowrec *x = recordfor(recs, f);
+  x->sometimes = x->sometimes || (a.clear && clear);
+  x->always = x->always && a.always && clear;
+  x->paths += a.paths;
+  x->clearpaths += clear ? a.clearpaths : 0;
+  if (active && (clear ? a.activeset : a.active)) setbefore = true;
   if (flowdebugpaths)
-    fprintf(stderr, "FLOW: countdown %lld: line %u column %u, %g of %g paths clear%s%s\n", (long long)k, r.line,
-            (unsigned)r.col, r.clearpaths, r.paths, r.always ? ", always" : "", r.active ? "" : ", inactive");
+    fprintf(stderr, "FLOW: line %u column %u, %g of %g paths clear%s\n", r->line, (unsigned)r->col,
+            x->clearpaths, x->paths, x->always ? ", always" : "");
+}
+
+// Every reference to v below e, merged over all its occurrences in the paths, in one walk from
+// the root down: the cost is the size of the shared expression, whatever the number of paths.
+static flowrec *mergeall(flow_expr *e, const locsym *v, bool &setbefore)
+{
+  static std::vector<reach> at;
+  std::vector<flow_expr *> &order = postorder(e);
+  at.assign(order.size(), reach{});
+  for (size_t i = 0; i < order.size(); i++) order[i]->walkidx = (uint32_t)i;
+  at[e->walkidx] = reach{1, 1, true, true, true, true, false};
+  flowrec *recs = nullptr;
+  for (size_t i = order.size(); i-- > 0;) {
+    flow_expr *x = order[i];
+    const reach a = at[i];
+    if (!a.reached) continue;
+    if (x->op == FE_LEAF) {
+      bool clear = true, active = true;
+      for (const locxref *r = x->refs; r; r = r->blknext) {
+        if (r->sym != v) continue;
+        if (r->usage & (QB_SET | QB_INDET)) clear = false;
+        if (!(r->usage & QB_REF)) continue;
+        mergeleaf(recs, r, a, clear, active, setbefore);
+        active = false;
+      }
+      continue;
+    }
+    if (mocc(x->left) > 0) reachadd(at[x->left->walkidx], a);
+    if (mocc(x->right) > 0) reachadd(at[x->right->walkidx], x->op == FE_SEQ ? reachthen(a, x->left) : a);
+  }
+  return recs;
+}
+
+// Countdowns stay exact in a double up to here: a printed path is looked for below it.
+constexpr double FLOWKMAX = 9007199254740992.0; // 2**53
+
+static bool atrec(const locxref *r, const flowrec *x) { return r->line == x->line && r->col == x->col; }
+
+// The countdowns that find the record's reference on clear paths, latest first, until they hold
+// `need` clear paths or the printing's budget ends: the paths to print are picked among them.
+static void clearpairs(flow_expr *e, const locsym *v, flowrec *x, double need)
+{
+  std::vector<flow_expr *> &order = postorder(e);
+  // below[i]: the record's reference is reached clear from node i.
+  static std::vector<char> below;
+  below.assign(order.size(), 0);
+  for (size_t i = 0; i < order.size(); i++) {
+    flow_expr *n = order[i];
+    n->walkidx = (uint32_t)i;
+    if (n->op == FE_LEAF) {
+      bool clear = true;
+      for (const locxref *r = n->refs; r && !below[i]; r = r->blknext) {
+        if (r->sym != v) continue;
+        if (r->usage & (QB_SET | QB_INDET)) clear = false;
+        if ((r->usage & QB_REF) && clear && atrec(r, x)) below[i] = 1;
+      }
+      continue;
+    }
+    bool bl = n->left && below[n->left->walkidx], br = n->right && below[n->right->walkidx];
+    below[i] = bl || (br && (n->op == FE_ALT || mflag(n->left, FM_CLEAR)));
+  }
+  struct step {
+    flow_expr *e;
+    double k, clearpaths;
+  };
+  std::vector<step> stack{{e, 0, 1}};
+  flowpair *tail = nullptr;
+  double held = 0;
+  long steps = FLOWPRINTSTEPS;
+  x->pairs = nullptr;
+  while (!stack.empty() && held < need && --steps > 0) {
+    step s = stack.back();
+    stack.pop_back();
+    if (!below[s.e->walkidx] || s.k >= FLOWKMAX) continue;
+    if (s.e->op != FE_LEAF) {
+      // The left operand is pushed first, so the right one, of the later countdowns, comes first.
+      const flow_expr *l = s.e->left;
+      if (l) stack.push_back({s.e->left, s.k, s.clearpaths});
+      if (s.e->right && (s.e->op == FE_ALT || mflag(l, FM_CLEAR)))
+        stack.push_back({s.e->right, s.k + mocc(l), s.e->op == FE_SEQ ? cmul(s.clearpaths, mclear(l)) : s.clearpaths});
+      continue;
+    }
+    std::vector<int64_t> found; // this leaf's countdowns of the reference, earliest first
+    bool clear = true;
+    double k = s.k;
+    for (const locxref *r = s.e->refs; r; r = r->blknext) {
+      if (r->sym != v) continue;
+      if (r->usage & (QB_SET | QB_INDET)) clear = false;
+      if (!(r->usage & QB_REF)) continue;
+      if (clear && atrec(r, x) && k < FLOWKMAX) found.push_back((int64_t)k);
+      k++;
+    }
+    for (size_t j = found.size(); j-- > 0 && held < need;) {
+      flowpair *p = (flowpair *)qmalloc(detpool, sizeof(flowpair));
+      *p = flowpair{found[j], s.clearpaths, nullptr};
+      if (tail) tail->next = p;
+      else x->pairs = p;
+      tail = p;
+      held += s.clearpaths;
+    }
+  }
 }
 
 // The most telling reference: reached clear on every path, then not an actual argument, then the
@@ -1259,12 +1395,14 @@ static bool pickpath(const flowrec *x, double n, int64_t &k, double &p)
   return false;
 }
 
-static void printpaths(flow_expr *e, const locsym *v, const flowrec *x)
+static void printpaths(flow_expr *e, const locsym *v, flowrec *x)
 {
   const flowpath *fp = pathselection(v, x->line);
-  if (!fp || !x->pairs) return;
+  if (!fp) return;
   double first = fp->first, last = fp->last;
   if (first == 0 && last >= 1) first = 1;
+  clearpairs(e, v, x, last > 1 ? last : 1);
+  if (!x->pairs) return;
   for (double n = first; n <= last; n++) {
     int64_t k = 0;
     double p = 0;
@@ -1321,10 +1459,8 @@ void flow_detect(flow_expr *e, locsym *v)
   }
   flowres r;
   if (flow_paths(v, e, -1, 0, 1, 1, &r, 0)) {
-    flowrec *recs = nullptr;
     bool setbefore = false, neverset = false;
-    for (int64_t k = 0; (double)k < mocc(e) && flow_paths(v, e, k, 0, 1, 1, &r, 0); k++)
-      mergefound(recs, r, k, setbefore);
+    flowrec *recs = mergeall(e, v, setbefore);
     fullresult(e, &r);
     if (r.active && r.always) neverset = true;
     else if (r.active && r.clear) neverset = setbefore = true;

@@ -503,6 +503,7 @@ int implicitrule(int index);     // 1 usable as it stands, 0 replaced
 
 void unitbegin();
 void unitend();
+void unitforget(); // no unit is current: their symbols are about to go with the local pool
 
 // Storage sizes (sizes.cpp): bytes, 0 not yet computed.
 constexpr int64_t SIZE_UNKNOWN = -2; // cannot be determined
@@ -831,6 +832,7 @@ struct flow_expr {     // a path expression; an absent operand is the empty path
   uint32_t memomark;   // evaluation memo, valid under this mark
   uint8_t memoflags;
   bool hasref;         // walks: some leaf below keeps references
+  uint32_t walkidx;    // its position in the last postorder walk
   double paths;        // memo: paths, paths without a set, reference occurrences
   double clearpaths;
   double occ;

@@ -143,12 +143,20 @@ void unitbegin()
     cur_unit = scopes[scopelevel].unit;
     host_unit = scopelevel > 1 ? scopes[scopelevel - 1].unit : nullptr;
   } else {
-    cur_unit = top_unit = host_unit = nullptr;
+    unitforget();
     resetform();
-    for (locsym *&u : unitsyms) u = nullptr;
-    clearlevels();
   }
   unitresets();
+}
+
+// A unit whose END never came stays current past the end of its file; once the local pool that
+// holds its symbol is emptied, a later message (of global checking, say) must name no unit.
+void unitforget()
+{
+  cur_unit = top_unit = host_unit = nullptr;
+  cur_unit_kind = 0;
+  for (locsym *&u : unitsyms) u = nullptr;
+  clearlevels();
 }
 
 // ======================================================================================
