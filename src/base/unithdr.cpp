@@ -121,8 +121,8 @@ static void unitheading(int cls, const locsym *unit, long line)
   if (!reportpass) return;
   if (liston && !globalchk) return;
   const char *name = unit ? symname(unit) : nullptr;
-  // The intrinsic modules' own units get no heading.
-  if (name && (!strncmp(name, "COMPILER_", 9) || !strncmp(name, "IEEE_", 5) || !strncmp(name, "C_", 2))) return;
+  // The units of the intrinsic modules' helper sources get no heading.
+  if (curfile > 0 && helpersource(curfile)) return;
   char ctx[CTXMAX];
   const char *hl = unit ? hostline(unit, ctx, sizeof ctx) : nullptr;
   sethdmode(1);

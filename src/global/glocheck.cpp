@@ -126,9 +126,8 @@ static bool routinegroup(int number, int sclass, bool called)
       // A generic name is called through its specifics, which carry the calls.
       if (g->attrs & SA_SCOPE1) continue;
     } else {
-      const char *n = g->namebuf;
-      if (scopecode(g->attrs) || g->file < 1 || u != QB_SET) continue;
-      if (!strncmp(n, "COMPILER_", 9) || !strncmp(n, "IEEE_", 5) || !strncmp(n, "C_", 2)) continue;
+      // The intrinsic modules' helper sources define routines no program need call.
+      if (scopecode(g->attrs) || g->file < 1 || u != QB_SET || helpersource(g->file)) continue;
     }
     refloc(p->number, "glocurx3", callordef);
     grp.add(g->namebuf);

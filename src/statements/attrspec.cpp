@@ -268,7 +268,44 @@ static int fail(int number)
   return -2;
 }
 
-int bindspec()
+uint64_t bindlabelhash(const uint8_t *text, int n, bool lower)
+{
+  uint64_t h = 0xcbf29ce484222325u;
+  for (int i = 0; i < n; i++) {
+    uint8_t c = text[i];
+    if (lower && c >= 'A' && c <= 'Z') c = (uint8_t)(c - 'A' + 'a');
+    h = (h ^ c) * 0x100000001b3u;
+  }
+  return h ? h : 1;
+}
+
+// The value of NAME=, a character constant expression (a literal, a named constant, a
+// concatenation of them): false after a message. The label is its text without blanks at either
+// end, none when that is empty or the value is not known.
+static bool bindname(uint64_t *label)
+{
+  int pos = stmtpos;
+  // In a procedure heading the host's named constants are visible here, as in a selector.
+  inselector = true;
+  uint32_t cls = expr(EX_VALUE | EXO_CONSTVAL);
+  inselector = false;
+  if (!cls) return false;
+  if (!expres.isconst || expres.type.code != DT_CHAR) {
+    msgloc(pos);
+    errmsg(855, "");
+    return false;
+  }
+  *label = 0;
+  if (!expres.known || !expres.value.text) return true;
+  const uint8_t *t = (const uint8_t *)expres.value.text;
+  int n = PGetQCharsize(&expres.type);
+  while (n > 0 && *t == ' ') t++, n--;
+  while (n > 0 && t[n - 1] == ' ') n--;
+  if (n > 0) *label = bindlabelhash(t, n, false);
+  return true;
+}
+
+int bindspec(uint64_t *label)
 {
   gettok();
   if (!tokis('(')) return fail(17);
@@ -280,10 +317,9 @@ int bindspec()
   if (tokkind != TT_NAME || toklen != 4 || tokcmp((const char *)stmtbuf + tokpos, "NAME", 4) != 0) return fail(156);
   gettok();
   if (!tokis('=')) return fail(33);
+  if (!bindname(label)) return -2;
   gettok();
-  if (tokkind != TT_CHAR) return fail(855);
-  gettok();
-  if (!tokis(')')) return fail(tokis(':') ? 7 : 856);
+  if (!tokis(')')) return fail(tokis(':') || tokiseos() ? 7 : 856);
   return 1;
 }
 
@@ -348,7 +384,8 @@ static int oneattr(int code, uint32_t *mask, arrspec **spec)
   }
   case AT_DIMENSION: return dimattr(mask, spec);
   case AT_BIND: {
-    int r = bindspec();
+    uint64_t label;
+    int r = bindspec(&label);
     if (r < 0) return -2;
     int comma = r == 1 ? commafrom(stmtpos, true) : 0;
     if (comma) {

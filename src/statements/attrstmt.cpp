@@ -221,7 +221,8 @@ static void bindnames()
 void shbind()
 {
   if (!stmtorderkind(curkind)) return;
-  int r = bindspec();
+  uint64_t label;
+  int r = bindspec(&label);
   if (r < 0) return;
   int comma = r == 1 ? commafrom(stmtpos, false) : 0;
   if (comma) {

@@ -276,69 +276,14 @@ static bool arglist(locsym *proc)
 // Suffixes: RESULT and BIND(C)
 // ======================================================================================
 
-// A binding label as the global checks compare it: 64-bit FNV-1a over its characters, never 0
-// (0 stands for no label). Labels are case-sensitive; lower turns the text to lower case first.
-static uint64_t bindlabelhash(const uint8_t *text, int n, bool lower)
-{
-  uint64_t h = 0xcbf29ce484222325u;
-  for (int i = 0; i < n; i++) {
-    uint8_t c = text[i];
-    if (lower && c >= 'A' && c <= 'Z') c = (uint8_t)(c - 'A' + 'a');
-    h = (h ^ c) * 0x100000001b3u;
-  }
-  return h ? h : 1;
-}
-
-// The label of a NAME= constant: its text without blanks at either end; none when that is empty.
-static uint64_t namedlabel()
-{
-  const uint8_t *t = tokctext;
-  int n = tokclen;
-  while (n > 0 && *t == ' ') t++, n--;
-  while (n > 0 && t[n - 1] == ' ') n--;
-  return n > 0 ? bindlabelhash(t, n, false) : 0;
-}
-
 int bindsuffix(locsym *proc)
 {
-  if (explpar(1)) return -2;
-  gettok();
-  if (!tokword("C")) {
-    errmsg(tokkind == TT_NAME ? 28 : 6, "");
-    return -2;
-  }
-  gettok();
-  if (tokis(')')) {
-    if (proc && proc->name) proc->bindlabel = bindlabelhash((const uint8_t *)proc->name, (int)strlen(proc->name), true);
-    return 0;
-  }
-  if (!tokis(',')) {
-    errmsg(7, "");
-    return -2;
-  }
-  gettok();
-  if (!tokword("NAME")) {
-    errmsg(156, "");
-    return -2;
-  }
-  gettok();
-  if (!tokis('=')) {
-    errmsg(33, "");
-    return -2;
-  }
-  gettok();
-  if (tokkind != TT_CHAR) {
-    errmsg(855, "");
-    return -2;
-  }
-  uint64_t label = namedlabel();
-  gettok();
-  if (tokis(')')) {
-    if (proc) proc->bindlabel = label;
-    return 0;
-  }
-  errmsg(tokiseos() ? 7 : 856, "");
-  return -2;
+  uint64_t label = 0;
+  int r = bindspec(&label);
+  if (r < 0) return -2;
+  if (r == 1 && proc) proc->bindlabel = label;
+  else if (proc && proc->name) proc->bindlabel = bindlabelhash((const uint8_t *)proc->name, (int)strlen(proc->name), true);
+  return 0;
 }
 
 // RESULT(name) of a FUNCTION or ENTRY, the word read: -2 after an error, else 0.

@@ -251,7 +251,12 @@ struct arrspec;
 int attrkw(const char *text, int len); // the code of an attribute keyword, 0 none
 int pn90ctof(attrlist *list, uint32_t *mask, arrspec **spec); // 0 read up to "::", 2 no list, -2 abandon
 uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask); // the entity's new attribute word
-int bindspec(); // BIND(C [, NAME = 'text']) after the keyword: 1 with a NAME, 0 without, -2 reported
+// BIND(C [, NAME = constant]) after the keyword, for attribute lists, BIND statements and
+// procedure headings alike: 1 with a NAME (its label in *label, 0 none), 0 without, -2 reported.
+int bindspec(uint64_t *label);
+// A binding label as the global checks compare it: 64-bit FNV-1a over its characters, never 0
+// (0 stands for no label). Labels are case-sensitive; lower turns the text to lower case first.
+uint64_t bindlabelhash(const uint8_t *text, int n, bool lower);
 int commafrom(int p, bool afterdcolon); // first "," at depth 0 outside constants, 0 none
 
 // The checks of each attribute: 0 when it may be given, 1 after a message.

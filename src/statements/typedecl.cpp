@@ -613,8 +613,8 @@ void dtentities(locsym *type, const typedesc *t, int typepos)
 // BIND(C ...) of a definition; false after a message.
 static bool typebind()
 {
-  int r = bindspec();
-  return r >= 0;
+  uint64_t label;
+  return bindspec(&label) >= 0;
 }
 
 // The attributes after "TYPE,": the access bit through *access, the parent type of EXTENDS

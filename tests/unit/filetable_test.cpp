@@ -155,8 +155,19 @@ TEST(CfgFile, LookupThroughTheEnvironment)
     envset a("QUARNCFG", dir.c_str()), b("DAVAZARED", nullptr);
     EXPECT_EQ(cfgfile("quarn.cfg", 0, out, sizeof out), 0);
     EXPECT_EQ(std::string(out), dir + "/quarn.cfg");
-    EXPECT_EQ(cfgfile("quarn.err", 0, out, sizeof out), 1); // not there: bare name
+    EXPECT_EQ(cfgfile("quarn.zzz", 0, out, sizeof out), 1); // nowhere: bare name
+    EXPECT_STREQ(out, "quarn.zzz");
+    // Not in the current folder: the build's home beside the program (this test's).
+    EXPECT_EQ(cfgfile("quarn.err", 0, out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), std::string(QUARN_HOME) + "/quarn.err");
+    char here[1024];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::ofstream("quarn.err") << "x\n";
+    EXPECT_EQ(cfgfile("quarn.err", 0, out, sizeof out), 1); // the current folder's comes first
     EXPECT_STREQ(out, "quarn.err");
+    unlink("quarn.err");
+    EXPECT_EQ(chdir(here), 0);
   }
   {
     envset a("QUARNCFG", ""), b("DAVAZARED", "/opt/quarn/");
