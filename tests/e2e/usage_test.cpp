@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 static int occurrences(const std::string &text, const std::string &what)
@@ -26,17 +27,38 @@ TEST(UsageReports, UnreferencedLabelsOncePerUnit)
   EXPECT_EQ(r.out.find("#137-"), std::string::npos) << r.out;
 }
 
-TEST(UsageReports, ManyHostsWithInternalProcedures)
+// The CPU time of the runs ended so far (run.cpp waits for each), which a loaded machine does not
+// stretch the way it stretches wall time.
+static double childseconds()
+{
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// n modules, each with a module procedure; the CPU seconds of its run.
+static double hostsrun(int n)
 {
   std::string dir = tempdir(), text;
-  for (int i = 0; i < 2000; i++) {
-    std::string n = std::to_string(i);
-    text += "module m" + n + "\ncontains\n  subroutine s" + n + "\n  end subroutine s" + n + "\nend module m" + n + "\n";
+  for (int i = 0; i < n; i++) {
+    std::string k = std::to_string(i);
+    text += "module m" + k + "\ncontains\n  subroutine s" + k + "\n  end subroutine s" + k + "\nend module m" + k + "\n";
   }
   writefile(dir + "/hosts.f90", text);
+  double t0 = childseconds();
   runresult r = runquarn({dir + "/hosts.f90"}, {}, dir);
-  EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000) << r.err;
+  double spent = childseconds() - t0;
+  EXPECT_EQ(r.status, 0) << n << " hosts\n" << r.out.substr(0, 2000) << r.err;
   EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+  return spent;
+}
+
+// Twenty times the hosts cost at most forty times the time: a cost that grew with the square of
+// their number would take twenty times as long again, ten times the bound.
+TEST(UsageReports, ManyHostsWithInternalProcedures)
+{
+  double small = hostsrun(800), large = hostsrun(16000);
+  EXPECT_LT(large, 40 * small + 0.5) << "800 hosts: " << small << " s, 16000 hosts: " << large << " s";
 }
 
 // Subscripts, bounds, a condition, arguments and assigned variables that are one scalar name:

@@ -128,6 +128,8 @@ static sweepresult sweepone(const std::string &corpus, const std::string &rel)
   sweepresult s;
   std::string all = r.out + r.err;
   if (r.status < 0) s.crash += "killed by a signal; ";
+  // A valid program that stops the run, with or without an ERROR, was not analysed to its end.
+  if (r.status == 4) s.crash += "status 4; ";
   if (all.find("internal error") != std::string::npos) s.crash += "internal error; ";
   for (const char *san : {"Sanitizer", "runtime error:", "terminate called"})
     if (all.find(san) != std::string::npos) s.crash += std::string(san) + "; ";
