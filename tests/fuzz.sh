@@ -1,33 +1,52 @@
 #!/usr/bin/env bash
 # Fuzzing run: damages the project's fixtures and the shared corpus with the mutator (quarnmut,
-# built beside quarn), runs quarn on each damaged copy under a rotating switch set with a time
+# built beside quarn), runs quarn on each damaged case under a rotating switch set with a time
 # limit, and reports each distinct failure once with the input that shows it: a crash by a signal,
 # a hang, a sanitizer report, memory past the limit, an internal error, or status 4 without the
-# reader's own fatal stop. Run number k of seed s makes the same input and switches every time.
+# reader's own fatal stop. Run number k of seed s makes the same case and switches every time.
+# The cases take turns: one damaged source; two to twelve sources of one -g run with units and
+# statements moved, nested and renamed between them (with -T and -X among the switch sets); a
+# source with INCLUDE chains that cycle or name nothing, a directory or a device; a library
+# (-L) or a database (-B) written, damaged in its bits, fields or length and read back; and an
+# options file of random switches given with -E.
 #
 #   tests/fuzz.sh [-t SECONDS] [-n RUNS] [-s SEED] [-j N] [-o DIR] [-i PATH]... [BUILD_DIR]
 #
 # -t: stop starting runs after that many seconds (default 60); -n: stop after that many runs
 # (default: none); -s: the seed (default 1); -j: parallel runs (default 4); -o: where the findings
 # and the work files go (default a fresh directory under /tmp); -i: a file or folder of inputs in
-# place of tests/fixtures and ../shared/corpus (CORPUS names the corpus); BUILD_DIR defaults to
-# build-san. FUZZ_TIMEOUT is the seconds one run may take (default 20), FUZZ_RSS_MB the memory a
-# sanitizer build may hold (default 1024). Prints each finding and a summary; the status is 1 with
-# findings. Findings are kept as DIR/findings/NNN-KEY/ with the input, the command and the output;
-# DIR/findings.txt lists them (an earlier run's findings in DIR are removed first).
+# place of tests/fixtures and ../shared/corpus (CORPUS names the corpus; its valid-modern and fpm
+# folders are among the inputs); BUILD_DIR defaults to build-san. FUZZ_TIMEOUT is the seconds
+# one run may take (default 20), FUZZ_RSS_MB the memory a sanitizer build may hold (default 1024).
+# Prints each finding and a summary; the status is 1 with findings. Findings are kept as
+# DIR/findings/NNN-KEY/ with the case's files, the commands and the output; DIR/findings.txt
+# lists them (an earlier run's findings in DIR are removed first).
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
-# The switch sets, one per run in turn.
+# The switch sets, one per run in turn; the kinds of case, likewise.
 switchsets=("" "-g -u -w -f" "-F on" "-Xen -Ten -s -l" "-V ovms" "-V cray" "-7 -a" "-M hpf" "-p")
+multisets=("-g -u -w -f" "-g -Xen -Ten" "-g -F on -u -w" "-g -T en -X en -s" "-g -V cray -u")
+kinds=(single single single units include library database options units single)
 
 # ---- one run ---------------------------------------------------------------------------------
 
-# The input and switches of run k, and the case file made from it: prints them tab-separated.
+# The kind, input and switches of run k: prints them tab-separated.
 pick() {
   local k=$1 n=${#inputs[@]}
   local h=$(( (k * 2654435761 + seed * 40503) % 4294967296 ))
-  printf '%s\t%s\n' "${inputs[h % n]}" "${switchsets[k % ${#switchsets[@]}]}"
+  local kind=${kinds[$(( (k / ${#switchsets[@]} + k) % ${#kinds[@]} ))]} sw=${switchsets[k % ${#switchsets[@]}]}
+  [ "$kind" = units ] && sw=${multisets[k % ${#multisets[@]}]}
+  printf '%s\t%s\t%s\n' "$kind" "${inputs[h % n]}" "$sw"
+}
+
+# The other inputs of a several-file case of run k: one to eleven, chosen from k.
+others() {
+  local k=$1 n=${#inputs[@]} i
+  local m=$(( 1 + (k * 7 + seed) % (k % 5 == 0 ? 11 : 2) ))
+  for ((i = 1; i <= m; i++)); do
+    echo "${inputs[$(( (k * 40503 + i * 2654435761 + seed) % 4294967296 % n ))]}"
+  done
 }
 
 # What went wrong in a run, as one line whose wording is the same for the same fault; empty when
@@ -64,21 +83,86 @@ verdict() {
   fi
 }
 
-# Runs k's case in the worker's directory; a first finding of its kind is kept.
-onerun() {
-  local k=$1 wdir=$2 input switches
-  IFS=$'\t' read -r input switches < <(pick "$k")
-  rm -rf "$wdir/run" && mkdir -p "$wdir/run/tmp"
-  local base=${input##*/}
-  "$mutator" "$((seed * 1000003 + k))" "$input" "$wdir/run/$base" || return
-  # shellcheck disable=SC2086
-  (cd "$wdir/run" && TMPDIR="$wdir/run/tmp" DAVAZARED="$home" NODEFQXRCFG=1 LC_ALL=C \
+# Runs quarn in the case's directory with the words given; its output goes to the files named
+# after step ($1).
+runq() {
+  local step=$1
+  shift
+  (cd "$casedir" && TMPDIR="$casedir/tmp" DAVAZARED="$home" NODEFQXRCFG=1 LC_ALL=C \
      ASAN_OPTIONS="handle_abort=1:detect_leaks=1:hard_rss_limit_mb=$FUZZ_RSS_MB:quarantine_size_mb=16" \
      UBSAN_OPTIONS="print_stacktrace=1" \
-     timeout -s ABRT -k 10 "$FUZZ_TIMEOUT" "$bin" $switches -I "$(dirname "$input")" "$base" \
-     >out 2>err </dev/null)
-  local rc=$? what
-  what=$(verdict "$rc" "$wdir/run/out" "$wdir/run/err")
+     timeout -s ABRT -k 10 "$FUZZ_TIMEOUT" "$bin" "$@" >"$step.out" 2>"$step.err" </dev/null)
+  rcs+=("$?")
+  steps+=("$step")
+  printf 'quarn %s\n' "$*" >>"$casedir/command"
+}
+
+# The case of run k in $casedir: its files, and the runs of quarn on them.
+makecase() {
+  local k=$1 kind=$2 input=$3 switches=$4 s=$((seed * 1000003 + k))
+  local base=${input##*/} dir
+  dir=$(dirname "$input")
+  case "$kind" in
+    single)
+      "$mutator" "$s" "$input" "$casedir/$base" || return 1
+      # shellcheck disable=SC2086
+      runq run $switches -I "$dir" "$base" ;;
+    units)
+      local files=("$input") f names=()
+      mapfile -t more < <(others "$k")
+      for f in "${more[@]}"; do
+        case " ${names[*]} " in *" ${f##*/} "*) continue ;; esac
+        [ "${f##*/}" = "$base" ] || { files+=("$f"); names+=("${f##*/}"); }
+      done
+      "$mutator" -units "$s" "$casedir" "${files[@]}" || return 1
+      local bases=()
+      for f in "${files[@]}"; do bases+=("${f##*/}"); done
+      # shellcheck disable=SC2086
+      runq run $switches -I "$dir" "${bases[@]}" ;;
+    include)
+      "$mutator" -include "$s" "$input" "$casedir" || return 1
+      # shellcheck disable=SC2086
+      runq run $switches -I "$dir" "$base" ;;
+    library)
+      cp "$input" "$casedir/$base"
+      runq write -L zz.lbt -I "$dir" "$base"
+      [ -f "$casedir/zz.lbt" ] || return 0
+      "$mutator" -bytes "$s" "$casedir/zz.lbt" || return 1
+      "$mutator" "$s" "$input" "$casedir/$base" || return 1
+      if [ $((k % 2)) -eq 0 ]; then runq read -g -u -I "$dir" "$base" zz.lbt
+      else runq read -L zz.lbt -I "$dir" "$base"; fi ;;
+    database)
+      cp "$input" "$casedir/$base"
+      runq write -g -B zz.qdb -I "$dir" "$base"
+      [ -f "$casedir/zz.qdb" ] || return 0
+      "$mutator" -bytes "$s" "$casedir/zz.qdb" || return 1
+      case $((k % 3)) in
+        0) runq read -Xen -Ten zz.qdb ;;
+        1) runq read -g -M libcom -I "$dir" "$base" zz.qdb ;;
+        *) runq read -g -B zz2.qdb -I "$dir" "$base" zz.qdb ;;
+      esac ;;
+    options)
+      "$mutator" "$s" "$input" "$casedir/$base" || return 1
+      "$mutator" -options "$s" "$casedir/o.opt" || return 1
+      "$mutator" -options "$((s + 1))" "$casedir/zzopt1" || return 1
+      # shellcheck disable=SC2086
+      runq run -E o.opt $switches -I "$dir" "$base" ;;
+  esac
+}
+
+# Runs k's case in the worker's directory; a first finding of its kind is kept.
+onerun() {
+  local k=$1 wdir=$2 kind input switches
+  IFS=$'\t' read -r kind input switches < <(pick "$k")
+  casedir="$wdir/run"
+  rm -rf "$casedir" && mkdir -p "$casedir/tmp"
+  rcs=() steps=()
+  makecase "$k" "$kind" "$input" "$switches" || return
+  local i what=""
+  for i in "${!steps[@]}"; do
+    what=$(verdict "${rcs[$i]}" "$casedir/${steps[$i]}.out" "$casedir/${steps[$i]}.err")
+    [ -z "$what" ] || break
+  done
   [ -n "$what" ] || return 0
   local key
   key=$(printf '%s' "$what" | md5sum | cut -c1-12)
@@ -89,11 +173,11 @@ onerun() {
   local keep
   keep="$outdir/findings/$(printf '%03d' "$n")-$key"
   mkdir -p "$keep"
-  cp "$wdir/run/$base" "$wdir/run/out" "$wdir/run/err" "$keep/"
-  local cmd="quarn $switches -I $(dirname "$input") $keep/$base"
-  printf '%s\n' "$cmd" >"$keep/command"
-  printf 'FINDING %s\n    %s\n    (seed %s, run %s, from %s)\n' "$what" "$cmd" "$seed" "$k" "$input" \
-    | tee -a "$outdir/findings.txt"
+  find "$casedir" -maxdepth 1 -type f -exec cp {} "$keep/" \;
+  local cmd
+  cmd=$(sed "s|^quarn |quarn |" "$casedir/command" | paste -sd';' | sed 's/;/; /g')
+  printf 'FINDING %s\n    (in %s) %s\n    (seed %s, run %s, %s case from %s)\n' "$what" "$keep" "$cmd" "$seed" "$k" \
+    "$kind" "$input" | tee -a "$outdir/findings.txt"
 }
 
 # One worker: runs w, w + j, w + 2j ... until the time or the run count is out.

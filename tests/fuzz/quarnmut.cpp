@@ -1,10 +1,17 @@
-// Mutator of the fuzzing run: reads a Fortran source and writes a damaged copy, the damage chosen
+// Mutator of the fuzzing run: reads Fortran sources and writes damaged copies, the damage chosen
 // from the seed alone, so that a failing input can be made again. Lines are deleted, duplicated
 // and swapped, the text cut at a byte, tokens, deep nests, long names, lines and designator
-// chains, huge constants and odd bytes put in.
+// chains, huge constants and odd bytes put in; units and statements moved, nested and renamed
+// across the files of one run; INCLUDE chains with cycles and missing or odd targets; library
+// and database files damaged in their bits, fields and length; options files of random switches.
 //
-//   quarnmut SEED IN OUT
+//   quarnmut SEED IN OUT                  one damaged source
+//   quarnmut -units SEED OUTDIR IN...     the sources with units and statements moved between them
+//   quarnmut -include SEED IN OUTDIR      the source with INCLUDE lines, and the files they name
+//   quarnmut -bytes SEED FILE             a binary file damaged in place
+//   quarnmut -options SEED OUT            an options file
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -297,6 +304,207 @@ static const mutation mutations[] = {
   longname, longline, chain, hugeconst, oddbytes, oddbytes,
 };
 
+// ---- structure across files ----------------------------------------------------------------
+
+// A unit: the lines from a heading to its END (or to the end of the text).
+struct unitspan {
+  size_t first, last; // line indexes, last included
+};
+
+static bool startsword(const std::string &l, const char *w)
+{
+  size_t p = l.find_first_not_of(" \t0123456789");
+  if (p == std::string::npos) return false;
+  size_t n = strlen(w);
+  if (l.size() - p < n) return false;
+  for (size_t i = 0; i < n; i++)
+    if ((l[p + i] & ~32) != (w[i] & ~32)) return false;
+  return true;
+}
+
+static bool heading(const std::string &l)
+{
+  for (const char *w : {"PROGRAM", "MODULE", "SUBROUTINE", "FUNCTION", "BLOCK DATA", "BLOCKDATA", "INTEGER FUNCTION",
+                        "REAL FUNCTION", "LOGICAL FUNCTION", "RECURSIVE", "PURE", "ELEMENTAL", "SUBMODULE"})
+    if (startsword(l, w) && !startsword(l, "MODULE PROCEDURE")) return true;
+  return false;
+}
+
+static std::vector<unitspan> units(const std::vector<std::string> &ls)
+{
+  std::vector<unitspan> out;
+  for (size_t i = 0; i < ls.size(); i++) {
+    if (!heading(ls[i])) continue;
+    size_t j = i + 1;
+    while (j < ls.size() && !startsword(ls[j], "END")) j++;
+    out.push_back({i, j < ls.size() ? j : ls.size() - 1});
+    i = j;
+  }
+  return out;
+}
+
+static std::string piece(const std::vector<std::string> &ls, size_t first, size_t last)
+{
+  std::string t;
+  for (size_t i = first; i <= last && i < ls.size(); i++) t += ls[i] + "\n";
+  return t;
+}
+
+// The name after a heading's keyword, empty when there is none.
+static std::string unitname(const std::string &l)
+{
+  size_t p = l.find_first_not_of(" \t0123456789");
+  size_t q = l.find_first_of(" \t", p);
+  if (q == std::string::npos) return "";
+  size_t b = l.find_first_not_of(" \t", q), e = b;
+  while (e < l.size() && (isalnum((unsigned char)l[e]) || l[e] == '_')) e++;
+  return b == std::string::npos ? "" : l.substr(b, e - b);
+}
+
+// One change across the sources: a unit moved to another file (whole, wrapped in a MODULE,
+// INTERFACE or CONTAINS, or without its END), a unit renamed after one of another file, or a run
+// of statements carried into another file's unit.
+static void across(std::vector<source> &srcs, rng &r)
+{
+  size_t from = r.below(srcs.size()), to = r.below(srcs.size());
+  std::vector<std::string> fl = lines(srcs[from].text);
+  std::vector<unitspan> us = units(fl);
+  if (us.empty() || fl.empty()) {
+    token(srcs[from], r);
+    return;
+  }
+  unitspan u = us[r.below(us.size())];
+  std::string body = piece(fl, u.first, u.last);
+  switch (r.below(6)) {
+  case 0: // moved whole
+    fl.erase(fl.begin() + (long)u.first, fl.begin() + (long)u.last + 1);
+    srcs[from].text = join(fl);
+    insertlines(srcs[to], body, r);
+    break;
+  case 1: { // copied, wrapped
+    static const char *const wraps[][2] = {{"MODULE ZZWRAP\nCONTAINS\n", "END MODULE ZZWRAP\n"},
+                                           {"INTERFACE\n", "END INTERFACE\n"},
+                                           {"SUBROUTINE ZZHOST\nCONTAINS\n", "END SUBROUTINE ZZHOST\n"},
+                                           {"PROGRAM ZZMAIN\nCONTAINS\n", "END PROGRAM\n"}};
+    const char *const *w = wraps[r.below(4)];
+    insertlines(srcs[to], std::string(w[0]) + body + w[1], r);
+    break;
+  }
+  case 2: // without its END
+    insertlines(srcs[to], piece(fl, u.first, u.last > u.first ? u.last - 1 : u.first), r);
+    break;
+  case 3: { // renamed after a unit of another file
+    std::vector<std::string> tl = lines(srcs[to].text);
+    std::vector<unitspan> ts = units(tl);
+    std::string old = unitname(fl[u.first]), name = ts.empty() ? "" : unitname(tl[ts[r.below(ts.size())].first]);
+    if (old.empty() || name.empty()) break;
+    for (size_t i = u.first; i <= u.last; i++)
+      for (size_t p = fl[i].find(old); p != std::string::npos; p = fl[i].find(old, p + name.size()))
+        fl[i].replace(p, old.size(), name);
+    srcs[from].text = join(fl);
+    break;
+  }
+  case 4: { // statements carried into another unit
+    size_t n = u.last - u.first + 1, a = u.first + r.below(n), k = 1 + r.below(8);
+    std::string stmts = piece(fl, a, std::min(u.last, a + k));
+    std::vector<std::string> tl = lines(srcs[to].text);
+    std::vector<unitspan> ts = units(tl);
+    if (ts.empty()) insertlines(srcs[to], stmts, r);
+    else {
+      unitspan t = ts[r.below(ts.size())];
+      size_t at = t.first + 1 + r.below(t.last - t.first + 1);
+      tl.insert(tl.begin() + (long)std::min(at, tl.size()), stmts.substr(0, stmts.size() ? stmts.size() - 1 : 0));
+      srcs[to].text = join(tl);
+    }
+    break;
+  }
+  default: // the same unit in both files
+    insertlines(srcs[to], body, r);
+    break;
+  }
+}
+
+// INCLUDE lines into the source and the files they name: chains that come back to the source or
+// to themselves, and names of nothing, of a directory, of a device, empty or very long.
+static void includes(source &s, rng &r, const std::string &dir, const std::string &base)
+{
+  auto inc = [&](const std::string &name) { return std::string(s.freeform ? "" : "      ") + "INCLUDE '" + name + "'\n"; };
+  size_t n = 1 + r.below(4);
+  for (size_t i = 0; i < n; i++) {
+    std::string target;
+    switch (r.below(9)) {
+    case 0: target = base; break;                       // the source itself
+    case 1: target = "zzmissing.inc"; break;
+    case 2: target = "."; break;
+    case 3: target = "/dev/null"; break;
+    case 4: target = ""; break;
+    case 5: target = name(300 + r.below(4000), r) + ".inc"; break;
+    default: {                                          // a chain of files, perhaps a cycle
+      size_t len = 1 + r.below(5);
+      bool cycle = r.chance(50);
+      for (size_t k = 0; k < len; k++) {
+        std::string me = "zzinc" + std::to_string(k) + ".inc";
+        std::string next = k + 1 < len ? "zzinc" + std::to_string(k + 1) + ".inc" : cycle ? "zzinc0.inc" : "";
+        std::string body = std::string(s.freeform ? "" : "      ") + "X" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+        if (!next.empty()) body += inc(next);
+        if (r.chance(30)) body += inc(base);
+        FILE *fp = fopen((dir + "/" + me).c_str(), "wb");
+        if (fp) {
+          fwrite(body.data(), 1, body.size(), fp);
+          fclose(fp);
+        }
+      }
+      target = "zzinc0.inc";
+    }
+    }
+    insertlines(s, inc(target), r);
+  }
+}
+
+// Damage to a binary file: bits flipped, 2- and 4-byte fields set to edge values, the file cut
+// or a stretch of it repeated.
+static void bytes(std::string &b, rng &r)
+{
+  size_t n = 1 + r.below(4);
+  for (size_t i = 0; i < n && !b.empty(); i++) {
+    size_t at = r.below(b.size());
+    switch (r.below(5)) {
+    case 0: b[at] = (char)(b[at] ^ (1 << r.below(8))); break;
+    case 1: {
+      static const uint32_t edges[] = {0, 1, 0x7fffffff, 0x80000000u, 0xffffffffu, 204, 4096, 1234, 4321, 0x1234, 0xffff};
+      uint32_t v = edges[r.below(sizeof edges / sizeof edges[0])];
+      size_t w = r.chance(50) ? 4 : 2;
+      at -= at % w;
+      for (size_t k = 0; k < w && at + k < b.size(); k++) b[at + k] = (char)(v >> (8 * k));
+      break;
+    }
+    case 2: b.resize(at); break;
+    case 3: b.insert(at, b.substr(at, r.below(512))); break;
+    default: b[at] = (char)r.below(256); break;
+    }
+  }
+}
+
+// Switch words of an options file, good and bad, and -E lines naming the file itself and others.
+static std::string options(rng &r)
+{
+  static const char *const words[] = {
+    "-g", "-u", "-w", "-f", "-m", "-a", "-e", "-7", "-9", "-3", "-s", "-l", "-x", "-p", "-+", "-Xen", "-Ten",
+    "-F on", "-F path", "-F all", "-F unroll", "-V ovms", "-V cray", "-V sun", "-V nosuch", "-M hpf",
+    "-M libcom", "-M noexit", "-O 136", "-O +200", "-O 99999", "-Q", "-Z tables", "-E o.opt", "-E zzopt1",
+    "-E /dev/null", "-E .", "-E zzmissing", "-I .", "-I /nonexistent", "-S zzlist", "\"-u", "! comment",
+    "-", "--", "-F", "-V", "-E",
+  };
+  std::string t;
+  size_t n = 1 + r.below(12);
+  for (size_t i = 0; i < n; i++) {
+    t += words[r.below(sizeof words / sizeof words[0])];
+    t += r.chance(70) ? "\n" : " ";
+  }
+  if (r.chance(10)) t += std::string(600 + r.below(2000), 'u');
+  return t;
+}
+
 // ---- the tool ------------------------------------------------------------------------------
 
 static bool readall(const char *path, std::string &out)
@@ -310,6 +518,15 @@ static bool readall(const char *path, std::string &out)
   return true;
 }
 
+static bool writeall(const std::string &path, const std::string &text)
+{
+  FILE *fp = fopen(path.c_str(), "wb");
+  bool ok = fp && fwrite(text.data(), 1, text.size(), fp) == text.size();
+  if (fp && fclose(fp) != 0) ok = false;
+  if (!ok) fprintf(stderr, "quarnmut: can't write %s\n", path.c_str());
+  return ok;
+}
+
 static bool freename(const char *path)
 {
   const char *dot = strrchr(path, '.');
@@ -319,26 +536,73 @@ static bool freename(const char *path)
   return ext == "f90" || ext == "f95" || ext == "f03" || ext == "f08";
 }
 
-int main(int argc, char **argv)
+static std::string filebase(const char *path)
 {
-  if (argc != 4) {
-    fprintf(stderr, "usage: quarnmut SEED IN OUT\n");
-    return 2;
-  }
-  source s;
-  if (!readall(argv[2], s.text)) {
-    fprintf(stderr, "quarnmut: can't read %s\n", argv[2]);
-    return 2;
-  }
-  s.freeform = freename(argv[2]);
-  rng r{strtoull(argv[1], nullptr, 10) * 0x2545f4914f6cdd1dull + 1};
+  const char *slash = strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+static rng seeded(const char *seed) { return rng{strtoull(seed, nullptr, 10) * 0x2545f4914f6cdd1dull + 1}; }
+
+static void mutate(source &s, rng &r)
+{
   int n = 1 + (int)r.below(MUTMAX);
   for (int i = 0; i < n && s.text.size() < OUTMAX; i++) mutations[r.below(sizeof mutations / sizeof mutations[0])](s, r);
   if (s.text.size() > OUTMAX) s.text.resize(OUTMAX);
-  FILE *fp = fopen(argv[3], "wb");
-  if (!fp || fwrite(s.text.data(), 1, s.text.size(), fp) != s.text.size() || fclose(fp) != 0) {
-    fprintf(stderr, "quarnmut: can't write %s\n", argv[3]);
+}
+
+static bool readsource(const char *path, source &s)
+{
+  if (readall(path, s.text)) {
+    s.freeform = freename(path);
+    return true;
+  }
+  fprintf(stderr, "quarnmut: can't read %s\n", path);
+  return false;
+}
+
+int main(int argc, char **argv)
+{
+  std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+  if (mode == "-units" && argc >= 5) {
+    rng r = seeded(argv[2]);
+    std::vector<source> srcs(argc - 4);
+    for (int i = 4; i < argc; i++)
+      if (!readsource(argv[i], srcs[i - 4])) return 2;
+    size_t n = 1 + r.below(4);
+    for (size_t i = 0; i < n; i++) across(srcs, r);
+    if (r.chance(30)) mutate(srcs[r.below(srcs.size())], r);
+    for (int i = 4; i < argc; i++)
+      if (!writeall(std::string(argv[3]) + "/" + filebase(argv[i]), srcs[i - 4].text)) return 2;
+    return 0;
+  }
+  if (mode == "-include" && argc == 5) {
+    rng r = seeded(argv[2]);
+    source s;
+    if (!readsource(argv[3], s)) return 2;
+    if (r.chance(30)) mutate(s, r);
+    includes(s, r, argv[4], filebase(argv[3]));
+    return writeall(std::string(argv[4]) + "/" + filebase(argv[3]), s.text) ? 0 : 2;
+  }
+  if (mode == "-bytes" && argc == 4) {
+    rng r = seeded(argv[2]);
+    std::string b;
+    if (!readall(argv[3], b)) return 2;
+    bytes(b, r);
+    return writeall(argv[3], b) ? 0 : 2;
+  }
+  if (mode == "-options" && argc == 4) {
+    rng r = seeded(argv[2]);
+    return writeall(argv[3], options(r)) ? 0 : 2;
+  }
+  if (argc != 4 || !mode.empty()) {
+    fprintf(stderr, "usage: quarnmut SEED IN OUT | -units SEED OUTDIR IN... | -include SEED IN OUTDIR |"
+                    " -bytes SEED FILE | -options SEED OUT\n");
     return 2;
   }
-  return 0;
+  source s;
+  if (!readsource(argv[2], s)) return 2;
+  rng r = seeded(argv[1]);
+  mutate(s, r);
+  return writeall(argv[3], s.text) ? 0 : 2;
 }
