@@ -52,7 +52,7 @@ others() {
 # What went wrong in a run, as one line whose wording is the same for the same fault; empty when
 # nothing did. Numbers inside sanitizer texts are dropped, locations kept.
 verdict() {
-  local rc=$1 out=$2 err=$3 line loc msg
+  local rc=$1 out=$2 err=$3 kind=${4:-single} line loc msg
   # The first frame of ours in a sanitizer's stack (printed at the timeout's SIGABRT too).
   local frame
   frame=$(grep -m1 -E '^ *#[0-9]+ 0x[0-9a-f]+ in .*/src/' "$err" |
@@ -77,9 +77,13 @@ verdict() {
     echo "killed by signal $((rc - 128))"
   elif line=$(grep -m1 -h 'internal error in routine' "$out" "$err"); then
     echo "internal error in routine ${line##*routine }"
-  elif [ "$rc" -ge 4 ] && ! grep -q 'Analysis terminated\.' "$out" "$err"; then
+  elif [ "$rc" -ge 4 ] && ! grep -q 'Analysis terminated\.' "$out" "$err" &&
+       ! { [ "$kind" = library ] || [ "$kind" = database ] || [ "$kind" = options ]; } ; then
     line=$(grep -m1 -h 'quarn (fatal)' "$err" "$out" | sed 's/[0-9][0-9]*/N/g' | cut -c1-120)
     echo "status $rc${line:+: $line}"
+  elif [ "$rc" -ge 4 ] && ! grep -q 'quarn (fatal)' "$out" "$err"; then
+    # A damaged library, database or options file may stop the run, with its fatal message.
+    echo "status $rc without a fatal message"
   fi
 }
 
@@ -160,7 +164,7 @@ onerun() {
   makecase "$k" "$kind" "$input" "$switches" || return
   local i what=""
   for i in "${!steps[@]}"; do
-    what=$(verdict "${rcs[$i]}" "$casedir/${steps[$i]}.out" "$casedir/${steps[$i]}.err")
+    what=$(verdict "${rcs[$i]}" "$casedir/${steps[$i]}.out" "$casedir/${steps[$i]}.err" "$kind")
     [ -z "$what" ] || break
   done
   [ -n "$what" ] || return 0

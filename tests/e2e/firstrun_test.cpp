@@ -17,11 +17,16 @@ namespace {
 
 std::string fix(const std::string &name) { return fixture("firstrun/" + name); }
 
-// The report from the file list on: the lines before it name the run's date and switches.
+// The report from the file list on, without the folder lines of the list: the lines before it
+// name the run's date and switches, and the helper sources are listed under their home.
 std::string report(const std::string &out)
 {
   size_t at = out.find(">>> Source analysis:");
-  return at == std::string::npos ? out : out.substr(at);
+  std::istringstream in(at == std::string::npos ? out : out.substr(at));
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 10, "Directory ") != 0) kept += line + "\n";
+  return kept;
 }
 
 void copyfile(const std::string &from, const std::string &to, mode_t mode)
@@ -64,7 +69,7 @@ TEST(FirstRun, HomeBesideTheProgram)
   for (const std::string &a : args) cmd += " '" + a + "'";
   int rc = system((cmd + " >'" + out + "' 2>&1").c_str());
   std::string text = readfile(out);
-  EXPECT_NE(text.find(report(given.out)), std::string::npos) << text;
+  EXPECT_EQ(report(text), report(given.out)) << text;
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << text;
 
   // The home's helper is taken from the current folder before the one beside the program.

@@ -52,7 +52,7 @@ std::vector<msgrecord> messages(const std::string &bytes)
     memcpy(&type, &bytes[at], 2);
     memcpy(&len, &bytes[at + 4], 4);
     if (type == 5) {
-      reader r{bytes, at + 12};
+      reader r{bytes, at + 8};
       int32_t n = (int32_t)r.u(4);
       for (int32_t i = 0; i < n && r.ok; i++) {
         msgrecord m;

@@ -162,12 +162,14 @@ TEST(CfgFile, LookupThroughTheEnvironment)
     EXPECT_EQ(std::string(out), std::string(QUARN_HOME) + "/quarn.err");
     char here[1024];
     ASSERT_TRUE(getcwd(here, sizeof here));
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(system(("mkdir -p " + dir + "/cwd").c_str()), 0);
+    ASSERT_EQ(chdir((dir + "/cwd").c_str()), 0);
     std::ofstream("quarn.err") << "x\n";
     EXPECT_EQ(cfgfile("quarn.err", 0, out, sizeof out), 1); // the current folder's comes first
     EXPECT_STREQ(out, "quarn.err");
     unlink("quarn.err");
     EXPECT_EQ(chdir(here), 0);
+    rmdir((dir + "/cwd").c_str());
   }
   {
     envset a("QUARNCFG", ""), b("DAVAZARED", "/opt/quarn/");
