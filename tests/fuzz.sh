@@ -81,8 +81,9 @@ verdict() {
        ! { [ "$kind" = library ] || [ "$kind" = database ] || [ "$kind" = options ]; } ; then
     line=$(grep -m1 -h 'quarn (fatal)' "$err" "$out" | sed 's/[0-9][0-9]*/N/g' | cut -c1-120)
     echo "status $rc${line:+: $line}"
-  elif [ "$rc" -ge 4 ] && ! grep -q 'quarn (fatal)' "$out" "$err"; then
-    # A damaged library, database or options file may stop the run, with its fatal message.
+  elif [ "$rc" -ge 4 ] && ! grep -q "quarn (fatal)\|^can't open " "$out" "$err"; then
+    # A damaged library, database or options file may stop the run, with its fatal message (a
+    # source that cannot be opened while the file list is scanned stops it too).
     echo "status $rc without a fatal message"
   fi
 }

@@ -747,20 +747,41 @@ static void takeplace(flow_expr *x, const flow_expr *o)
 
 static bool droppable(const flow_expr *o) { return !o || (!o->hasref && !o->text); }
 
+// One node of the simplification, its operands simplified before it.
+static void simplifynode(flow_expr *x)
+{
+  sethasref(x);
+  flow_expr *l = x->left, *r = x->right;
+  if (x->op == FE_SEQ) {
+    if (droppable(l)) takeplace(x, r);
+    else if (droppable(r)) takeplace(x, l);
+  } else if (x->op == FE_ALT && l && r && l->ifnum && l->ifnum == r->ifnum && l->branch != r->branch &&
+             !l->hasref && !r->hasref && l->text && r->text) {
+    takeplace(x, nullptr);
+  }
+}
+
 int flow_simplify(flow_expr *e)
 {
-  for (flow_expr *x : postorder(e)) {
-    sethasref(x);
-    flow_expr *l = x->left, *r = x->right;
-    if (x->op == FE_SEQ) {
-      if (droppable(l)) takeplace(x, r);
-      else if (droppable(r)) takeplace(x, l);
-    } else if (x->op == FE_ALT && l && r && l->ifnum && l->ifnum == r->ifnum && l->branch != r->branch &&
-               !l->hasref && !r->hasref && l->text && r->text) {
-      takeplace(x, nullptr);
-    }
-  }
+  for (flow_expr *x : postorder(e)) simplifynode(x);
   return !hasrefs(e);
+}
+
+// The relevant copy for v, simplified as it is made: each copy is made after its operands'.
+static flow_expr *relevantshort(qlist *pool, flow_expr *e, const locsym *v)
+{
+  uint32_t mark = ++copyctr;
+  for (flow_expr *x : postorder(e)) {
+    flow_expr *c = mkexpr(pool, x->op, x->left ? x->left->copy : nullptr, x->right ? x->right->copy : nullptr);
+    c->text = x->text;
+    c->branch = x->branch;
+    c->ifnum = x->ifnum;
+    if (x->op == FE_LEAF && usesof(x->refs, v)) c->refs = x->refs;
+    simplifynode(c);
+    x->copy = c;
+    x->copymark = mark;
+  }
+  return e ? e->copy : nullptr;
 }
 
 void flow_abbreviate(flow_expr *e)
@@ -892,6 +913,7 @@ static const locsym *memovar;
 static const flow_expr *memoroot;
 static uint32_t memoctr;
 static long evalsteps; // left of the variable's budget
+static std::vector<flow_expr *> memowalk; // the memo's walk, operands first, each node at its walkidx
 
 static double mpaths(const flow_expr *e) { return e ? e->paths : 1; }
 static double mclear(const flow_expr *e) { return e ? e->clearpaths : 1; }
@@ -948,10 +970,13 @@ static void memo(flow_expr *e, const locsym *v)
   memovar = v;
   memoroot = e;
   evalsteps = FLOWBUDGET;
-  for (flow_expr *x : postorder(e)) {
+  memowalk.swap(postorder(e));
+  for (size_t i = 0; i < memowalk.size(); i++) {
+    flow_expr *x = memowalk[i];
     if (x->op == FE_LEAF) memoleaf(x, v);
     else memonode(x);
     x->memomark = memoctr;
+    x->walkidx = (uint32_t)i;
   }
 }
 
@@ -1225,9 +1250,9 @@ static void mergeleaf(flowrec *&recs, const locxref *r, const reach &a, bool cle
 static flowrec *mergeall(flow_expr *e, const locsym *v, bool &setbefore)
 {
   static std::vector<reach> at;
-  std::vector<flow_expr *> &order = postorder(e);
+  memo(e, v);
+  const std::vector<flow_expr *> &order = memowalk;
   at.assign(order.size(), reach{});
-  for (size_t i = 0; i < order.size(); i++) order[i]->walkidx = (uint32_t)i;
   at[e->walkidx] = reach{1, 1, true, true, true, true, false};
   flowrec *recs = nullptr;
   for (size_t i = order.size(); i-- > 0;) {
@@ -1454,8 +1479,7 @@ void flow_detect(flow_expr *e, locsym *v)
   poolready(detpool, "dataflow_detect_2", false);
   poolready(printpool, "dataflow_detect_4", false);
   if (flowabbrev) {
-    e = flow_relevant(detpool, e, v);
-    flow_simplify(e);
+    e = relevantshort(detpool, e, v);
   }
   flowres r;
   if (flow_paths(v, e, -1, 0, 1, 1, &r, 0)) {
