@@ -36,8 +36,8 @@ const Case cases[] = {
   {"common members", "-g -w -f", "global/com_main.f global/com_sub.f",
    "#133- Common members referenced but never set: /F/V|#134- Common members set but never referenced: /F/U"
    "|#135- Common members never used: /F/W", "/F/W /F/|/C/X"},
-  {"uncalled functions", "-g -f", "global/uncalled.f90", "#131- Functions defined but never called: PLAINONE ",
-   "C_HELPER|IEEE_HELPER"},
+  {"uncalled functions", "-g -f", "global/uncalled.f90", "#131- Functions defined but never called: C_HELPER IEEE_HELPER|PLAINONE\n",
+   "#132-"},
   {"module variables, no listing", "-g -w -f", "global/modvar.f90", "#742-|#743-|#744-", "SYMBOL TABLE|*** Vars/Arrays:"},
   {"OS/32 names", "-V OS32 -X en", "global/os32names.f", "\nLONGNAMESUB : defined at line 6", "LONGNAMEX :"},
 };
