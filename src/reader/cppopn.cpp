@@ -1,7 +1,8 @@
 // The C preprocessor hand-off: a source file is run through the preprocessor into a file of the
 // run's private temporary directory, within bounds of time, output and memory, the preprocessor's
 // complaints are read back from a second one, and the output is opened as the reader's stream and
-// removed at once, so that it vanishes when it is closed.
+// removed once the last pass has opened it, so that it vanishes when it is closed. Each source is
+// preprocessed once a run: every pass reads the same output.
 #include "reader.h"
 
 #include "../driver/driver.h"
@@ -171,31 +172,76 @@ static int runbounded(const char *cmd, cppstop *stop)
   return status;
 }
 
-// Sources whose preprocessor was stopped at a bound, with the bound: a later pass does not run
-// it again.
-struct cppstopped {
+// What one run of the preprocessor left for a source: the later passes of the run read the same
+// output again instead of starting it anew (its output cannot change within a run). The output
+// and error files stay in the run's private directory, which goes with the run by whatever exit
+// (they are not in the table of temporaries: a run of many sources keeps many of them).
+struct cppresult {
   std::string source;
-  cppstop stop;
+  std::string outname;
+  std::string errname;
+  std::string shown; // the command the user is told to run
+  int status;        // the shell's wait status
+  cppstop stop;      // a bound that stopped it
 };
-static std::vector<cppstopped> stoppedsources;
+static std::vector<cppresult> cppresults;
 
-static cppstop stoppedbefore(const char *source)
+// The index of the source's kept run, -1 when it has none.
+static int cppbefore(const char *source)
 {
-  for (const cppstopped &s : stoppedsources)
-    if (s.source == source) return s.stop;
-  return CPP_ENDED;
+  for (size_t i = 0; i < cppresults.size(); i++)
+    if (cppresults[i].source == source) return (int)i;
+  return -1;
 }
 
 // A preprocessor stopped at a bound fails the hand-off as one that reports an error about a file.
 static int stopped(const char *source, cppstop stop)
 {
-  if (stoppedbefore(source) == CPP_ENDED) stoppedsources.push_back({source, stop});
   if (reportpass) {
     msgloc(0);
     errmsg(1, "");
     sysmsg("E-CPP", "(error from cpp) %s: preprocessing stopped, %s", source, cppstoptext[stop]);
   }
   return failed(source);
+}
+
+// Runs the preprocessor on the source into two fresh temporary files and keeps what it left.
+static cppresult &cpprun(const char *source)
+{
+  cppresult r;
+  r.source = source;
+  r.outname = vtmpnam(0);
+  r.errname = vtmpnam(0);
+  std::string cmd = cppcmd;
+  cmd += " -traditional ";
+  putquoted(cmd, source);
+  r.shown = cmd;
+  cmd += ' ';
+  putquoted(cmd, r.outname.c_str());
+  cmd += " > /dev/null 2> ";
+  putquoted(cmd, r.errname.c_str());
+  fflush(stdout);
+  r.status = runbounded(cmd.c_str(), &r.stop);
+  struct stat st;
+  if (r.stop == CPP_ENDED && stat(r.outname.c_str(), &st) == 0 && (rlim_t)st.st_size >= CPPOUTMAX) r.stop = CPP_OUTFULL;
+  if (r.stop != CPP_ENDED) {
+    // Nothing of a stopped run is read: only the bound is kept.
+    safeunlink(r.errname.c_str(), "cppopn5");
+    safeunlink(r.outname.c_str(), "cppopn6");
+  }
+  cppresults.push_back(std::move(r));
+  return cppresults.back();
+}
+
+// The whole command, as the warning of a missing output shows it.
+static std::string wholecommand(const cppresult &r)
+{
+  std::string cmd = r.shown;
+  cmd += ' ';
+  putquoted(cmd, r.outname.c_str());
+  cmd += " > /dev/null 2> ";
+  putquoted(cmd, r.errname.c_str());
+  return cmd;
 }
 
 int cppopn(const char *source)
@@ -208,56 +254,38 @@ int cppopn(const char *source)
     return 0;
   }
   fclose(probe);
-  if (cppstop before = stoppedbefore(source)) return stopped(source, before);
-  char outname[INCPATHMAX], errname[INCPATHMAX];
-  strcpyn(outname, vtmpnam(0), sizeof outname);
-  strcpyn(errname, vtmpnam(0), sizeof errname);
-  regtemp(outname);
-  regtemp(errname);
-  std::string cmd = cppcmd;
-  cmd += " -traditional ";
-  putquoted(cmd, source);
-  std::string shown = cmd; // what the user is told to run
-  cmd += ' ';
-  putquoted(cmd, outname);
-  cmd += " > /dev/null 2> ";
-  putquoted(cmd, errname);
-  fflush(stdout);
-  cppstop stop;
-  int status = runbounded(cmd.c_str(), &stop);
-  struct stat st;
-  if (stop == CPP_ENDED && stat(outname, &st) == 0 && (rlim_t)st.st_size >= CPPOUTMAX) stop = CPP_OUTFULL;
-  if (reportpass) {
-    if (status != 0) {
-      flushreport();
-      fflush(stdout);
-      fprintf(stderr, "\n***WARNING: Nonzero return code running preprocessor\n"
-                      "Recommend running the following command and fix errors:\n%s\n",
-              shown.c_str());
-    }
+  int i = cppbefore(source);
+  if (i < 0) {
+    cpprun(source);
+    i = (int)cppresults.size() - 1;
   }
-  if (stop != CPP_ENDED) {
-    safeunlink(errname, "cppopn5");
-    safeunlink(outname, "cppopn6");
-    unregtemp(outname);
-    unregtemp(errname);
-    return stopped(source, stop);
+  if (cppresults[(size_t)i].stop != CPP_ENDED) return stopped(source, cppresults[(size_t)i].stop);
+  if (!reportpass) {
+    int fp = txtopen(cppresults[(size_t)i].outname.c_str(), 0, nullptr);
+    return fp ? fp : failed(source);
   }
-  if (reportpass && !scanerrors(errname, source, outname)) {
-    safeunlink(outname, "cppopn4");
-    unregtemp(outname);
-    unregtemp(errname);
+  // The reporting pass is the last to read the output: it takes the run over, and the files go
+  // once it has them (a source named twice is preprocessed again).
+  cppresult r = std::move(cppresults[(size_t)i]);
+  cppresults.erase(cppresults.begin() + i);
+  if (r.status != 0) {
+    flushreport();
+    fflush(stdout);
+    fprintf(stderr, "\n***WARNING: Nonzero return code running preprocessor\n"
+                    "Recommend running the following command and fix errors:\n%s\n",
+            r.shown.c_str());
+  }
+  if (!scanerrors(r.errname.c_str(), source, r.outname.c_str())) {
+    safeunlink(r.outname.c_str(), "cppopn4");
     return failed(source);
   }
-  safeunlink(errname, "cppopn2");
-  unregtemp(errname);
-  int fp = txtopen(outname, 0, nullptr);
+  safeunlink(r.errname.c_str(), "cppopn2");
+  int fp = txtopen(r.outname.c_str(), 0, nullptr);
   if (fp) {
-    safeunlink(outname, "cppopn3");
-    unregtemp(outname);
+    safeunlink(r.outname.c_str(), "cppopn3");
     return fp;
   }
-  if (reportpass) sysmsg("@W-CPPOPN", "'%s' can't find cpp output %s for source file %s", cmd.c_str(), outname, source);
-  unregtemp(outname);
+  sysmsg("@W-CPPOPN", "'%s' can't find cpp output %s for source file %s", wholecommand(r).c_str(),
+         r.outname.c_str(), source);
   return failed(source);
 }

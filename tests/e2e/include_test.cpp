@@ -131,3 +131,20 @@ TEST(IncludeRun, TwoPassesReportOnce)
   ASSERT_NE(first, std::string::npos) << r.out << r.err;
   EXPECT_EQ(r.out.find("can't locate include file", first + 1), std::string::npos) << r.out;
 }
+
+// Each source goes through the preprocessor once a run, however many passes read it: the
+// dependency scan, the collection pass and the report read the one output, and what the
+// preprocessor said is reported once, in the report.
+TEST(IncludeRun, PreprocessedOncePerRun)
+{
+  std::string dir = fixtures();
+  std::string script = dir + "/logcpp";
+  writefile(script, "#!/bin/sh\necho \"$2\" >> '" + dir + "/cpp.log'\nexec cpp \"$@\"\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  runresult r = runquarn({"-g", "-u", "-#", script, "allmods.f90", "pp.F", "cppfail.F"}, {}, dir);
+  EXPECT_EQ(readfile(dir + "/cpp.log"), "pp.F\ncppfail.F\n") << r.out << r.err;
+  EXPECT_EQ(countin(r.err, "Nonzero return code running preprocessor"), 1u) << r.err;
+  EXPECT_EQ(countin(r.out + r.err, "(error from cpp)"), 1u) << r.out << r.err;
+  EXPECT_EQ(r.out.find("pp.F:PP line"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+}
