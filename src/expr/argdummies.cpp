@@ -66,5 +66,7 @@ void setfntype(locsym *sym, const unsigned char *glorec)
   if (!glotypelocal(&g->type, &t)) return; // a derived type not visible here changes nothing
   if (t.code == DT_CHAR && PGetQCharsize(&t) < 0) PSetQCharsize(&t, 0);
   sym->type = t;
+  // A procedure pointer's POINTER is its own, not its interface's result's.
+  if (isprocptr(sym)) return;
   sym->attrs = (sym->attrs & ~(SA_POINTER | SA_TARGET)) | (g->attrs & (SA_POINTER | SA_TARGET));
 }

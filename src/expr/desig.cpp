@@ -765,7 +765,7 @@ static int part(desig *d, uint32_t *cls)
     bool later = paren && (stmt_section == SECT_SPEC || inexec()) && !isstmt(SK_ALLOCATE);
     if (!later || componentafter(skipbalanced(stmtpos))) implicittype(s, d->partstart);
   }
-  if (s->sclass == SC_VAR && (s->attrs & (SA_POINTER | SA_ALLOCATABLE)) && inexec() &&
+  if ((s->sclass == SC_VAR || (isprocptr(s) && !paren)) && (s->attrs & (SA_POINTER | SA_ALLOCATABLE)) && inexec() &&
       ((d->acc & EXO_PTROBJ) || isstmt(SK_DEALLOCATE) || isstmt(SK_NULLIFY))) {
     d->rank = symrank(s);
     *cls = s->dims ? EX_ARRAY : EX_SCALAR;

@@ -48,7 +48,7 @@ static accepted acceptedset(uint32_t cls, int index)
   case 8: return {EX_SCALAR | EX_ARRAY, true, false};
   case 9: case 39: case 47: case 51: case 52: case 65: case 67: case 68: case 77: case 78:
     return {EX_SCALAR, true, false};
-  case 17: return {DATAOBJ | EX_SECTION | EX_STRUCTSECT, true, false};
+  case 17: return {DATAOBJ | EX_SECTION | EX_STRUCTSECT | EX_PROC, true, false}; // procedure pointers too
   case 19: return index <= 2 ? accepted{EX_SCALAR, true, false} : accepted{EX_ARRAY | EX_SECTION, true, false};
   case 20: case 37: case 43: {
     int dim = cls == 43 ? 2 : cls == 20 ? 3 : 1;

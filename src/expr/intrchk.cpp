@@ -133,7 +133,8 @@ static int laterarg(int index, actarg *arg, int32_t rank, const intrdesc *form)
   locsym *s = arg->op.sym;
   switch (form->cls) {
   case 17:
-    if (!s) return 1;
+    // A procedure is the target of a procedure pointer.
+    if (!s || (!isprocptr(s) && (s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT))) return 1;
     if (!(s->attrs & (SA_POINTER | SA_TARGET))) errmsg(670, "");
     msgargs[0].setsym(s);
     if (s->usage & QB_NULL) errmsg(817, "y");

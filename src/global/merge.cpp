@@ -476,6 +476,8 @@ void merarg(locsym *sym)
   if (sym->sclass == SC_UNK) sym->sclass = sym->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
   if (structclass(sym->sclass) && !sym->globalnum) mergestruct(sym);
   if (!procclass(sym->sclass) || sym->qual == SQ_INTRINSIC || sym->qual == SQ_STATFUN || !sym->name) return;
+  // A procedure pointer names no procedure of the program; its association defines none.
+  if (isprocptr(sym)) return;
   bool defining = sym->usage & QB_SET;
   int c = sym->sclass;
   bool withargs = defining && (c == SC_FUNC || c == SC_SUB || c == SC_MODULE || c == SC_INTERFACE) &&
@@ -873,6 +875,10 @@ static uint32_t definition(locsym *sym, symbuf &buf)
     if (!(g->usage & QB_SET) || !defclass(g->sclass)) continue;
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
     if (intfbody && !(g->attrs & SA_SCOPE2)) continue;
+    // A generic interface is seen only where it is declared or used: another unit's generic of
+    // the name (an intrinsic's, say) is none of this one's, and one without specifics (an empty
+    // block) describes nothing.
+    if ((g->attrs & SA_SCOPE1) && (!(sym->attrs & SA_SCOPE1) || !g->nentries)) continue;
     if (ownbody && (g->file != curfile || g->line != sym->firstline)) continue;
     bool inner = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
     if (inner && !ownervisible(g->owner, sym)) continue;
@@ -1198,9 +1204,14 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out)
     }
   }
   bool found = false;
-  if (reportpass && globalchk && sym->qual != SQ_DUMRTN) {
-    uint32_t n = definition(sym, buf);
-    if (!n && (n = findlbt(sym)) != 0 && !readsymb(n, buf)) n = 0;
+  // A procedure pointer, or a dummy procedure declared with an interface, is checked against
+  // that interface; a procedure pointer without one against nothing, and so is one whose
+  // interface body uses IMPORT, whose dummies do not have the host's types.
+  locsym *iface = procintf(sym);
+  bool imported = iface && iface->name && implisthas(iface->name);
+  if (reportpass && globalchk && !imported && (iface || (sym->qual != SQ_DUMRTN && !isprocptr(sym)))) {
+    uint32_t n = definition(iface ? iface : sym, buf);
+    if (!n && !iface && (n = findlbt(sym)) != 0 && !readsymb(n, buf)) n = 0;
     if (n) {
       found = true;
       *out = n;

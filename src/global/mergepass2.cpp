@@ -687,6 +687,8 @@ static bool skipsym(const locsym *s, int subpass)
   if ((s->flags & CP_PTRBASED) && !s->link) return true;
   // A procedure an interface body of this unit imports by USE and never uses.
   bool routine = s->sclass == SC_FUNC || s->sclass == SC_SUB;
+  // A procedure pointer names no procedure of the program.
+  if (isprocptr(s)) return true;
   if (routine && s->qual == SQ_EXTERNAL && (s->attrs & SA_USEASSOC) && (s->attrs & SA_INTFBODY) &&
       !(s->usage & (QB_SET | QB_CALLED)) && s->owner && (s->owner->attrs & SA_SCOPE2))
     return true;

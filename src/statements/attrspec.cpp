@@ -514,5 +514,7 @@ uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask)
     default: break;
     }
   }
+  // EXTERNAL and POINTER together declare a procedure pointer.
+  if ((word & (SA_POINTER | SA_EXTERNAL)) == (SA_POINTER | SA_EXTERNAL)) word |= SA_PROCPTR;
   return word;
 }

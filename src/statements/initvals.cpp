@@ -705,6 +705,7 @@ int initentity(locsym *sym, int nomark, int pos)
   }
   int r;
   if (c == '=' && nullinit()) return pointerinit(sym, at);
+  if (c == '=' && charat(stmtpos) == '>') return (sym->attrs & SA_POINTER) ? ptrinittarget(sym, at) : pointerinit(sym, at);
   if (c == '=') r = equalvalue(sym);
   else r = slashvalues(sym);
   if (r == 1) return 0;

@@ -505,25 +505,37 @@ static void specclass(genintf *g, int cls)
   else if ((uint32_t)cls != g->reqclass && g->gensym) errmsg(691, "");
 }
 
-// One name of the list: false when the statement stops.
-static bool modprocname()
+static bool procspecific(locsym *sym, int pos);
+
+// One name of the list: false when the statement stops. modonly: a MODULE PROCEDURE list, whose
+// names are module procedures; a PROCEDURE list may also name external and dummy procedures and
+// procedure pointers.
+static bool modprocname(bool modonly)
 {
   gettok();
   int pos = tokpos;
+  // Outside a module a name not yet known is an internal procedure defined further on, which
+  // its own heading declares.
+  if (!modonly && tokkind == TT_NAME && !inmodule() && !loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0)) {
+    gettok();
+    return true;
+  }
   locsym *sym = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
   if (!sym) {
     errmsg(24, "");
     return false;
   }
   gettok();
-  if (sym->sclass != SC_UNK && sym->sclass != SC_FUNC && sym->sclass != SC_SUB) {
+  bool external = !modonly && sym->sclass == SC_EXT, unknown = sym->sclass == SC_UNK;
+  if (sym->sclass != SC_UNK && sym->sclass != SC_FUNC && sym->sclass != SC_SUB && !external) {
     msgloc(pos);
     errmsg(689, "");
     return true;
   }
   // A procedure not yet defined takes the block's class; while the block has none, its own
   // heading decides later.
-  if (sym->sclass == SC_UNK && curintf->reqclass) sym->sclass = (uint8_t)curintf->reqclass;
+  if ((sym->sclass == SC_UNK || external) && curintf->reqclass) sym->sclass = (uint8_t)curintf->reqclass;
+  if (!modonly && !unknown) return procspecific(sym, pos);
   if (!(sym->attrs & (SA_USEASSOC | SA_USEONLY)) && !inmodule()) {
     msgloc(pos);
     errmsg(689, "");
@@ -536,8 +548,8 @@ static bool modprocname()
     return true;
   }
   msgloc(pos);
-  bool unknown = sym->sclass == SC_UNK;
-  if (!unknown) specclass(curintf, sym->sclass);
+  bool classless = sym->sclass == SC_UNK;
+  if (!classless) specclass(curintf, sym->sclass);
   locsym *holder = frames.empty() ? cur_unit : frames.back().unit;
   sym->link = holder;
   sym->owner = holder;
@@ -546,7 +558,7 @@ static bool modprocname()
   // An untyped function keeps no implicit type here: its own heading, later in the module, types it.
   if (curintf->kind == GI_OPERATOR) optypedflt(sym, curintf->code);
   intfaddspec(curintf, sym);
-  if (unknown && curintf->spectail && curintf->spectail->sym == sym) curintf->spectail->line = (uint32_t)stmtline;
+  if (classless && curintf->spectail && curintf->spectail->sym == sym) curintf->spectail->line = (uint32_t)stmtline;
   return true;
 }
 
@@ -573,7 +585,22 @@ void intfspecclasses()
   }
 }
 
-void shmodproc()
+// A name of a PROCEDURE list in a generic block: any procedure with an interface. Its link and
+// owner stay those its declaration gave it.
+static bool procspecific(locsym *sym, int pos)
+{
+  msgloc(pos);
+  if (sym->sclass != SC_UNK && sym->sclass != SC_EXT) specclass(curintf, sym->sclass);
+  sym->attrs &= ~SA_INTFBODY;
+  markusesym(sym, QB_SET, pos);
+  if (curintf->kind == GI_OPERATOR) optypedflt(sym, curintf->code);
+  intfaddspec(curintf, sym);
+  return true;
+}
+
+// The specifics a MODULE PROCEDURE or PROCEDURE statement names in a generic block, with the
+// double colon that may come before them.
+static void speclist(bool modonly)
 {
   if (intfnest <= 0 || !curintf) {
     errmsg(680, "");
@@ -587,12 +614,17 @@ void shmodproc()
     errmsg(677, "");
     return;
   }
+  if (stmtpos + 1 < stmtlen && stmtbuf[stmtpos] == ':' && stmtbuf[stmtpos + 1] == ':') stmtpos += 2;
   do {
-    if (!modprocname()) return;
+    if (!modprocname(modonly)) return;
   } while (tokis(','));
   expeos(0);
   intf_state = INTF_MODPROC;
 }
+
+void shgenproc() { speclist(false); }
+
+void shmodproc() { speclist(true); }
 
 // ======================================================================================
 // Interface bodies

@@ -363,7 +363,7 @@ void shdeallocate() { allocstmt(); }
 static int nullifyobj(const objdesig *o, int pos)
 {
   locsym *s = o->sym;
-  if (!objclass(s)) {
+  if (!objclass(s) && !isprocptr(s)) {
     errmsg(24, "");
     return -1;
   }
@@ -472,6 +472,23 @@ static bool targetok(uint32_t cls, const locsym *t)
   return expres.base && (expres.base->attrs & (SA_POINTER | SA_TARGET));
 }
 
+int ptrinittarget(locsym *ptr, int at)
+{
+  gettok(); // ">"
+  int tpos = stmtpos;
+  uint32_t tcls = expr(OBJCLASSES);
+  if (!tcls || !expres.sym) return -2;
+  locsym *tgt = expres.sym;
+  if (!targetok(tcls, tgt)) {
+    msgloc(tpos);
+    errmsg(670, "");
+    return -2;
+  }
+  markuse(tgt, QB_REF, tpos);
+  markuse(ptr, QB_INIT | QB_ASSOC, at);
+  return 0;
+}
+
 // usage: the target's usage before this statement.
 static void ptrstate(locsym *ptr, const locsym *tgt, uint64_t usage, int at)
 {
@@ -489,10 +506,42 @@ static void ptrstate(locsym *ptr, const locsym *tgt, uint64_t usage, int at)
   ptr->usage |= QB_SET;
 }
 
+// One bound of a pointer's bounds list, when the text at the scan position holds one.
+static void ptrbound()
+{
+  uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : 0;
+  if (c != ':' && c != ',' && c != ')') expr(EX_VALUE);
+}
+
+// The bounds after the pointer object, "(" next: lower bounds (q(-5:) => t), or lower and upper
+// bounds, which remap the target's elements (p(1:n, 1:m) => v). 0, or -1 after a message.
+static int ptrbounds(bool *remap)
+{
+  gettok();
+  do {
+    ptrbound();
+    gettok();
+    if (!tokis(':')) {
+      errmsg(tokiseos() ? 7 : 6, "");
+      return -1;
+    }
+    uint8_t c = stmtpos < stmtlen ? stmtbuf[stmtpos] : 0;
+    if (c != ',' && c != ')') *remap = true;
+    ptrbound();
+    gettok();
+  } while (tokis(','));
+  if (!tokis(')')) {
+    errmsg(tokiseos() ? 7 : 6, "");
+    return -1;
+  }
+  return 0;
+}
+
 void shptrassign()
 {
   if (!cur_unit) implmain();
   if (!stmtorderkind(curkind)) return;
+  if (shprocptrassign()) return;
   int ppos = stmtpos;
   objdesig p{};
   uint32_t pcls = expr(EX_SCALAR | EX_ARRAY | EX_STRUCT | EX_STRUCTARR | EX_SECTION | EXO_PTROBJ);
@@ -511,14 +560,8 @@ void shptrassign()
     return;
   }
   if (inpure() && purelhs(ptr) != 0) return;
-  if (pelems != 1 && stmtpos < stmtlen && stmtbuf[stmtpos] == '(') {
-    gettok();
-    skipparen();
-    if (tokiseos()) {
-      errmsg(7, "");
-      return;
-    }
-  }
+  bool remap = false;
+  if ((pt.rank > 0 || pelems != 1) && stmtpos < stmtlen && stmtbuf[stmtpos] == '(' && ptrbounds(&remap) != 0) return;
   gettok();
   if (!tokis('=')) {
     errmsg(33, "");
@@ -556,7 +599,8 @@ void shptrassign()
   ptrtype tt = ptrtypeof(tcls, EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT);
   markuse(tgt, QB_REF, tpos);
   if (tt.code == DT_UNK) return;
-  if (pt.rank != tt.rank && !(tflags & EF_ARRFUNC)) {
+  // A remapping takes its shape from the bounds, out of the elements of any target.
+  if (pt.rank != tt.rank && !(tflags & EF_ARRFUNC) && !remap) {
     msgloc(tpos);
     msgargs[0].setstr("pointer");
     errmsg(676, "s");

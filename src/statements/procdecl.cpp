@@ -1,21 +1,24 @@
 // PROCEDURE declaration statements: PROCEDURE [(interface)] [[, attributes] ::] names [=> init].
-// Each name is declared a procedure of its interface's class and type; the attributes and the
-// initial targets are passed over.
+// Each name is declared a procedure of its interface's class and type, keeps the interface for the
+// checks of its references, and takes the attributes: POINTER makes it a procedure pointer, which
+// may be initialised with NULL() or a procedure.
 #include "statements.h"
 
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
+#include <cstring>
+
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 static bool dcolon() { return tokis(':') && nextis(':'); }
 
 // The interface name or type in parentheses after PROCEDURE, the "(" read: its symbol, or none.
-static const locsym *procintf()
+static locsym *procintfname()
 {
   gettok();
-  const locsym *iface = nullptr;
+  locsym *iface = nullptr;
   if (tokkind == TT_NAME) {
-    locsym *sym = loc_find((const char *)stmtbuf + tokpos, toklen, 0, 0);
+    locsym *sym = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0);
     if (sym) markuse(sym, QB_REF, tokpos);
     iface = sym;
     if (!nextis(')')) skipparen();
@@ -25,6 +28,88 @@ static const locsym *procintf()
   }
   gettok();
   return iface;
+}
+
+// The attributes a PROCEDURE declaration may give; bit 0 for those that change nothing here
+// (PASS and NOPASS of a component, BIND(C)) and for INTENT, whose bits its parenthesis gives.
+struct procattr {
+  const char *word;
+  uint32_t bit;
+};
+
+static const procattr procattrs[] = {
+  {"POINTER",  SA_POINTER},
+  {"OPTIONAL", SA_OPTIONAL},
+  {"SAVE",     SA_SAVE},
+  {"PUBLIC",   SA_PUBLIC},
+  {"PRIVATE",  SA_PRIVATE},
+  {"INTENT",   0},
+  {"NOPASS",   0},
+  {"PASS",     0},
+  {"BIND",     0},
+};
+
+constexpr int NPROCATTRS = int(sizeof procattrs / sizeof procattrs[0]);
+
+static int procattrat()
+{
+  if (tokkind != TT_NAME) return -1;
+  for (int i = 0; i < NPROCATTRS; i++)
+    if (toklen == (int)strlen(procattrs[i].word) && tokcmp((const char *)stmtbuf + tokpos, procattrs[i].word, toklen) == 0)
+      return i;
+  return -1;
+}
+
+// INTENT(IN), INTENT(OUT), INTENT(INOUT), the word INTENT read: its bits, 0 when unreadable.
+static uint32_t intentbits()
+{
+  if (!nextis('(')) return 0;
+  gettok();
+  gettok();
+  uint32_t bits = 0;
+  if (tokkind == TT_NAME && toklen == 2 && tokcmp((const char *)stmtbuf + tokpos, "IN", 2) == 0) bits = SA_INTENT_IN;
+  else if (tokkind == TT_NAME && toklen == 3 && tokcmp((const char *)stmtbuf + tokpos, "OUT", 3) == 0) bits = SA_INTENT_OUT;
+  else if (tokkind == TT_NAME && toklen == 5 && tokcmp((const char *)stmtbuf + tokpos, "INOUT", 5) == 0) bits = SA_INTENT_IN | SA_INTENT_OUT;
+  if (!tokis(')')) skipparen();
+  return bits;
+}
+
+// The parenthesis after an attribute word that changes nothing here (PASS(a), BIND(C)).
+static void skipargs()
+{
+  if (!nextis('(')) return;
+  gettok();
+  skipparen();
+}
+
+// The attribute list after ",", up to the "::": its bits, or false after a message.
+static bool procattrlist(uint32_t *bits)
+{
+  bool seen[NPROCATTRS] = {};
+  do {
+    gettok();
+    int a = procattrat();
+    if (a < 0) {
+      if (dcolon()) {
+        errmsg(640, "");
+        return true;
+      }
+      errmsg(607, "");
+      skipargs();
+    } else if (seen[a]) {
+      errmsg(608, "");
+      skipargs();
+    } else {
+      seen[a] = true;
+      *bits |= procattrs[a].bit;
+      if (strcmp(procattrs[a].word, "INTENT") == 0) *bits |= intentbits();
+      else skipargs();
+    }
+    gettok();
+  } while (tokis(','));
+  if (dcolon()) return true;
+  errmsg(616, "");
+  return false;
 }
 
 // Passes over the rest of an item up to a "," outside parentheses or the end of the statement.
@@ -39,40 +124,76 @@ static void skipitem()
   }
 }
 
-static void declproc(locsym *sym, const locsym *iface, int pos)
+// The class of the interface named: a function whose name is still its result variable (the
+// body of an abstract interface in a module, say) is the function.
+static int ifaceclass(const locsym *iface)
+{
+  bool funcvar = (iface->sclass == SC_VAR || iface->sclass == SC_REC90) && iface->qual == SQ_FUNCVAR;
+  return funcvar ? (int)SC_FUNC : (int)iface->sclass;
+}
+
+static void declproc(locsym *sym, locsym *iface, int pos)
 {
   markuse(sym, QB_DECL, pos);
   if (sym->usage & QB_DUM) sym->qual = SQ_DUMRTN;
   else if (sym->qual == SQ_UNK) sym->qual = SQ_EXTERNAL;
   if (sym->sclass != SC_UNK && sym->sclass != SC_VAR) return;
-  int cls = iface ? (int)iface->sclass : (int)SC_UNK;
+  int cls = iface ? ifaceclass(iface) : (int)SC_UNK;
   if (cls == SC_FUNC) {
     sym->sclass = SC_FUNC;
     sym->type = iface->type;
   } else {
     sym->sclass = cls == SC_SUB ? (uint8_t)SC_SUB : (uint8_t)SC_EXT;
   }
+  if (cls == SC_FUNC || cls == SC_SUB)
+    if (symext *ext = getsymext(sym)) ext->unit.iface = iface;
+}
+
+// The attributes on one entity: OPTIONAL and INTENT only for a dummy (632).
+static void procattrs_on(locsym *sym, uint32_t bits, int pos)
+{
+  if ((bits & (SA_OPTIONAL | SA_INTENT_IN | SA_INTENT_OUT)) && !(sym->usage & QB_DUM)) {
+    msgloc(pos);
+    markusesym(sym, QB_BADUSE, pos);
+    errmsg(632, "");
+    bits &= ~(SA_OPTIONAL | SA_INTENT_IN | SA_INTENT_OUT);
+  }
+  setsymattr(sym, bits & (SA_PUBLIC | SA_PRIVATE));
+  sym->attrs |= bits & ~(SA_PUBLIC | SA_PRIVATE);
+  if (bits & SA_POINTER) sym->attrs |= SA_PROCPTR;
+}
+
+// "=> NULL()" or "=> procedure" after a name: a pointer's initial association (666 for any other).
+static bool procinit(locsym *sym, int pos)
+{
+  if (!tokis('=') || !nextis('>')) return true;
+  if (!isprocptr(sym)) {
+    msgargs[0].setsym(sym);
+    errmsg(666, "y");
+    return false;
+  }
+  if (procptrtarget(sym, pos) != 0) return false;
+  gettok();
+  return true;
 }
 
 void shprocedure()
 {
-  // In a type's binding part PROCEDURE gives bindings, which have a handler of their own; the
-  // specifics of a generic block named by PROCEDURE are not read.
+  // In a type's binding part PROCEDURE gives bindings, which have a handler of their own; in a
+  // generic block it names specifics.
   if (typedefdepth > 0) {
     shbinding();
     return;
   }
-  if (intf_state == INTF_BLOCK || intf_state == INTF_MODPROC) return;
+  if (intf_state == INTF_BLOCK || intf_state == INTF_MODPROC) {
+    shgenproc();
+    return;
+  }
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
   gettok();
-  const locsym *iface = tokis('(') ? procintf() : nullptr;
-  if (tokis(',')) {
-    while (!tokiseos() && !dcolon()) gettok();
-    if (tokiseos()) {
-      errmsg(616, "");
-      return;
-    }
-  }
+  locsym *iface = tokis('(') ? procintfname() : nullptr;
+  uint32_t bits = 0;
+  if (tokis(',') && !procattrlist(&bits)) return;
   if (dcolon()) {
     gettok();
     gettok();
@@ -83,8 +204,11 @@ void shprocedure()
       errmsg(24, "");
       return;
     }
-    declproc(sym, iface, tokpos);
+    int pos = tokpos;
+    declproc(sym, iface, pos);
+    procattrs_on(sym, bits, pos);
     gettok();
+    if (!procinit(sym, pos)) return;
     skipitem();
     if (!tokis(',')) break;
     gettok();

@@ -702,12 +702,27 @@ void shenumerator()
 // POINTER, TARGET and SAVE
 // ======================================================================================
 
+// POINTER for a procedure declared by PROCEDURE or EXTERNAL: a procedure pointer.
+static bool procpointer()
+{
+  if (tokkind != TT_NAME) return false;
+  locsym *sym = loc_find((const char *)stmtbuf + tokpos, toklen, 0, 0);
+  bool proc = sym && (sym->sclass == SC_EXT || sym->sclass == SC_FUNC || sym->sclass == SC_SUB);
+  if (!proc || sym->qual == SQ_FUNCVAR || sym == cur_unit || (sym->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) ||
+      sym->qual == SQ_CONTAINED)
+    return false;
+  sym->attrs |= SA_POINTER | SA_PROCPTR;
+  markuse(sym, QB_DECL, tokpos);
+  return true;
+}
+
 void shpointer()
 {
   if (!stmtorderkind(curkind)) return;
   if (!optcolons()) return;
   do {
     gettok();
+    if (procpointer()) continue;
     locsym *sym;
     int rc = entdecl(&sym, DECL_DEFERRED);
     if (rc == -2) return;

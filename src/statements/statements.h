@@ -353,6 +353,7 @@ void shmodproc();
 // At the END of a module: the specifics its MODULE PROCEDURE statements named before their
 // headings, a function and a subroutine in one generic (691 at the statement).
 void intfspecclasses();
+void shgenproc();       // PROCEDURE [::] names in a generic block: its specifics
 void intffunction(int code, const typedesc *type, int pos); // FUNCTION heading of an interface body
 void intfsubroutine();      // SUBROUTINE heading of an interface body
 void intfbodyend(int endstmt); // the END of an interface body: 1 an END statement, 0 end of input
@@ -741,6 +742,9 @@ void shallocate();
 void shdeallocate();
 void shnullify();
 void shptrassign(); // also reached from the assignment handler for "=>"
+int ptrinittarget(locsym *ptr, int at); // "=> target" initialising a pointer, the "=" read: 0 or -2
+bool shprocptrassign();   // a pointer assignment of a procedure pointer: false when it is none
+int procptrtarget(locsym *ptr, int pos); // "=> NULL()" or "=> procedure" for ptr, at the "=": 0 or -2
 int purealloc(const locsym *sym);  // 0 a PURE procedure may allocate or nullify it, -1 reported
 int puretarget(const locsym *sym); // 0 a PURE procedure may point at it, -1 reported
 

@@ -204,6 +204,7 @@ constexpr uint32_t SA_USERENAME = 0x8000000;// imported by USE under a local nam
 constexpr uint32_t SA_PURE = 0x10000000;
 constexpr uint32_t SA_ELEMENTAL = 0x20000000;
 constexpr uint32_t SA_PARENTCOMP = 0x40000000; // the parent component of an extended type
+constexpr uint32_t SA_PROCPTR = 0x4000;     // a procedure pointer: PROCEDURE(...) with POINTER
 
 // Work flags.
 constexpr uint8_t WF_DATAINIT = 1;  // a whole structure or a component given values by DATA
@@ -356,6 +357,7 @@ struct symextunit {
   argnode *savedargs;// the dummy arguments saved when the name became the result variable
   userec *usehead;   // a module's USE statements in the unit, in order
   userec *usetail;
+  locsym *iface;     // the interface a PROCEDURE declaration named for it
 };
 
 // Both forms begin with the per-call list.
@@ -363,6 +365,15 @@ union symext {
   symextdata data;
   symextunit unit;
 };
+
+// A procedure pointer, and the interface of an entity a PROCEDURE declaration gave one (an
+// abstract interface, an interface body or a procedure), none otherwise.
+inline bool isprocptr(const locsym *s) { return (s->attrs & SA_PROCPTR) != 0; }
+inline locsym *procintf(const locsym *s)
+{
+  bool proc = s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT;
+  return proc && s->ext ? s->ext->unit.iface : nullptr;
+}
 
 // The record of one pass of a dummy argument of the unit in a call.
 struct dumuse {

@@ -1,0 +1,92 @@
+// Procedure pointers: the association of a procedure pointer with a procedure ("p => f" in an
+// assignment or a declaration, "p => NULL()"), checked against the pointer's interface: a function
+// for a function pointer, a subroutine for a subroutine pointer, and the function's type.
+#include "statements.h"
+
+#include "../expr/expr.h"
+#include "../reader/reader.h"
+#include "../symbols/symbols.h"
+
+static bool isroutine(const locsym *s) { return s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT; }
+
+// "=> NULL([mold])" after the "=>": the pointer is disassociated. false when NULL( does not follow.
+static bool procnull(locsym *ptr, int pos)
+{
+  if (!textahead("NULL(")) return false;
+  ptr->usage &= ~QB_SET;
+  markuse(ptr, QB_NULL, pos);
+  stmtpos += 4; // "NULL"
+  gettok();
+  skipparen();
+  return true;
+}
+
+// The class and type of the target against the pointer's: a subroutine for a function pointer
+// gives 95, a function for a subroutine pointer 140, two function types that differ the message an
+// assignment of the two types gets.
+static void procmatch(const locsym *ptr, const locsym *tgt, int tpos, int arrow)
+{
+  if (ptr->sclass == SC_EXT || tgt->sclass == SC_EXT) return;
+  msgloc(tpos);
+  if (ptr->sclass == SC_FUNC && tgt->sclass == SC_SUB) {
+    errmsg(95, "");
+    return;
+  }
+  if (ptr->sclass == SC_SUB && tgt->sclass == SC_FUNC) {
+    errmsg(140, "");
+    return;
+  }
+  if (ptr->sclass != SC_FUNC || ptr->type.code == DT_UNK || tgt->type.code == DT_UNK) return;
+  msgloc(arrow);
+  const typedesc &l = ptr->type, &r = tgt->type;
+  bool lq = l.tag == 'q', rq = r.tag == 'q';
+  asgcompat(l.code, r.code, PGetQCharsize(&l), PGetQCharsize(&r), lq ? l.structsym : nullptr,
+            rq ? r.structsym : nullptr, l.tag == 'r' ? l.glostruct : 0, r.tag == 'r' ? r.glostruct : 0);
+}
+
+int procptrtarget(locsym *ptr, int pos)
+{
+  int arrow = tokpos;
+  gettok(); // ">"
+  if (procnull(ptr, pos)) return 0;
+  markuse(ptr, QB_SET | QB_ASSOC, pos);
+  int tpos = stmtpos;
+  uint32_t cls = expr(EX_PROC | EX_VALUE | EX_SCALAR);
+  if (!cls || !expres.sym) return -2;
+  locsym *tgt = expres.sym;
+  if (!isroutine(tgt) && !isprocptr(tgt)) {
+    // A function reference whose result is a procedure pointer is not followed further.
+    if (expres.opflags & EF_FUNCVAL) return 0;
+    msgloc(tpos);
+    errmsg(40, "");
+    return -2;
+  }
+  procmatch(ptr, tgt, tpos, arrow);
+  // Called through the pointer, maybe: as much as a procedure passed as an argument.
+  markuse(tgt, QB_INDET, tpos);
+  return 0;
+}
+
+// The name that begins the statement is a procedure pointer and "=>" follows it.
+static locsym *procptrobject()
+{
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_NAME || p + 1 >= stmtlen || stmtbuf[p] != '=' || stmtbuf[p + 1] != '>') return nullptr;
+  locsym *sym = loc_find((const char *)stmtbuf + start, len, LK_HOST, 0);
+  return sym && isprocptr(sym) ? sym : nullptr;
+}
+
+bool shprocptrassign()
+{
+  locsym *ptr = procptrobject();
+  if (!ptr) return false;
+  gettok();
+  int pos = tokpos;
+  // A function's own result may be defined in a PURE function.
+  bool result = ptr == cur_unit || (ptr->workflags & WF_RESULTVAR);
+  if (inpure() && !result && purelhs(ptr) != 0) return true;
+  gettok(); // "="
+  if (procptrtarget(ptr, pos) == 0) expeos(1);
+  return true;
+}

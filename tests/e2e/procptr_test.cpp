@@ -1,0 +1,49 @@
+// Procedure pointers and PROCEDURE declarations, the specifics of generic blocks named with a
+// double colon, and pointer assignments with bounds or an initial target, through the real
+// program: the valid forms get no message, their invalid neighbours the messages their faults
+// have in the older forms.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct ProcptrCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/procptr/
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  int status;
+};
+
+static const ProcptrCase procptrcases[] = {
+  {"specifics after MODULE PROCEDURE :: and PROCEDURE ::, an empty generic LEN elsewhere",
+   "genspecs.f90", "24:0 95:0 136:0 127:0 834:0", 0},
+  {"a generic specific that is a variable, a reference no specific takes", "genspecs_bad.f90",
+   "689:1 834:1 95:0", 3},
+  {"procedure pointers declared, associated, called, nullified and inquired", "procptrs.f90",
+   "40:0 666:0 670:0 704:0 129:0 131:0 132:0 136:0 55:0", 0},
+  {"a call through a pointer with a wrong argument, a subroutine for a function pointer",
+   "procptrs_bad.f90", "55:1 95:1 40:0", 3},
+  {"lower bounds and remapping in pointer assignments", "remap.f90", "33:0 676:0 7:0 6:0", 0},
+  {"lower bounds of a pointer of another rank than its target", "remap_bad.f90", "676:1 33:0", 3},
+  {"pointers initialised with targets, also in a component default", "ptrinit.f90", "42:0 670:0 69:0", 0},
+  {"an initial target without TARGET", "ptrinit_bad.f90", "670:1 42:0", 3},
+};
+
+TEST(ProcedurePointers, Cases)
+{
+  for (const ProcptrCase &c : procptrcases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("procptr/") + c.fixture)});
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+  }
+}
+
+// Without global checking the same forms are read alike: nothing is taken for an undeclared name.
+TEST(ProcedurePointers, LocalOnly)
+{
+  for (const char *f : {"genspecs.f90", "procptrs.f90", "remap.f90", "ptrinit.f90"}) {
+    runresult r = runquarn({"-u", "-w", "-f", fixture(std::string("procptr/") + f)});
+    expectcounts(r.out, "24:0 33:0 40:0 42:0 666:0 670:0 872:0 136:0", f);
+  }
+}
