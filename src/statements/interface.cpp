@@ -507,6 +507,16 @@ static void specclass(genintf *g, int cls)
 
 static bool procspecific(locsym *sym, int pos);
 
+// The generic already has the procedure among its specifics; one that came with the generic
+// from a module may be listed again.
+static bool namedtwice(const genintf *g, const locsym *sym)
+{
+  if (sym->attrs & SA_USEASSOC) return false;
+  for (const specnode *s = g->spechead; s; s = s->next)
+    if (s->sym == sym) return true;
+  return false;
+}
+
 // One name of the list: false when the statement stops. modonly: a MODULE PROCEDURE list, whose
 // names are module procedures; a PROCEDURE list may also name external and dummy procedures and
 // procedure pointers.
@@ -526,6 +536,11 @@ static bool modprocname(bool modonly)
     return false;
   }
   gettok();
+  if (namedtwice(curintf, sym)) {
+    msgloc(pos);
+    errmsg(22, "");
+    return true;
+  }
   bool external = !modonly && sym->sclass == SC_EXT, unknown = sym->sclass == SC_UNK;
   if (sym->sclass != SC_UNK && sym->sclass != SC_FUNC && sym->sclass != SC_SUB && !external) {
     msgloc(pos);

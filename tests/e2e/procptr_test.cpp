@@ -16,8 +16,8 @@ struct ProcptrCase {
 static const ProcptrCase procptrcases[] = {
   {"specifics after MODULE PROCEDURE :: and PROCEDURE ::, an empty generic LEN elsewhere",
    "genspecs.f90", "24:0 95:0 136:0 127:0 834:0", 0},
-  {"a generic specific that is a variable, a reference no specific takes", "genspecs_bad.f90",
-   "689:1 834:1 95:0", 3},
+  {"a generic specific that is a variable, one named twice, a reference no specific takes", "genspecs_bad.f90",
+   "689:1 22:1 834:1 95:0", 3},
   {"procedure pointers declared, associated, called, nullified and inquired", "procptrs.f90",
    "40:0 666:0 670:0 704:0 129:0 131:0 132:0 136:0 55:0", 0},
   {"a call through a pointer with a wrong argument, a subroutine for a function pointer",
