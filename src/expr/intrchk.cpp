@@ -5,6 +5,8 @@
 
 #include "../reader/reader.h"
 
+#include <cctype>
+
 locsym *movealloc_from;
 int32_t movealloc_rank;
 
@@ -128,13 +130,23 @@ static void moveto(actarg *arg, int32_t rank)
   if (movealloc_from) use_copy_over(movealloc_from, to, localpool);
 }
 
+// The argument is a procedure named alone (no reference of it), the target of a procedure pointer.
+static bool procedurename(const actarg *arg, const locsym *s)
+{
+  if (isprocptr(s) || (s->sclass != SC_FUNC && s->sclass != SC_SUB && s->sclass != SC_EXT)) return false;
+  if (arg->pos == ARGSUPPLIED) return false;
+  int p = int(arg->pos);
+  while (p < stmtlen && (isalnum(stmtbuf[p]) || stmtbuf[p] == '_' || stmtbuf[p] == '$')) p++;
+  return p >= stmtlen || stmtbuf[p] != '(';
+}
+
 static int laterarg(int index, actarg *arg, int32_t rank, const intrdesc *form)
 {
   locsym *s = arg->op.sym;
   switch (form->cls) {
   case 17:
     // A procedure is the target of a procedure pointer.
-    if (!s || (!isprocptr(s) && (s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT))) return 1;
+    if (!s || procedurename(arg, s)) return 1;
     if (!(s->attrs & (SA_POINTER | SA_TARGET))) errmsg(670, "");
     msgargs[0].setsym(s);
     if (s->usage & QB_NULL) errmsg(817, "y");
