@@ -24,12 +24,12 @@ struct reader {
   const std::string &b;
   size_t at;
   bool ok = true;
-  uint32_t u(size_t n)
+  uint64_t u(size_t n) // n of at most 8 bytes
   {
-    uint32_t v = 0;
-    if (at + n > b.size()) ok = false;
+    uint64_t v = 0;
+    if (at + n > b.size() || n > 8) ok = false;
     else
-      for (size_t i = 0; i < n; i++) v |= (uint32_t)(uint8_t)b[at + i] << (8 * i); // the host's order
+      for (size_t i = 0; i < n; i++) v |= (uint64_t)(uint8_t)b[at + i] << (8 * i); // the host's order
     at += n;
     return v;
   }
