@@ -440,6 +440,9 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
   uint32_t cursor = 0;
   while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     glosym *g = gsym(globuf);
+    // A derived type's record keeps its layout: a generic or a procedure named like the type
+    // stands beside it.
+    if (structclass(g->sclass)) continue;
     bool gdef = g->usage & QB_SET;
     if (!defining || !gdef || libmode) return r;
     // The record its MODULE PROCEDURE name got at the module's CONTAINS: the definition fills it.

@@ -23,6 +23,8 @@ static const OopCase oopcases[] = {
   {"a binding called with a wrong argument", "bound_bad.f90", "55:2 57:1 147:0", 3},
   {"a generic named like a derived type", "gentype.f90", "643:0 834:0 136:0 36:0", -1},
   {"a generic no specific of which takes the arguments", "gentype_bad.f90", "834:1", 3},
+  {"a type's objects beside a generic of its name", "gentypearg.f90", "249:0 255:0 834:0", -1},
+  {"a same-named type laid out otherwise", "gentypearg_bad.f90", "249:1 255:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
