@@ -118,10 +118,7 @@ static void accessindef(uint32_t bit)
 static bool accessitem(uint32_t bit)
 {
   locsym *sym = nullptr;
-  bool generic = tokkind == TT_NAME && stmtpos < stmtlen && stmtbuf[stmtpos] == '(' &&
-                 (tokcmp((const char *)stmtbuf + tokpos, "OPERATOR", toklen) == 0 ||
-                  tokcmp((const char *)stmtbuf + tokpos, "ASSIGNMENT", toklen) == 0);
-  if (generic) {
+  if (genspecahead()) {
     int op = 0;
     sym = genspec(&op, nullptr);
     if (!sym) return false;

@@ -246,10 +246,40 @@ static locsym *genlookup(const char *name, int len)
   return sym;
 }
 
+// The generics of defined input/output, named with their parentheses, which no user's name holds.
+static const char *const dtionames[] = {"READ(FORMATTED)", "READ(UNFORMATTED)", "WRITE(FORMATTED)", "WRITE(UNFORMATTED)"};
+
+bool genspecahead()
+{
+  return tokkind == TT_NAME && nextis('(') &&
+         (tokword("OPERATOR") || tokword("ASSIGNMENT") || tokword("READ") || tokword("WRITE"));
+}
+
+// READ or WRITE, current, then "(FORMATTED)" or "(UNFORMATTED)": the generic's name, or null after
+// a message.
+static const char *dtiospec()
+{
+  int base = tokword("WRITE") ? 2 : 0;
+  gettok();
+  gettok();
+  int form = tokword("FORMATTED") ? 0 : tokword("UNFORMATTED") ? 1 : -1;
+  if (form < 0) {
+    errmsg(24, "");
+    return nullptr;
+  }
+  gettok();
+  if (!tokis(')')) {
+    errmsg(7, "");
+    return nullptr;
+  }
+  return dtionames[base + form];
+}
+
 const char *genspecname(int *opcode)
 {
   static char buf[OPGENMAX + 1];
   *opcode = 0;
+  if ((tokword("READ") || tokword("WRITE")) && nextis('(')) return dtiospec();
   if (tokword("OPERATOR") && nextis('(')) {
     int code = opspec(buf);
     if (code < 2 || code > 29) return nullptr;
@@ -272,11 +302,17 @@ locsym *genspec(int *opcode, const genintf *match)
   uint32_t kind = GI_NAMED;
   locsym *sym;
   bool oper = tokword("OPERATOR") && nextis('(');
-  if (oper || (tokword("ASSIGNMENT") && nextis('('))) {
+  bool dtio = !oper && nextis('(') && (tokword("READ") || tokword("WRITE"));
+  if (oper || dtio || (tokword("ASSIGNMENT") && nextis('('))) {
     const char *name = genspecname(opcode);
     if (!name || !(sym = genlookup(name, (int)strlen(name)))) return nullptr;
-    sym->sclass = oper ? SC_FUNC : SC_SUB;
-    kind = oper ? GI_OPERATOR : GI_ASSIGNMENT;
+    // A defined input/output generic is a named one whose specifics the I/O statements call.
+    if (dtio) {
+      if (curkind == SK_INTERFACE) sym->sclass = SC_UNK;
+    } else {
+      sym->sclass = oper ? SC_FUNC : SC_SUB;
+      kind = oper ? GI_OPERATOR : GI_ASSIGNMENT;
+    }
   } else {
     sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
     if (!sym) {

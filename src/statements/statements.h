@@ -365,6 +365,7 @@ const char *opgenname(int code);    // "OPERATOR_" and the table name (one buffe
 // The generic symbol's name of the OPERATOR(op) or ASSIGNMENT(=) at the token, its operator code
 // (0 for ASSIGNMENT) in *opcode, the symbol not made; null after a malformed one's message.
 const char *genspecname(int *opcode);
+bool genspecahead(); // OPERATOR(, ASSIGNMENT(, READ( or WRITE( at the token: a generic specification
 void optypedflt(locsym *sym, int code); // an untyped symbol takes an intrinsic operator's result type
 void intfaddspec(genintf *gen, locsym *sym); // a specific procedure of a generic interface
 int inintfbody(const locsym *sym); // 1 for a symbol of an interface body's procedure

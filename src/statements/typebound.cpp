@@ -59,6 +59,28 @@ static void bindingref(const char *proc, int pos)
   if (sym && (sym->sclass == SC_FUNC || sym->sclass == SC_SUB || sym->sclass == SC_EXT)) markuse(sym, QB_REF, pos);
 }
 
+// The procedure of a specific binding of a defined input/output generic: the I/O statements call
+// it, so it is referenced, also when the module defines it further on.
+static void dtiobound(const locsym *type, const char *binding, int pos)
+{
+  const tbind *b = findbinding(type, binding, (int)strlen(binding));
+  if (!b || !b->proc || (b->flags & TB_DEFERRED)) return;
+  int len = (int)strlen(b->proc);
+  locsym *sym = loc_find(b->proc, len, LK_HOST, 0);
+  if (sym) {
+    if (sym->sclass == SC_SUB || sym->sclass == SC_EXT) markuse(sym, QB_REF, pos);
+    return;
+  }
+  // Not yet defined: a procedure of the module's, named as a generic interface's specific is.
+  if (!cur_unit || cur_unit->sclass != SC_MODULE || scopelevel != 1) return;
+  sym = loc_lookup(b->proc, len, LK_INSERT, 0);
+  if (!sym || sym->sclass != SC_UNK) return;
+  sym->sclass = SC_SUB;
+  sym->link = sym->owner = cur_unit;
+  sym->attrs |= SA_SCOPE3;
+  markuse(sym, QB_SET, pos);
+}
+
 struct bindattrs {
   uint8_t flags;
   const char *passarg;
@@ -171,11 +193,16 @@ void shbinding()
 
 // The generic spec of a GENERIC binding, current: a name, or OPERATOR(op), ASSIGNMENT(=) and the
 // defined I/O forms, kept as their text. Null after a message.
-static const char *genericname()
+static const char *genericname(bool *dtio)
 {
   if (tokkind != TT_NAME) {
     errmsg(24, "");
     return nullptr;
+  }
+  *dtio = nextis('(') && (wordis("READ") || wordis("WRITE"));
+  if (*dtio) {
+    int op;
+    return genspecname(&op);
   }
   int from = tokpos;
   if (nextis('(')) {
@@ -201,7 +228,8 @@ bool shgeneric()
   }
   gettok();
   gettok();
-  const char *name = genericname();
+  bool dtio = false;
+  const char *name = genericname(&dtio);
   if (!name) return true;
   gettok();
   if (!(tokis('=') && nextis('>'))) {
@@ -221,6 +249,7 @@ bool shgeneric()
     n->name = tokname();
     *tail = n;
     tail = &n->next;
+    if (dtio) dtiobound(type, n->name, tokpos);
     gettok();
   } while (tokis(','));
   if (!tokiseos()) errmsg(20, "");

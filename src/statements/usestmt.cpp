@@ -140,13 +140,13 @@ static void userenames(locsym *mod, modentry *entry)
   } while (listnext());
 }
 
-// The name of an ONLY item: for OPERATOR(op) and ASSIGNMENT(=) the generic symbol's, which the
-// import then makes, as a USE without ONLY does; a plain name as written. False when the
+// The name of an ONLY item: for OPERATOR(op), ASSIGNMENT(=) and the defined input/output forms
+// the generic symbol's, which the import then makes, as a USE without ONLY does; a plain name as
+// written. False when the
 // specification was malformed: it has had its message, and the item is passed over.
 static bool onlyname(const char **name, int *len)
 {
-  bool spec = (tokisword("OPERATOR") || tokisword("ASSIGNMENT")) && textahead("(");
-  if (!spec) {
+  if (!genspecahead()) {
     *name = (const char *)stmtbuf + tokpos;
     *len = toklen;
     return true;
