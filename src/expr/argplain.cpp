@@ -343,8 +343,9 @@ void plainmissing(callstate *cs)
     if (chkmissing(cs->glorec, cs->flags) < 0) cs->checking = 0;
     return;
   }
+  // A passed object bound by PASS(name) to a later dummy stands after the positional arguments.
   uint32_t i = cs->nread;
   const gloarg *d;
-  while ((d = gloargat(cs->glorec, i)) && (d->attrs & SA_OPTIONAL)) i++;
+  while ((d = gloargat(cs->glorec, i)) && ((d->attrs & SA_OPTIONAL) || (i < cs->nflags && cs->flags[i]))) i++;
   if (d && !(d->usage & DUM_OMITTABLE)) errmsg(56, "");
 }

@@ -515,12 +515,11 @@ static void addpath(desig *d, locsym *member, int seppos)
 
 enum stepresult { STEP_DONE = 0, STEP_NEXT = 1 };
 
-// x%b(args) for a binding b of x's type: a reference of the function bound to b, with x as its
-// passed object; the reference is the designator's own from here on.
-static int boundfunction(desig *d, const locsym *def, const tbind *b, int seppos, uint32_t *cls)
+// The designator becomes a reference of callee from here on; an object that is not passed is
+// still read for the procedure it names.
+static int reference(desig *d, locsym *callee, uint32_t *cls)
 {
-  locsym *callee = boundref(def, b, SC_FUNC, d->start, seppos, stmtpos);
-  if (!callee) return STEP_DONE;
+  if (!pendingpass.pending) markuse(d->obj, QB_REF, d->start);
   d->cur = d->obj = callee;
   d->npath = 0;
   d->rank = 0;
@@ -529,6 +528,24 @@ static int boundfunction(desig *d, const locsym *def, const tbind *b, int seppos
   d->earliersect = false;
   *cls = funcref(d);
   return STEP_DONE;
+}
+
+// x%b(args) for a binding b of x's type: a reference of the function bound to b, with x as its
+// passed object.
+static int boundfunction(desig *d, const locsym *def, const tbind *b, int seppos, uint32_t *cls)
+{
+  locsym *callee = boundref(def, b, SC_FUNC, d->start, seppos, stmtpos);
+  return callee ? reference(d, callee, cls) : STEP_DONE;
+}
+
+// x%p(args) for a procedure-pointer component p: a reference of the procedure p points to,
+// checked against p's interface, with x as its passed object unless NOPASS.
+static int compfunction(desig *d, const locsym *comp, int seppos, uint32_t *cls)
+{
+  locsym *callee = compcallee(comp, SC_FUNC, d->start, seppos);
+  if (!callee) return STEP_DONE;
+  markusesym(callee, QB_CALLED, tokpos);
+  return reference(d, callee, cls);
 }
 
 // A record or derived-type object: a component step, or the structure class. STEP_NEXT when a
@@ -559,6 +576,7 @@ static int structure(desig *d, uint32_t *cls)
     }
     gettok();
     locsym *m = tokkind == TT_NAME ? findmember(def, stmtbuf + tokpos, toklen) : nullptr;
+    if (m && isprocptr(m) && nextchar(stmtpos) == '(') return compfunction(d, m, seppos, cls);
     if (m) {
       if (own > 0) d->rank = own;
       if (own > 0 && !d->subscripted) d->count = wholecount(s);
@@ -811,7 +829,10 @@ static int part(desig *d, uint32_t *cls)
   if (intrinsicpart(s) && typepart(d, cls) == STEP_DONE) return STEP_DONE;
   switch (s->sclass) {
   case SC_PAR: *cls = EX_VALUE; return STEP_DONE;
-  case SC_VAR: case SC_PARARR: case SC_PROCESSORS: case SC_TEMPLATE: *cls = variable(d); return STEP_DONE;
+  case SC_VAR: case SC_PARARR: case SC_PROCESSORS: case SC_TEMPLATE:
+    // A procedure-pointer component named alone is the procedure it points to where one may stand.
+    *cls = isprocptr(s) && (d->acc & EX_PROC) ? EX_PROC : variable(d);
+    return STEP_DONE;
   case SC_EXT: case SC_FUNC: case SC_SUB:
     if (hostresult(s, d)) *cls = variable(d);
     else if (d->acc & EX_PROC) *cls = EX_PROC;

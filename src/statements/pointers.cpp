@@ -560,6 +560,13 @@ void shptrassign()
     return;
   }
   if (inpure() && purelhs(ptr) != 0) return;
+  if (isprocptr(ptr)) {
+    // A procedure-pointer component takes a procedure.
+    gettok();
+    if (!tokis('=')) errmsg(33, "");
+    else if (procptrtarget(ptr, ppos) == 0) expeos(1);
+    return;
+  }
   bool remap = false;
   if ((pt.rank > 0 || pelems != 1) && stmtpos < stmtlen && stmtbuf[stmtpos] == '(' && ptrbounds(&remap) != 0) return;
   gettok();

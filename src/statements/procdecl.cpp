@@ -12,12 +12,23 @@
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 static bool dcolon() { return tokis(':') && nextis(':'); }
 
-// The interface name or type in parentheses after PROCEDURE, the "(" read: its symbol, or none.
-static locsym *procintfname()
+// Text of the statement in the unit's pool (names hold no encoded constants).
+static const char *pooltext(int from, int len)
+{
+  char *t = (char *)qmalloc(localpool, (size_t)len + 1);
+  memcpy(t, stmtbuf + from, (size_t)len);
+  t[len] = 0;
+  return t;
+}
+
+// The interface name or type in parentheses after PROCEDURE, the "(" read: its symbol, or none;
+// *name the name's text, which may name a procedure defined later.
+static locsym *procintfname(const char **name = nullptr)
 {
   gettok();
   locsym *iface = nullptr;
   if (tokkind == TT_NAME) {
+    if (name) *name = pooltext(tokpos, toklen);
     locsym *sym = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0);
     if (sym) markuse(sym, QB_REF, tokpos);
     iface = sym;
@@ -74,7 +85,7 @@ static uint32_t intentbits()
   return bits;
 }
 
-// The parenthesis after an attribute word that changes nothing here (PASS(a), BIND(C)).
+// The parenthesis after an attribute word that changes nothing here (BIND(C)).
 static void skipargs()
 {
   if (!nextis('(')) return;
@@ -82,8 +93,24 @@ static void skipargs()
   skipparen();
 }
 
+// What a PASS or NOPASS of a component says: its passed-object dummy, none when NOPASS.
+struct passspec {
+  bool nopass;
+  int namepos, namelen; // the dummy PASS(name) names, namelen 0 for the first
+};
+
+// PASS(name), the word PASS read.
+static void passname(passspec *pass)
+{
+  if (!nextis('(')) return;
+  gettok();
+  gettok();
+  if (tokkind == TT_NAME) pass->namepos = tokpos, pass->namelen = toklen;
+  if (!tokis(')')) skipparen();
+}
+
 // The attribute list after ",", up to the "::": its bits, or false after a message.
-static bool procattrlist(uint32_t *bits)
+static bool procattrlist(uint32_t *bits, passspec *pass)
 {
   bool seen[NPROCATTRS] = {};
   do {
@@ -102,7 +129,10 @@ static bool procattrlist(uint32_t *bits)
     } else {
       seen[a] = true;
       *bits |= procattrs[a].bit;
-      if (strcmp(procattrs[a].word, "INTENT") == 0) *bits |= intentbits();
+      const char *word = procattrs[a].word;
+      if (strcmp(word, "INTENT") == 0) *bits |= intentbits();
+      else if (strcmp(word, "PASS") == 0) passname(pass);
+      else if (strcmp(word, "NOPASS") == 0) pass->nopass = true;
       else skipargs();
     }
     gettok();
@@ -177,12 +207,57 @@ static bool procinit(locsym *sym, int pos)
   return true;
 }
 
+// A procedure-pointer component keeps its interface by name (it may be defined after the type),
+// its class when known here, and what PASS or NOPASS says, for the references through it; one
+// without an interface passes no object.
+static void compbinding(locsym *comp, const char *ifname, const locsym *iface, const passspec &pass)
+{
+  tbind *b = (tbind *)qcalloc(localpool, sizeof(tbind));
+  b->name = comp->name;
+  b->proc = ifname;
+  int cls = iface ? ifaceclass(iface) : (int)SC_UNK;
+  if (cls == SC_FUNC || cls == SC_SUB) b->flags = cls == SC_FUNC ? TB_FUNCTION : TB_SUBROUTINE;
+  if (cls == SC_FUNC) comp->type = iface->type;
+  if (pass.nopass || !b->proc) b->flags |= TB_NOPASS;
+  if (pass.namelen > 0) b->passarg = pooltext(pass.namepos, pass.namelen);
+  comp->binds = b;
+}
+
+// PROCEDURE in the component part of a type: procedure-pointer components.
+static void proccomponents()
+{
+  gettok();
+  const char *ifname = nullptr;
+  locsym *iface = tokis('(') ? procintfname(&ifname) : nullptr;
+  uint32_t bits = 0;
+  passspec pass{};
+  if (tokis(',') && !procattrlist(&bits, &pass)) return;
+  if (dcolon()) {
+    gettok();
+    gettok();
+  }
+  for (;;) {
+    locsym *comp;
+    if (!compdecl(&comp, 0)) return;
+    if (bits & SA_POINTER) comp->attrs |= SA_POINTER | SA_PROCPTR;
+    setsymattr(comp, bits & (SA_PUBLIC | SA_PRIVATE));
+    compbinding(comp, ifname, iface, pass);
+    gettok();
+    skipitem(); // "=> NULL()" or "=> procedure", the component's default
+    if (!tokis(',')) break;
+    gettok();
+  }
+  expeos(0);
+}
+
 void shprocedure()
 {
-  // In a type's binding part PROCEDURE gives bindings, which have a handler of their own; in a
-  // generic block it names specifics.
+  // In a type's binding part PROCEDURE gives bindings, which have a handler of their own, before
+  // it components; in a generic block it names specifics.
   if (typedefdepth > 0) {
-    shbinding();
+    const typedefent *def = typedeftop();
+    if (def && def->bindpart) shbinding();
+    else if (def && def->type && def->type->sclass == SC_STRUCT90) proccomponents();
     return;
   }
   if (intf_state == INTF_BLOCK || intf_state == INTF_MODPROC) {
@@ -193,7 +268,8 @@ void shprocedure()
   gettok();
   locsym *iface = tokis('(') ? procintfname() : nullptr;
   uint32_t bits = 0;
-  if (tokis(',') && !procattrlist(&bits)) return;
+  passspec pass{};
+  if (tokis(',') && !procattrlist(&bits, &pass)) return;
   if (dcolon()) {
     gettok();
     gettok();

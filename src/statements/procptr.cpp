@@ -7,6 +7,8 @@
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
+#include <cstring>
+
 static bool isroutine(const locsym *s) { return s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT; }
 
 // "=> NULL([mold])" after the "=>": the pointer is disassociated. false when NULL( does not follow.
@@ -24,19 +26,28 @@ static bool procnull(locsym *ptr, int pos)
 // The class and type of the target against the pointer's: a subroutine for a function pointer
 // gives 95, a function for a subroutine pointer 140, two function types that differ the message an
 // assignment of the two types gets.
+// A component's class is its interface's.
+static int ptrclass(const locsym *ptr)
+{
+  if (ptr->qual != SQ_STRUCTFLD) return ptr->sclass;
+  uint8_t f = ptr->binds ? ptr->binds->flags : 0;
+  return (f & TB_FUNCTION) ? (int)SC_FUNC : (f & TB_SUBROUTINE) ? (int)SC_SUB : (int)SC_EXT;
+}
+
 static void procmatch(const locsym *ptr, const locsym *tgt, int tpos, int arrow)
 {
-  if (ptr->sclass == SC_EXT || tgt->sclass == SC_EXT) return;
+  int pcls = ptrclass(ptr), tcls = ptrclass(tgt);
+  if (pcls == SC_EXT || tcls == SC_EXT) return;
   msgloc(tpos);
-  if (ptr->sclass == SC_FUNC && tgt->sclass == SC_SUB) {
+  if (pcls == SC_FUNC && tcls == SC_SUB) {
     errmsg(95, "");
     return;
   }
-  if (ptr->sclass == SC_SUB && tgt->sclass == SC_FUNC) {
+  if (pcls == SC_SUB && tcls == SC_FUNC) {
     errmsg(140, "");
     return;
   }
-  if (ptr->sclass != SC_FUNC || ptr->type.code == DT_UNK || tgt->type.code == DT_UNK) return;
+  if (pcls != SC_FUNC || ptr->type.code == DT_UNK || tgt->type.code == DT_UNK) return;
   msgloc(arrow);
   const typedesc &l = ptr->type, &r = tgt->type;
   bool lq = l.tag == 'q', rq = r.tag == 'q';
@@ -89,4 +100,32 @@ bool shprocptrassign()
   gettok(); // "="
   if (procptrtarget(ptr, pos) == 0) expeos(1);
   return true;
+}
+
+// The interface a procedure-pointer component names, where the reference stands; none when it
+// is not seen there or names no procedure.
+static locsym *compiface(const tbind *b)
+{
+  if (!b || !b->proc) return nullptr;
+  locsym *sym = loc_find(b->proc, (int)strlen(b->proc), LK_HOST, 0);
+  if (!sym) return nullptr;
+  bool funcvar = (sym->sclass == SC_VAR || sym->sclass == SC_REC90) && sym->qual == SQ_FUNCVAR;
+  return sym->sclass == SC_FUNC || sym->sclass == SC_SUB || funcvar ? sym : nullptr;
+}
+
+locsym *compcallee(const locsym *comp, int sclass, int from, int to)
+{
+  const tbind *b = comp->binds;
+  locsym *rec = loc_lookup(comp->name, (int)strlen(comp->name), LK_INSERT | LK_NOLENCHK, NS_PRIVATE);
+  if (!rec) return nullptr;
+  rec->sclass = (uint8_t)sclass;
+  rec->qual = SQ_EXTERNAL;
+  rec->type = comp->type;
+  rec->attrs |= SA_POINTER | SA_PROCPTR;
+  if (locsym *iface = compiface(b)) {
+    if (symext *ext = getsymext(rec)) ext->unit.iface = iface;
+    if (rec->type.code == DT_UNK && sclass == SC_FUNC) rec->type = iface->type;
+  }
+  if (b && !(b->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, b->passarg};
+  return rec;
 }

@@ -746,6 +746,10 @@ void shptrassign(); // also reached from the assignment handler for "=>"
 int ptrinittarget(locsym *ptr, int at); // "=> target" initialising a pointer, the "=" read: 0 or -2
 bool shprocptrassign();   // a pointer assignment of a procedure pointer: false when it is none
 int procptrtarget(locsym *ptr, int pos); // "=> NULL()" or "=> procedure" for ptr, at the "=": 0 or -2
+// A reference through procedure-pointer component comp of the designator from..to-1: the record
+// of the procedure called, checked against the component's interface, the passed object made
+// ready for its argument list unless NOPASS.
+locsym *compcallee(const locsym *comp, int sclass, int from, int to);
 int purealloc(const locsym *sym);  // 0 a PURE procedure may allocate or nullify it, -1 reported
 int puretarget(const locsym *sym); // 0 a PURE procedure may point at it, -1 reported
 

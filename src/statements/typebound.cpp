@@ -396,6 +396,29 @@ static const locsym *objtype(const locsym *sym)
   return sym->type.structsym;
 }
 
+// The arguments of a CALL of callee, its name at pos.
+static void callargs(locsym *callee, int pos)
+{
+  stmtpos = pos;
+  gettok();
+  if (callee->sclass == SC_UNK || callee->sclass == SC_EXT) callee->sclass = SC_SUB;
+  markusesym(callee, QB_CALLED, tokpos);
+  locsym *subst;
+  if (arglist(callee, 0, &subst)) expeos(1);
+}
+
+// CALL x%p(args) through procedure-pointer component p, the designator x at from..to-1 and p's
+// name at pos; an object that is not passed is still read for the procedure it names.
+static bool compcall(const locsym *comp, int from, int to, int pos)
+{
+  locsym *callee = compcallee(comp, SC_SUB, from, to);
+  if (!callee) return false;
+  if (!pendingpass.pending)
+    if (locsym *base = loc_find((const char *)stmtbuf + from, pastname(from) - from, LK_HOST, 0)) markuse(base, QB_REF, from);
+  callargs(callee, pos);
+  return true;
+}
+
 bool boundcall()
 {
   // CALL x%b(args), x a designator whose last step names no component; anything else is an
@@ -413,6 +436,7 @@ bool boundcall()
     int np = q + 1, ne = pastname(np);
     if (ne == np) return false;
     const locsym *comp = inheritedmember(def, (const char *)stmtbuf + np, ne - np);
+    if (comp && isprocptr(comp) && (ne >= stmtlen || stmtbuf[ne] == '(')) return compcall(comp, p, q, np);
     if (!comp) {
       last = q, bpos = np, bend = ne;
       break;
@@ -425,11 +449,6 @@ bool boundcall()
   if (!b) return false;
   locsym *callee = boundref(def, b, SC_SUB, p, last, bend);
   if (!callee) return false;
-  stmtpos = bpos;
-  gettok();
-  if (callee->sclass == SC_UNK || callee->sclass == SC_EXT) callee->sclass = SC_SUB;
-  markusesym(callee, QB_CALLED, tokpos);
-  locsym *subst;
-  if (arglist(callee, 0, &subst)) expeos(1);
+  callargs(callee, bpos);
   return true;
 }

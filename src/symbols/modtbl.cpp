@@ -293,7 +293,8 @@ static void storefill(locsym *s, modentry *entry)
   } else if (s->type.tag == 'q') {
     r->type = typedesc{};
   }
-  if (s->sclass == SC_STRUCT90) r->binds = copybindings(s->binds, modulepool);
+  // A type's bindings, and what a procedure-pointer component keeps as one.
+  if (s->sclass == SC_STRUCT90 || iscomponent(s)) r->binds = copybindings(s->binds, modulepool);
   switch (s->sclass) {
   case SC_PAR:
     r->members.value = copyvalue(s, modulepool);

@@ -272,6 +272,9 @@ constexpr uint8_t TB_NOPASS = 1;   // no passed-object dummy
 constexpr uint8_t TB_DEFERRED = 2; // no procedure: an extension binds one
 constexpr uint8_t TB_GENERIC = 4;  // a generic binding of the bindings in specs
 constexpr uint8_t TB_FINAL = 8;    // a final procedure
+// A procedure-pointer component keeps its PASS, NOPASS and interface as a binding of its own.
+constexpr uint8_t TB_FUNCTION = 16;   // its interface is a function
+constexpr uint8_t TB_SUBROUTINE = 32; // its interface is a subroutine
 
 struct tbname {
   const char *name;

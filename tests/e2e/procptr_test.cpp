@@ -26,6 +26,10 @@ static const ProcptrCase procptrcases[] = {
   {"lower bounds of a pointer of another rank than its target", "remap_bad.f90", "676:1 33:0", 3},
   {"pointers initialised with targets, also in a component default", "ptrinit.f90", "42:0 670:0 69:0", 0},
   {"an initial target without TARGET", "ptrinit_bad.f90", "670:1 42:0", 3},
+  {"procedure-pointer components: PASS, PASS(name) after the positional arguments, NOPASS, "
+   "none, passed on as a procedure", "components.f90", "147:0 22:0 136:0 152:0 56:0 250:0 85:0 40:0", 0},
+  {"calls through components with a wrong argument type, a subroutine for a function component",
+   "components_bad.f90", "55:2 95:1 147:0 22:0", 3},
 };
 
 TEST(ProcedurePointers, Cases)
@@ -42,7 +46,7 @@ TEST(ProcedurePointers, Cases)
 // Without global checking the same forms are read alike: nothing is taken for an undeclared name.
 TEST(ProcedurePointers, LocalOnly)
 {
-  for (const char *f : {"genspecs.f90", "procptrs.f90", "remap.f90", "ptrinit.f90"}) {
+  for (const char *f : {"genspecs.f90", "procptrs.f90", "remap.f90", "ptrinit.f90", "components.f90"}) {
     runresult r = runquarn({"-u", "-w", "-f", fixture(std::string("procptr/") + f)});
     expectcounts(r.out, "24:0 33:0 40:0 42:0 666:0 670:0 872:0 136:0", f);
   }
