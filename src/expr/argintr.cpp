@@ -253,6 +253,22 @@ static bool untypedarg(const actarg *chain)
   return false;
 }
 
+// The array argument of a bounds inquiry has constant bounds: a constant, or a whole array none
+// of whose bounds is assumed, deferred or an expression.
+static bool constbounds(const callstate *cs)
+{
+  for (const actarg *a = cs->head; a; a = a->next) {
+    if (a->index != 0) continue;
+    if (a->op.isconst) return true;
+    const locsym *s = a->op.sym;
+    if (a->cls != EX_ARRAY || !s || !s->dims || (s->attrs & (SA_POINTER | SA_ALLOCATABLE))) return false;
+    for (const dimnode *d = s->dims; d; d = d->next)
+      if (d->flags & DIM_NONCONST) return false;
+    return true;
+  }
+  return false;
+}
+
 int intrfinish(callstate *cs)
 {
   const intrdesc *form = cs->form;
@@ -275,9 +291,12 @@ int intrfinish(callstate *cs)
     callresult.value = v;
     callresult.known = folded ? 1 : 0;
     // Of constant arguments whose values are not worked out it is still a constant; an inquiry
-    // (SIZE of an assumed-shape array) only where it folds.
-    bool inquiry = hascls(form->cls, {22, 36, 37, 84});
-    callresult.isconst = folded || (cs->allconst && !inquiry) ? 1 : 0;
+    // of bounds (SIZE of an assumed-shape array) only where they are. KIND and the numeric
+    // inquiries depend on their argument's kind alone, which is always a constant.
+    bool inquiry = hascls(form->cls, {22, 36, 37});
+    bool ofkind = hascls(form->cls, {84, 87});
+    bool constargs = inquiry ? constbounds(cs) : cs->allconst != 0;
+    callresult.isconst = folded || ofkind || constargs ? 1 : 0;
   } else {
     callresult.isconst = uint32_t(intriscon(form, &result, cs->allconst));
   }

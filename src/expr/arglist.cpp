@@ -12,6 +12,7 @@
 #include <cstring>
 
 callres callresult;
+bool otherintrinsic;
 
 
 actarg *newarg(callstate *cs, int pos)
@@ -277,6 +278,7 @@ static int runlist(callstate *cs, symbuf &buf)
     return 1;
   }
   if (cs->form) return intrfinish(cs);
+  if (cs->sym->name && intrsearch(cs->sym->name)) otherintrinsic = true;
   spawnline(cs->sym);
   if (cs->known && cs->checking) cs->cands ? genericfinish(cs) : plainmissing(cs);
   callresult.rank = plainrank(cs);

@@ -78,8 +78,8 @@ bool hascolon()
 
 static bool untyped(const locsym *s) { return s->type.code == DT_UNK; }
 
-// A subscript, stride or substring bound of the designator being read is no known constant; kept
-// apart for each designator, nested ones (in its subscripts) included.
+// A subscript, stride or substring bound of the designator being read is no constant expression;
+// kept apart for each designator, nested ones (in its subscripts) included.
 static bool varpart;
 
 // An intrinsic reference has its result's type, which no implicit rule replaces: one taken from
@@ -173,6 +173,7 @@ static int intbound(int64_t *v)
 {
   if (!expr(EX_VALUE | EXO_CONSTVAL)) return -1;
   chkintres();
+  if (!expres.isconst) varpart = true;
   return expres.known && intvalr(&expres.type, &expres.value, v) ? 1 : 0;
 }
 
@@ -186,6 +187,7 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
   if (nextchar(stmtpos) != ':') {
     uint32_t cls = expr(EX_VALUE | EXO_CONSTVAL | EX_ARRAYEXPR);
     if (!cls) return -2;
+    if (!expres.isconst) varpart = true;
     int64_t v;
     if (cls == EX_ARRAYEXPR) {
       sub->kind = 2;
@@ -232,7 +234,6 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
       }
     }
   }
-  if (sub->flags & (SUB_VARLOWER | SUB_VARUPPER | SUB_VARSTRIDE)) varpart = true;
   if (d && !(sym->attrs & SA_POINTER)) checkbounds(sym, dim, d, sub, at);
   countelems(d, sub, count);
   return 0;
@@ -279,6 +280,7 @@ static int substrbound(int64_t *v)
 {
   if (!expr(EX_VALUE | EXO_CONSTVAL)) return -1;
   chkintres();
+  if (!expres.isconst) varpart = true;
   return expres.known && intvalr(&expres.type, &expres.value, v) ? 1 : 0;
 }
 
@@ -318,7 +320,6 @@ int substrpart(const locsym *sym, const char *literal, int declen, int64_t *firs
   }
   int hipos = stmtpos;
   if (nextchar(stmtpos) != ')' && (hok = substrbound(&hi)) < 0) return -2;
-  if (lok <= 0 || hok <= 0) varpart = true;
   // The bounds of a substring known to be empty need not lie in the string from Fortran 90 on.
   bool empty = f90() && lok > 0 && hok > 0 && hi < lo;
   if (!empty) {
@@ -409,9 +410,13 @@ static uint32_t funcref(desig *d)
   if (s->sclass == SC_VAR && s->qual != SQ_FUNCVAR) s->sclass = SC_FUNC;
   if (!(d->acc & EX_VALUE)) return EX_PROC;
   if (s->sclass == SC_SUB && !isdeclmod(s)) condmsg(9024, "");
+  // An interface body declares a subroutine for good: the reference is checked as a function's
+  // against it (message 95), and the body keeps its class for the store.
+  bool body = s->sclass == SC_SUB && (s->attrs & SA_SCOPE2);
   if (s->sclass == SC_SUB || s->sclass == SC_EXT) s->sclass = SC_FUNC;
   locsym *subst;
   int r = arglist(s, d->acc & EXO_CONSTVAL, &subst);
+  if (body) s->sclass = SC_SUB;
   if (!r) return 0;
   if (subst) d->cur = subst;
   d->isconst = callresult.isconst;
@@ -912,7 +917,10 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
   while (part(&d, &cls) == STEP_NEXT) {}
   // An element, section, substring or component of a named constant is a constant where every
   // subscript and bound is; its value is not worked out.
-  if ((s->sclass == SC_PARARR || s->sclass == SC_PAR90REC) && !varpart) d.isconst = 1;
+  if ((s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC) && !varpart) d.isconst = 1;
+  // The control of a constructor's implied DO takes constant values from its loop.
+  if (acdepth > 0 && d.cur == s && !d.subscripted && !d.npath && s->sclass == SC_VAR && s->name && impdocontrol(s->name))
+    d.isconst = 1;
   varpart = outer;
   locsym *c = d.cur;
   if ((c->sclass == SC_VAR || c->sclass == SC_FUNC) && untyped(c) && !intrinsicresult(c, cls))

@@ -654,7 +654,8 @@ static int takescalar(analysis *a, locsym *s)
   e.cls = EX_VALUE;
   e.val.sym = s;
   e.val.rank = 0;
-  e.val.isconst = 0;
+  // The control of a constructor's implied DO takes constant values from its loop.
+  e.val.isconst = acdepth > 0 && s->name && impdocontrol(s->name) ? 1 : 0;
   e.val.known = 0;
   e.val.value = cvalue{};
   narrow(a);
@@ -978,6 +979,7 @@ static uint32_t lonescalar(uint32_t accepted, locsym *s, int start)
   substrlen = 0;
   expres.type = s->type;
   expres.sym = s;
+  expres.isconst = acdepth > 0 && s->name && impdocontrol(s->name) ? 1 : 0; // a constructor's loop control
   msgloc(start);
   return cls;
 }

@@ -426,6 +426,10 @@ struct callres {
 };
 
 extern callres callresult;
+// A reference of the statement called a procedure of the program named like an intrinsic that
+// another dialect or level has: a value that holds one may be a constant there. Cleared by its
+// readers.
+extern bool otherintrinsic;
 
 // Entered after the procedure name; 0 abandoned, 1 analysed, 3 a function with an array result.
 // *subst receives the symbol that replaced the called one, or null.

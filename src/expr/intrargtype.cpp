@@ -55,5 +55,6 @@ int intriscon(const intrdesc *form, const typedesc *result, int allconst)
   if (!form) return 0;
   if (form->cls == 22 || form->cls == 36 || form->cls == 37 || form->cls == 84)
     return result && valclass(result->code) == 1;
+  if (form->cls == 87) return 1; // of the argument's kind alone
   return allconst != 0;
 }

@@ -295,6 +295,8 @@ int dataobj()
     return 1;
   }
   msgloc(pos);
+  // An object has its type from the statements before, or else from the implicit rules.
+  if (obj->sclass == SC_VAR && obj->type.code == DT_UNK) implicittype(obj, pos);
   if (nextis('(') || obj->dims || (obj->flags & CP_PTRBASED)) armed = false;
   dataclass(obj, obj);
   if (armed) dupinit(obj, nullptr, path);

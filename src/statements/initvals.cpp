@@ -310,6 +310,7 @@ static impdoname impdonames[IMPDONEST];
 
 bool impdocontrol(const char *name)
 {
+  if (impdodepth <= 0) return false;
   size_t n = strlen(name);
   for (int i = 0; i < impdodepth && i < IMPDONEST; i++)
     if ((size_t)impdonames[i].len == n && impdonames[i].from >= 0 && impdonames[i].from + impdonames[i].len <= stmtlen &&
@@ -673,20 +674,37 @@ static bool constructoralone()
   return next == ',' || next == '\n';
 }
 
+// A named constant takes its value from constants alone: message 180 at the value otherwise. A
+// function named like another dialect's intrinsic may be that intrinsic, so it is not judged.
+static void constonly(const locsym *sym, bool isconst, int at)
+{
+  bool doubt = otherintrinsic;
+  otherintrinsic = false;
+  if (isconst || doubt || !isnamedconst(sym)) return;
+  msgloc(at);
+  errmsg(180, "");
+}
+
 // "=" value: 0 or -2. A constructor that is an operand goes with the rest of the expression.
 static int equalvalue(locsym *sym)
 {
   uint8_t c = charat(stmtpos);
+  int at = stmtpos;
+  otherintrinsic = false;
   if (((c == '(' && charat(stmtpos + 1) == '/') || c == '[') && constructoralone()) {
     initlist *list;
     typedesc t;
     int64_t n;
-    return arraycons(sym, 1, &list, &t, &n);
+    int r = arraycons(sym, 1, &list, &t, &n);
+    if (r == 0) constonly(sym, acconst != 0, at);
+    return r;
   }
   kindfamily = 0;
   cvalue v;
   int r = initval(EX_VALUE | EXO_CONSTVAL | (sym->dims ? ARRVALUES : 0), &sym->type, &v, sym);
   if (r == 0 && sym->sclass == SC_PAR) storevalue(sym, &v, valuelength());
+  // A structure value's constancy is not followed through its components.
+  if (r != -2 && sym->type.code != DT_REC90) constonly(sym, expres.isconst != 0, at);
   kindfamily = 0;
   return r == -2 ? -2 : 0;
 }

@@ -376,6 +376,8 @@ static bool nmlitem(locsym *g)
   locsym *m = itemname(0);
   if (!m) return false;
   if (m->sclass == SC_UNK) m->sclass = SC_VAR;
+  // A group member has its type from the statements before, or else from the implicit rules.
+  if (m->sclass == SC_VAR && m->type.code == DT_UNK) implicittype(m, pos);
   markuse(m, QB_DECL, pos);
   nmlmember(g, m);
   return true;
@@ -433,7 +435,7 @@ static int parrefusal(const locsym *sym)
     if (sym->attrs & (SA_ALLOCATABLE | SA_SAVE)) return 633;
     return 0;
   }
-  if (cls == SC_PAR || cls == SC_PARARR || cls == SC_PAR90REC) return langlevel == 1 ? 65 : 0;
+  if (cls == SC_PAR || cls == SC_PARARR || cls == SC_PAR90REC) return 65;
   return 22;
 }
 

@@ -248,3 +248,65 @@ TEST(Faults, DataSubstrings)
   runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("faults/data_bad.f90")});
   expectcounts(r.out, "169:2", "data_bad.f90");
 }
+
+// ---- named constants: values that are not constant expressions, and a second definition
+
+static const FaultCase constexprfaults[] = {
+  {"consts_bad.f90", 8, 180},
+  {"consts_bad.f90", 9, 180},
+  {"consts_bad.f90", 10, 180},
+  {"consts_bad.f90", 11, 180},
+  {"consts_bad.f90", 13, 180},
+  {"consts_bad.f90", 15, 65},
+};
+
+static const CleanCase constexprclean[] = {
+  {"consts_ok.f90", "180:0 65:0"},
+};
+
+TEST(Faults, NamedConstantValues)
+{
+  expectfaults(constexprfaults, std::size(constexprfaults));
+  expectclean(constexprclean, std::size(constexprclean));
+  // The second definition is the only fault of its name.
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("faults/consts_bad.f90")});
+  expectcounts(r.out, "180:5 65:1", "consts_bad.f90");
+}
+
+// ---- names without a type under IMPLICIT NONE, wherever they first appear
+
+static const FaultCase undeclfaults[] = {
+  {"undecl_bad.f90", 5, 136},  {"undecl_bad.f90", 6, 136},  {"undecl_bad.f90", 11, 136},
+  {"undecl_bad.f90", 12, 136}, {"undecl_bad.f90", 14, 136}, {"undecl_bad.f90", 15, 136},
+  {"undecl_bad.f90", 16, 136}, {"undecl_bad.f90", 19, 136}, {"undecl_bad.f90", 20, 136},
+  {"undecl_bad.f90", 21, 136}, {"undecl_bad.f90", 23, 136}, {"undecl_bad.f90", 24, 136},
+  {"undecl_bad.f90", 28, 136},
+};
+
+static const CleanCase undeclclean[] = {
+  {"undecl_ok.f90", "136:0 9:0"},
+};
+
+TEST(Faults, UndeclaredNames)
+{
+  expectfaults(undeclfaults, std::size(undeclfaults));
+  expectclean(undeclclean, std::size(undeclclean));
+}
+
+// ---- functions called as subroutines and subroutines referenced as functions
+
+static const FaultCase procfaults[] = {
+  {"procs_bad.f90", 28, 140}, {"procs_bad.f90", 29, 95}, {"procs_bad.f90", 30, 140},
+  {"procs_bad.f90", 31, 95},  {"procs_bad.f90", 32, 95}, {"procs_bad.f90", 33, 140},
+  {"procs_bad.f90", 34, 95},
+};
+
+static const CleanCase procclean[] = {
+  {"procs_ok.f90", "95:0 140:0"},
+};
+
+TEST(Faults, FunctionsAndSubroutinesMisused)
+{
+  expectfaults(procfaults, std::size(procfaults));
+  expectclean(procclean, std::size(procclean));
+}
