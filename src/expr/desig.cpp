@@ -566,7 +566,11 @@ static int structure(desig *d, uint32_t *cls)
     return STEP_DONE;
   }
   locsym *def = structdef(s);
-  if (!def) return STEP_DONE;
+  if (!def) {
+    // CLASS(*) names no type, so it has no components: the entity is a structure as a whole.
+    if (s->type.poly & TP_UNLIMITED) *cls = structclass(d, stmtpos);
+    return STEP_DONE;
+  }
   savetok();
   int seppos = stmtpos;
   gettok();

@@ -815,6 +815,14 @@ static int operatorcode(analysis *a)
   return OP_END;
 }
 
+// An operand of a derived type, which may bind the operator.
+static bool structoperand(const expentry *left, const expentry *right)
+{
+  auto code = [](const opvalue &v) { return v.type.code == DT_UNK && v.sym ? v.sym->type.code : v.type.code; };
+  bool unary = left->flags & EF_UNARY;
+  return code(right->val) == DT_REC90 || (!unary && code(left->val) == DT_REC90);
+}
+
 // The left entry's operator applied to the right operand, through a defined operator first.
 static bool apply(analysis *a, expentry *left, expentry *right)
 {
@@ -830,6 +838,9 @@ static bool apply(analysis *a, expentry *left, expentry *right)
       right->flags &= uint8_t(~EF_RANKUNK);
       return true;
     }
+    // An operand's type may bind the operator.
+    const char *spec = op == OP_DEFINED ? name : opgenname(op);
+    if (structoperand(left, right) && boundoperator(left, right, spec)) return true;
     if (op == OP_DEFINED) return false;
     if (r == -1) {
       if (!(a->caller & EX_VALUE)) return false;

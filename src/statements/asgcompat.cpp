@@ -5,6 +5,7 @@
 
 #include "../driver/driver.h"
 #include "../expr/expr.h"
+#include "../global/global.h"
 
 #include <cstring>
 
@@ -93,6 +94,16 @@ static int structside(bool left, const asgsides &a)
   char ownl = own ? 'g' : 'q', otherl = other ? 'g' : 'q';
   char letters[3] = {left ? otherl : ownl, left ? ownl : otherl, 0};
   return mismatch(a, letters);
+}
+
+bool polytakes(uint8_t lpoly, int rcode, const locsym *lstruct, const locsym *rstruct, uint32_t lglo, uint32_t rglo)
+{
+  if (lpoly & TP_UNLIMITED) return true;
+  if (!(lpoly & TP_CLASS) || !isstructcode(rcode)) return false;
+  if (lstruct && rstruct) return extendstype(rstruct, lstruct);
+  // A side known by its global record on one side and its local definition on the other.
+  uint32_t l = lglo ? lglo : lstruct ? lstruct->globalnum : 0, r = rglo ? rglo : rstruct ? rstruct->globalnum : 0;
+  return l && r && gloextends(r, l);
 }
 
 int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,

@@ -19,6 +19,7 @@ struct asgside {
   int len;
   locsym *stsym;
   uint32_t glo;
+  uint8_t poly; // TP_ bits of the left side's declared type
 };
 
 
@@ -64,7 +65,7 @@ static void lefttype(const leftside *r, uint32_t cls, asgside *s)
 {
   const locsym *d = r->sym;
   // The designator's type: a complex part is of its own type, not the object's.
-  *s = asgside{cls, siderank(cls, r->rank), expres.type.code, 0, nullptr, 0};
+  *s = asgside{cls, siderank(cls, r->rank), expres.type.code, 0, nullptr, 0, d->type.poly};
   if ((cls & STRUCTCLS) && d->sclass == SC_STRUCT90) {
     s->code = DT_REC90;
     s->stsym = const_cast<locsym *>(d);
@@ -81,7 +82,7 @@ static void lefttype(const leftside *r, uint32_t cls, asgside *s)
 // Answers false when that check reported.
 static bool righttype(uint32_t cls, int pos, const asgside *l, const locsym *lsym, asgside *s)
 {
-  *s = asgside{cls, siderank(cls, expres.rank), expres.type.code, 0, nullptr, 0};
+  *s = asgside{cls, siderank(cls, expres.rank), expres.type.code, 0, nullptr, 0, 0};
   if (expres.rankunknown && isarrclass(cls)) s->rank = l->rank; // a rank not known may be the left one
   locsym *d = expres.sym;
   if (!(cls & DTCLS) || !d) {
@@ -185,7 +186,11 @@ static void finish(const leftside *left, int leftpos, const asgside *l, const as
     return;
   }
   if (!shapes(l, r)) return;
-  asgcompat(l->code, r->code, l->len, r->len, l->stsym, r->stsym, l->glo, r->glo);
+  // A polymorphic variable (allocatable, it takes the value's type) takes a value of its declared
+  // type or an extension; a type-bound defined assignment decides a pair of other types.
+  bool fits = polytakes(l->poly, r->code, l->stsym, r->stsym, l->glo, r->glo) || boundassignment(l->stsym, eqpos) ||
+              boundassignment(r->stsym, eqpos);
+  if (!fits) asgcompat(l->code, r->code, l->len, r->len, l->stsym, r->stsym, l->glo, r->glo);
   expeos(1);
 }
 

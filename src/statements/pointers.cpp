@@ -407,11 +407,13 @@ struct ptrtype {
   int32_t len;
   const locsym *structsym;
   uint32_t glostruct;
+  uint8_t poly; // TP_ bits of the declared type
 };
 
 static ptrtype ptrtypeof(uint32_t cls, uint32_t structclasses)
 {
   ptrtype t{};
+  t.poly = expres.type.poly;
   t.rank = isarrclass(cls) && expres.rank > 0 ? expres.rank : 0;
   t.code = expres.type.code;
   if (!(cls & structclasses)) {
@@ -615,6 +617,7 @@ void shptrassign()
   }
   ptrstate(ptr, tgt, tusage, tpos);
   msgloc(arrow);
-  asgcompat(pt.code, tt.code, pt.len, tt.len, pt.structsym, tt.structsym, pt.glostruct, tt.glostruct);
+  if (!polytakes(pt.poly, tt.code, pt.structsym, tt.structsym, pt.glostruct, tt.glostruct))
+    asgcompat(pt.code, tt.code, pt.len, tt.len, pt.structsym, tt.structsym, pt.glostruct, tt.glostruct);
   expeos(1);
 }

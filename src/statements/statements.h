@@ -181,6 +181,11 @@ bool shfinal();
 // designator from..to-1, the argument list at listpos) made ready for its argument list.
 locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to, int listpos);
 bool boundcall(); // CALL x%b(args): true when the statement was one
+// An operator whose operand's type binds it (spec its generic name, "OPERATOR_ADD"): right takes
+// the result of the function a specific binds; false when neither operand's type binds it.
+bool boundoperator(const expentry *left, expentry *right, const char *spec);
+// A type that binds ASSIGNMENT(=), itself or through an ancestor: its specifics count as called.
+bool boundassignment(const locsym *def, int pos);
 
 // The components a structure constructor gives values to, parents' first; a parent component
 // given by keyword covers the slots first..end-1.
@@ -962,6 +967,9 @@ void shasynchronous();
 // Assignment compatibility of the left and right types (a length 0 is not known; a structure by
 // its local definition or its global number): 1 accepted, 0 rejected. A CHARACTER right side is
 // taken as a constant when the last analysis (expres) was one.
+// A polymorphic variable or pointer of declared type l takes a value or target of type l or of an
+// extension of l, CLASS(*) one of any type: true when the polymorphism alone makes the pair fit.
+bool polytakes(uint8_t lpoly, int rcode, const locsym *lstruct, const locsym *rstruct, uint32_t lglo, uint32_t rglo);
 int asgcompat(int lcode, int rcode, int llen, int rlen, const locsym *lstruct, const locsym *rstruct,
               uint32_t lglo, uint32_t rglo);
 void dtmismatch(const char *inserts); // two derived types differ: the slots hold right, then left

@@ -191,8 +191,10 @@ void shbinding()
   if (!tokiseos()) errmsg(20, "");
 }
 
-// The generic spec of a GENERIC binding, current: a name, or OPERATOR(op), ASSIGNMENT(=) and the
-// defined I/O forms, kept as their text. Null after a message.
+// The generic spec of a GENERIC binding, current: a name kept as its text, or OPERATOR(op),
+// ASSIGNMENT(=) and the defined I/O forms kept by the generic names an interface block gives
+// them ("OPERATOR_ADD", "ASSIGNMENT"), so that one operator has one name however it is written.
+// Null after a message.
 static const char *genericname(bool *dtio)
 {
   if (tokkind != TT_NAME) {
@@ -203,6 +205,11 @@ static const char *genericname(bool *dtio)
   if (*dtio) {
     int op;
     return genspecname(&op);
+  }
+  if (nextis('(') && (wordis("OPERATOR") || wordis("ASSIGNMENT"))) {
+    int op;
+    const char *name = genspecname(&op);
+    return name ? qstrdup(localpool, name) : nullptr;
   }
   int from = tokpos;
   if (nextis('(')) {
@@ -450,5 +457,70 @@ bool boundcall()
   locsym *callee = boundref(def, b, SC_SUB, p, last, bend);
   if (!callee) return false;
   callargs(callee, bpos);
+  return true;
+}
+
+// ------------------------------------------------------------------ operators of bindings
+
+// The type whose generic binding spec an operand's type carries, none.
+static const tbind *operandbinding(const opvalue &v, const char *spec)
+{
+  const typedesc &t = v.type.code == DT_UNK && v.sym ? v.sym->type : v.type;
+  if (t.code != DT_REC90 || t.tag != 'q' || !t.structsym) return nullptr;
+  const tbind *b = findbinding(t.structsym, spec, (int)strlen(spec));
+  return b && (b->flags & TB_GENERIC) ? b : nullptr;
+}
+
+// The function a generic binding's specific binds where the reference stands: the first one
+// seen with a known type (the operand types are not matched), none when none is.
+static locsym *operatorfunction(const locsym *def, const tbind *g)
+{
+  for (const tbname *n = g->specs; n; n = n->next) {
+    const tbind *b = findbinding(def, n->name, (int)strlen(n->name));
+    const char *proc = b && b->proc ? b->proc : nullptr;
+    locsym *sym = proc ? loc_find(proc, (int)strlen(proc), LK_HOST, 0) : nullptr;
+    if (sym && sym->sclass == SC_FUNC && sym->type.code != DT_UNK) return sym;
+  }
+  return nullptr;
+}
+
+bool boundoperator(const expentry *left, expentry *right, const char *spec)
+{
+  if (!spec) return false;
+  // A unary operator's entry has no operand of its own.
+  const opvalue *side = (left->flags & EF_UNARY) ? nullptr : &left->val;
+  const tbind *g = side ? operandbinding(*side, spec) : nullptr;
+  if (!g) {
+    side = &right->val;
+    g = operandbinding(*side, spec);
+  }
+  if (!g) return false;
+  const typedesc &t = side->type.code == DT_UNK && side->sym ? side->sym->type : side->type;
+  locsym *fn = operatorfunction(t.structsym, g);
+  if (fn) markusesym(fn, QB_CALLED, (int)left->oppos);
+  opvalue &v = right->val;
+  v.known = v.isconst = 0;
+  v.rank = fn ? symrank(fn) : 0;
+  // Where the function is not seen (a deferred binding's interface) its result is of no known type.
+  v.type = fn ? fn->type : typedesc{};
+  bool structured = v.type.code == DT_REC90 && v.type.tag == 'q' && v.type.structsym;
+  v.sym = structured ? v.type.structsym : nullptr;
+  right->cls = v.rank > 0 ? (structured ? EX_STRUCTARR : EX_ARRAYEXPR) : (structured ? EX_STRUCT : EX_VALUE);
+  right->count = v.rank > 0 ? -1 : 1;
+  right->flags = 0;
+  return true;
+}
+
+bool boundassignment(const locsym *def, int pos)
+{
+  const tbind *g = def && def->sclass == SC_STRUCT90 ? findbinding(def, "ASSIGNMENT", 10) : nullptr;
+  if (!g || !(g->flags & TB_GENERIC)) return false;
+  // The specific is not chosen by the operands: each one seen counts as called.
+  for (const tbname *n = g->specs; n; n = n->next) {
+    const tbind *b = findbinding(def, n->name, (int)strlen(n->name));
+    const char *proc = b && b->proc ? b->proc : nullptr;
+    locsym *sym = proc ? loc_find(proc, (int)strlen(proc), LK_HOST, 0) : nullptr;
+    if (sym && (sym->sclass == SC_SUB || sym->sclass == SC_EXT)) markusesym(sym, QB_CALLED, pos);
+  }
   return true;
 }

@@ -25,6 +25,9 @@ static const OopCase oopcases[] = {
   {"a generic no specific of which takes the arguments", "gentype_bad.f90", "834:1", 3},
   {"a type's objects beside a generic of its name", "gentypearg.f90", "249:0 255:0 834:0", -1},
   {"a same-named type laid out otherwise", "gentypearg_bad.f90", "249:1 255:0", 3},
+  {"polymorphic pointers and allocatables given extensions, CLASS(*) anything, type-bound "
+   "assignment and operator", "polyasg.f90", "538:0 873:0 131:0 132:0 136:0 670:0", -1},
+  {"a polymorphic pointer or allocatable given a type that is no extension", "polyasg_bad.f90", "538:3", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
