@@ -345,7 +345,7 @@ static int dimattr(uint32_t *mask, arrspec **spec)
 
 static const uint32_t attrbit[NATTRKW] = {
   0, 0, SA_OPTIONAL, SA_PRIVATE, SA_PUBLIC, SA_POINTER, SA_ALLOCATABLE, SA_TARGET, SA_PARAMETER, 0,
-  SA_EXTERNAL, SA_INTRINSIC, SA_SAVE, SA_AUTOMATIC, SA_STATIC, SA_VOLATILE, 0, 0, 0,
+  SA_EXTERNAL, SA_INTRINSIC, SA_SAVE, SA_AUTOMATIC, SA_STATIC, SA_VOLATILE, 0, 0, 0, 0, 0,
 };
 
 // The check of an attribute of the list, with no entity yet; 0 when it may be given.
@@ -366,6 +366,8 @@ static int listcheck(int code, uint32_t mask)
   case AT_STATIC: return chkstatic(mask, nullptr);
   case AT_VOLATILE: return chkvolatile(mask, nullptr);
   case AT_VALUE: return chkvalue(nullptr);
+  // Type parameters are declared inside a derived-type definition only.
+  case AT_KIND: case AT_LEN: return indef() ? 0 : refuse(607);
   default: return 0;
   }
 }

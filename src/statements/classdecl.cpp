@@ -18,6 +18,8 @@ static bool guardstmt()
   return at("IS(", 3) || at("DEFAULT", 7);
 }
 
+static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
+
 bool shclassdecl()
 {
   if (guardstmt()) return false;
@@ -40,6 +42,7 @@ bool shclassdecl()
   } else {
     type = declaredtype();
     if (!type) return true;
+    if (nextis('(') && typeparamvalues(type) == -2) return true;
     t.poly = TP_CLASS;
     PSetQStructsym(&t, type);
   }

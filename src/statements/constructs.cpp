@@ -776,7 +776,10 @@ void shend(int endstmt)
     if (typedefdepth > 0) {
       msgloc(0);
       errmsg(267, "");
-      typedefdepth = 0;
+      while (typedefdepth > 0) {
+        typeparamsend(typedeftop());
+        typedefpop();
+      }
     }
     if (local_checks_on) flow_event(FLOW_EV_END, nullptr);
   }

@@ -26,12 +26,13 @@ static bool readbound(int64_t *value, uint8_t *flags, uint8_t varflag, uint8_t r
 {
   *value = 0;
   *flags = 0;
+  int from = stmtpos;
   if (!expr(EX_VALUE | EXO_CONSTVAL | EXO_BOUND)) return false;
   chkintres();
   int64_t v = 0;
   if (expres.isconst && expres.known && intvalr(&expres.type, &expres.value, &v)) {
     *value = v;
-  } else if (constreq && !expres.isconst) {
+  } else if (constreq && !expres.isconst && !lenparamin(from, stmtpos)) {
     errmsg(170, "");
     *flags = reqflag;
   } else {

@@ -259,6 +259,7 @@ int structcons(locsym *def, int mode, void **list)
     skipparen();
     return 0;
   }
+  if (consparams(def) == -2) return -2;
   if (ctordepth >= ctorstack.size()) ctorstack.emplace_back();
   conscomps &cc = ctorstack[ctordepth];
   conscompsof(def, &cc);

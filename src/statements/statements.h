@@ -132,11 +132,21 @@ bool endselecttype();              // END SELECT closes a SELECT TYPE: done here
 constexpr int TYPEDEFMAX = 100; // open definitions kept on the stack; deeper ones are only counted
 
 // An open derived-type or STRUCTURE definition.
+// A type parameter of the definition being read: its component and the name standing for it.
+struct tparamnode {
+  locsym *comp;
+  locsym *standin; // on the chains of level `level` of its typedefent while the definition is open
+  tparamnode *next;
+};
+
 struct typedefent {
   uint8_t compprivate; // PRIVATE inside the definition: its components are private
   uint8_t bindpart;    // after the definition's CONTAINS: its bindings
+  uint8_t lenparams;   // a LEN parameter is declared: bounds and lengths may name it
+  uint8_t level;       // the scoping level the names of its parameters stand on
   locsym *type;        // the type or STRUCTURE being defined, none when unknown
   symnode *tail;       // the last member appended; the first hangs on the type's member list
+  tparamnode *params;  // its type parameters in the heading's order
 };
 
 extern typedefent typedefstack[TYPEDEFMAX];
@@ -147,6 +157,17 @@ void typedefpush(locsym *type);
 void typedefpop();
 typedefent *typedefat(int level);  // the entry of definition level 1..typedefdepth, none when not kept
 typedefent *typedeftop();          // the innermost definition, none when not kept
+
+// Type parameters (typeparams.cpp).
+struct attrlist;
+bool typeparamnames(locsym *type); // "(k, n)" after the name in a TYPE heading, "(" next; false after a message
+void typeparamsend(typedefent *def); // END TYPE: parameters never declared are reported, their names go
+bool typeparamattrs(const attrlist *list); // the attributes hold KIND or LEN
+void typeparamdecls(int code, const typedesc *t, const attrlist *list, uint32_t mask); // INTEGER, KIND :: k = 4
+bool lenparamin(int from, int to); // the text names a LEN parameter of the definition being read
+bool hastypeparams(const locsym *type); // the type or an ancestor has type parameters
+int typeparamvalues(const locsym *type); // "(4, :)" after a type's name, "(" next: 0, or -2 after a message
+int consparams(const locsym *type); // a constructor's "(" current: its parameter values t(8, 3)(...) read, the next "(" current; -2 after a message
 
 int starlen(int code);                              // the length after "*": -1 bad, -2 reported
 int lonecharlen(); // "=" next and a lone character constant after it: its length, else -1
@@ -234,7 +255,9 @@ int consslot(const conscomps *cc, const char *name, int len, int *last, locsym *
   X(VOLATILE,     "VOLATILE")      \
   X(BIND,         "BIND")          \
   X(VALUE,        "VALUE")         \
-  X(ASYNCHRONOUS, "ASYNCHRONOUS")
+  X(ASYNCHRONOUS, "ASYNCHRONOUS")  \
+  X(KIND,         "KIND")          \
+  X(LEN,          "LEN")
 
 enum attrcode {
 #define ATTRCODE(id, keyword) AT_##id,
@@ -869,7 +892,6 @@ int typespecahead();
 int typespec(int end, typedesc *t);
 // The parenthesised type parameter values after a derived type's name (the current token; "("
 // next): each a value, ":" or "*", with or without its keyword; ")" is left current. 0 or -2.
-int typeparamvalues();
 
 // ======================================================================================
 // WHERE and SELECT CASE (whereselect.cpp)

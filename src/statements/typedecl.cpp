@@ -450,6 +450,10 @@ void shtypedecl(const stmtkey *row)
   if (typeattrs(ts.code, &list, &mask, &spec, true) == -2) return;
   if (!(typedefdepth > 0 && fillentity()) && optdcolon() == -2) return;
   if (!ts.typed) settypekw(&ts.base, ts.code, SIZE_DEFAULT, (int8_t)ts.kind);
+  if (typedefdepth > 0 && typeparamattrs(&list)) {
+    typeparamdecls(ts.code, &ts.base, &list, mask);
+    return;
+  }
   typeentities(&ts, &list, mask, spec, firstpos);
 }
 
@@ -564,7 +568,7 @@ void shvardec_type(const stmtkey *row)
   locsym *type = declaredtype();
   if (type) {
     // The values of the type's parameters: TYPE(t(4, :)), TYPE(t(k=4, n=10)).
-    if (nextis('(') && typeparamvalues() == -2) return;
+    if (nextis('(') && typeparamvalues(type) == -2) return;
     gettok();
     if (!tokis(')')) {
       errmsg(7, "");
@@ -713,6 +717,7 @@ void shtypedef(const stmtkey *row)
   if (access) setsymattr(type, access);
   typedefpush(type);
   if (parent) parentcomponent(type, parent);
+  if (nextis('(') && !typeparamnames(type)) return;
   expeos(1);
 }
 
@@ -742,6 +747,7 @@ void shendtype()
     gettok();
   }
   expeos(0);
+  typeparamsend(top);
   typedefpop();
   // The type a FUNCTION prefix named may be the one just defined.
   if (typedefdepth == 0) ProcFwdPrefix(false);

@@ -75,7 +75,8 @@ static void addslots(const locsym *def, conscomps *cc, int depth)
       cc->parents.push_back({comp, first, (int)cc->slots.size()});
       continue;
     }
-    cc->slots.push_back({comp, false});
+    // A type parameter takes its value in the parenthesis before the components'.
+    if (!(comp->attrs & SA_TYPEPARAM)) cc->slots.push_back({comp, false});
   }
 }
 

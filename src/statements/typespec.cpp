@@ -106,32 +106,6 @@ static int intrinsicspec(int code, typedesc *t)
   return 0;
 }
 
-int typeparamvalues()
-{
-  gettok();
-  for (;;) {
-    gettok();
-    // A keyword names the parameter; ":" is a deferred value, "*" an assumed one.
-    if (tokkind == TT_NAME && nextchar(stmtpos) == '=' && nextchar(stmtpos + 1) != '=') {
-      gettok();
-      gettok();
-    }
-    if ((tokis(':') || tokis('*')) && (nextchar(stmtpos) == ',' || nextchar(stmtpos) == ')')) {
-      gettok();
-    } else {
-      stmtpos = tokpos;
-      if (!expr(EX_VALUE)) return -2;
-      chkintres();
-      gettok();
-    }
-    if (tokis(')')) return 0;
-    if (!tokis(',')) {
-      errmsg(7, "");
-      return -2;
-    }
-  }
-}
-
 // A derived type's name (the current token) with its type parameter values: DT_REC90 of its
 // definition in *t; 0, or -2 after a message.
 static int derivedspec(typedesc *t)
@@ -143,7 +117,7 @@ static int derivedspec(typedesc *t)
     return -2;
   }
   markuse(def, QB_REF, tokpos);
-  if (nextchar(stmtpos) == '(' && typeparamvalues() == -2) return -2;
+  if (nextchar(stmtpos) == '(' && typeparamvalues(def) == -2) return -2;
   t->code = DT_REC90;
   PSetQStructsym(t, def);
   return 0;

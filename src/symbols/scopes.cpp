@@ -291,6 +291,48 @@ locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash
   return sym;
 }
 
+locsym *loc_chained_symbol(const char *name, int len)
+{
+  if (len > MAXNAME) len = MAXNAME;
+  if (len < 0) len = 0;
+  if (scopelevel < 1 || scopelevel > MAXSCOPE) return nullptr;
+  locsym *sym = (locsym *)qcalloc(localpool, sizeof(locsym));
+  sym->name = (char *)qmalloc(localpool, (size_t)len + 1);
+  memcpy(sym->name, name, (size_t)len);
+  sym->name[len] = 0;
+  sym->namelen = (uint8_t)len;
+  sym->type = typedesc{};
+  sym->firstline = stmtline > 0 ? (uint32_t)stmtline : 0;
+  locsym *unit = loc_current_unit();
+  sym->owner = unit ? unit : sym;
+  // Before every equal name of the chain, so that it hides them while it is there.
+  int hash = levelhash(name, len);
+  scoping_level &lv = scopes[scopelevel];
+  locsym *pred = nullptr, *node = lv.buckets[hash];
+  while (node && loc_namecmp(name, len, node->name) > 0) pred = node, node = node->chainnext;
+  sym->chainnext = node;
+  if (pred) pred->chainnext = sym;
+  else {
+    lv.buckets[hash] = sym;
+    lv.used[hash / 64] |= uint64_t(1) << (hash % 64);
+  }
+  return sym;
+}
+
+void loc_unchain(locsym *sym, int level)
+{
+  if (!sym || level < 1 || level > MAXSCOPE) return;
+  int hash = levelhash(sym->name, sym->namelen);
+  scoping_level &lv = scopes[level];
+  locsym *pred = nullptr;
+  for (locsym *node = lv.buckets[hash]; node; pred = node, node = node->chainnext) {
+    if (node != sym) continue;
+    if (pred) pred->chainnext = node->chainnext;
+    else lv.buckets[hash] = node->chainnext;
+    return;
+  }
+}
+
 // Empties a level: its fields and the buckets marked used.
 static void levelreset(int level)
 {

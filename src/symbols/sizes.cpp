@@ -76,7 +76,8 @@ void structsize(locsym *def)
   int64_t total = 0;
   for (symnode *n = def->members.list; n; n = n->next) {
     locsym *comp = n->sym;
-    if (!comp) continue;
+    // A type parameter is the type's, no storage of its objects.
+    if (!comp || (comp->attrs & SA_TYPEPARAM)) continue;
     if (comp->size == 0) {
       if (isrecord(comp)) recsize(comp);
       else varsize(comp);

@@ -205,6 +205,8 @@ constexpr uint32_t SA_PURE = 0x10000000;
 constexpr uint32_t SA_ELEMENTAL = 0x20000000;
 constexpr uint32_t SA_PARENTCOMP = 0x40000000; // the parent component of an extended type
 constexpr uint32_t SA_PROCPTR = 0x4000;     // a procedure pointer: PROCEDURE(...) with POINTER
+constexpr uint32_t SA_TYPEPARAM = 0x80000000; // a component that is a type parameter; a type that has them
+constexpr uint32_t SA_KINDPARAM = 0x100000; // with SA_TYPEPARAM: a KIND parameter, else a LEN one
 
 // Work flags.
 constexpr uint8_t WF_DATAINIT = 1;  // a whole structure or a component given values by DATA
@@ -441,6 +443,10 @@ locsym *loc_chain_search(const char *name, int len, int flags, int space, int ha
                          locsym **pos, locsym **pred);
 locsym *loc_new_symbol(const char *name, int len, int flags, int space, int hash, locsym *pos,
                        locsym *pred);
+// A symbol on the current level's chains but not on its list: found by name until unchained, and
+// no local of the unit (the names of a definition's type parameters while it is read).
+locsym *loc_chained_symbol(const char *name, int len);
+void loc_unchain(locsym *sym, int level); // off that level's chain, when it is still there
 int loc_visible(const locsym *sym, int level, int flags); // 0 hidden, 1 visible, 2 outside a unit
 bool loc_hostnamed(const char *name); // a symbol of that name outside the current unit (IMPORT)
 int namespaceof(int sclass);

@@ -23,7 +23,7 @@ static const FormCase formcases[] = {
   {"parts of objects that have none", "parts_bad.f90", "147:2 8:1 20:0 33:0 36:0", 3},
   {"typed array constructors", "typed_ac.f90", "20:0 28:0 161:0 181:0 252:0 449:0 538:0", 0},
   {"typed array constructors of another type", "typed_ac_bad.f90", "252:1 161:1", 3},
-  {"type parameter values in declarations", "typeparams.f90", "7:0 33:0 136:0 147:0 663:0", 3},
+  {"type parameter values in declarations", "typeparams.f90", "7:0 33:0 136:0 147:0 663:0 20:0 607:0", 1},
   {"whole-array assignment reallocates", "realloc.f90", "176:0", 0},
   {"bounds kept by sections, scalars and fixed arrays", "realloc_bad.f90", "176:3", 3},
 };
