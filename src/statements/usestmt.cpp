@@ -111,28 +111,62 @@ static bool arrow()
   return false;
 }
 
+// The name of a rename's or an ONLY item's entity at the scan position, kept in buf: for
+// OPERATOR(op), ASSIGNMENT(=) and the defined input/output forms the generic symbol's, which the import then makes, as a USE without
+// ONLY does; a plain name as written. op tells which of the two it was. False when the item was
+// malformed: it has had its message, and the item is passed over.
+static bool usename(char *buf, int *len, bool *op)
+{
+  *op = genspecahead();
+  if (!*op) {
+    if (tokkind != TT_NAME) {
+      errmsg(24, "");
+      return false;
+    }
+    *len = toklen < MAXNAME ? toklen : MAXNAME;
+    memcpy(buf, stmtbuf + tokpos, (size_t)*len);
+    buf[*len] = 0;
+    return true;
+  }
+  int code = 0;
+  const char *g = genspecname(&code);
+  if (!g) return false;
+  int n = (int)strlen(g);
+  *len = n < MAXNAME ? n : MAXNAME;
+  memcpy(buf, g, (size_t)*len);
+  buf[*len] = 0;
+  return true;
+}
+
+// "local => use" after the local name: the entity the module calls use, into buf. A defined
+// operator is renamed only as another defined operator, a name only as a name.
+static bool renamed(char *buf, int *len, bool localop)
+{
+  if (!arrow()) return false;
+  gettok();
+  bool op = false;
+  if (!usename(buf, len, &op)) return false;
+  if (op == localop) return true;
+  errmsg(24, "");
+  return false;
+}
+
 static void userenames(locsym *mod, modentry *entry)
 {
   do {
     gettok();
-    if (tokkind != TT_NAME) {
-      errmsg(24, "");
-      return;
-    }
-    int lpos = tokpos, llen = toklen;
-    if (!arrow()) return;
-    gettok();
-    if (tokkind != TT_NAME) {
-      errmsg(24, "");
-      return;
-    }
-    locsym *m = usefind((const char *)stmtbuf + tokpos, toklen, mod, entry);
+    char lname[MAXNAME + 1], uname[MAXNAME + 1];
+    int llen = 0, ulen = 0;
+    bool op = false;
+    if (!usename(lname, &llen, &op) || !renamed(uname, &ulen, op)) return;
+    locsym *m = usefind(uname, ulen, mod, entry);
     if (!m) continue;
-    locsym *l = loc_lookup((const char *)stmtbuf + lpos, llen, LK_INSERT | LK_NOOUTER, spacefor(m));
+    locsym *l = loc_lookup(lname, llen, LK_INSERT | LK_NOOUTER | (op ? LK_NOLENCHK : 0), spacefor(m));
     if (!l) {
       errmsg(24, "");
     } else if (l->sclass == SC_UNK) {
       useinto(m, l, true);
+      if (op) use_import_opsof(entry, m, l);
     } else {
       msgargs[0].setsym(l);
       errmsg(22, "");
@@ -140,61 +174,36 @@ static void userenames(locsym *mod, modentry *entry)
   } while (listnext());
 }
 
-// The name of an ONLY item: for OPERATOR(op), ASSIGNMENT(=) and the defined input/output forms
-// the generic symbol's, which the import then makes, as a USE without ONLY does; a plain name as
-// written. False when the
-// specification was malformed: it has had its message, and the item is passed over.
-static bool onlyname(const char **name, int *len)
-{
-  if (!genspecahead()) {
-    *name = (const char *)stmtbuf + tokpos;
-    *len = toklen;
-    return true;
-  }
-  int op = 0;
-  const char *g = genspecname(&op);
-  if (!g) return false;
-  *name = g;
-  *len = (int)strlen(g);
-  return true;
-}
-
 static void useonly(locsym *mod, modentry *entry, int only)
 {
   if (stmtpos >= stmtlen) return; // an empty list imports nothing
   do {
     gettok();
-    const char *lname = nullptr, *uname;
-    int llen = 0, ulen;
+    char lname[MAXNAME + 1], uname[MAXNAME + 1];
+    int llen = 0, ulen = 0;
+    bool op = false;
     if (tokkind != TT_NAME) {
       errmsg(24, "");
       return;
     }
-    if (!onlyname(&uname, &ulen)) continue;
-    bool renamed = textahead("=>");
-    if (renamed) {
-      lname = uname, llen = ulen;
-      gettok();
-      gettok();
-      gettok();
-      if (tokkind != TT_NAME) {
-        errmsg(24, "");
-        return;
-      }
-      uname = (const char *)stmtbuf + tokpos, ulen = toklen;
+    if (!usename(lname, &llen, &op)) continue;
+    bool isrenamed = textahead("=>");
+    if (isrenamed) {
+      if (!renamed(uname, &ulen, op)) return;
     } else {
-      lname = uname, llen = ulen;
+      memcpy(uname, lname, (size_t)llen + 1);
+      ulen = llen;
     }
     locsym *m = usefind(uname, ulen, mod, entry);
     if (!m) continue;
-    locsym *l = loc_lookup(lname, llen, LK_INSERT | LK_NOOUTER, spacefor(m));
+    locsym *l = loc_lookup(lname, llen, LK_INSERT | LK_NOOUTER | (op ? LK_NOLENCHK : 0), spacefor(m));
     if (!l) {
       errmsg(24, "");
       continue;
     }
     if (l->sclass != SC_UNK) continue;
-    useinto(m, l, renamed);
-    use_import_opsof(entry, m);
+    useinto(m, l, isrenamed);
+    use_import_opsof(entry, m, l);
     locsym *unit = loc_current_unit();
     if (unit) l->owner = unit;
     if (only) l->attrs |= SA_USEONLY;

@@ -855,8 +855,9 @@ locsym *use_copy_over(locsym *s, locsym *d, qlist *)
 }
 
 // The signatures of the module's operators and defined assignment join the local records of their
-// generics; with only, those of the one generic an ONLY list imported.
-static void importops(modentry *entry, const locsym *only)
+// generics; with only, those of the one generic an ONLY list or a rename imported, as the local
+// generic local (a renamed operator's is not the module's name).
+static void importops(modentry *entry, const locsym *only, locsym *local)
 {
   if (intf_state != INTF_NONE) return;
   oprec *a = entry->assign;
@@ -867,16 +868,16 @@ static void importops(modentry *entry, const locsym *only)
   }
   for (oprec *m = entry->ophead; m; m = m->next) {
     if (!m->gensym || (only && m->gensym != only)) continue;
-    locsym *g = loc_lookup(m->gensym->name, (int)strlen(m->gensym->name), LK_NOLENCHK, 0);
+    locsym *g = only && local ? local : loc_lookup(m->gensym->name, (int)strlen(m->gensym->name), LK_NOLENCHK, 0);
     oprec *o = getdefop(GI_OPERATOR, m->code, g);
     if (!o) continue;
     for (opsig *s = m->sighead; s; s = s->next) opsigadd(o, &s->s1, m->nopnds != 1 ? &s->s2 : nullptr, &s->s3);
   }
 }
 
-void use_import_ops(modentry *entry) { importops(entry, nullptr); }
+void use_import_ops(modentry *entry) { importops(entry, nullptr, nullptr); }
 
-void use_import_opsof(modentry *entry, const locsym *generic) { importops(entry, generic); }
+void use_import_opsof(modentry *entry, const locsym *generic, locsym *local) { importops(entry, generic, local); }
 
 int use_module_all(modentry *entry)
 {

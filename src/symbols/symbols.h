@@ -757,7 +757,9 @@ locsym *use_import_sym(locsym *m);
 locsym *use_copy_sym(locsym *m, locsym *l, qlist *pool);
 locsym *use_copy_over(locsym *s, locsym *d, qlist *pool);
 void use_import_ops(modentry *entry);
-void use_import_opsof(modentry *entry, const locsym *generic); // those of one OPERATOR or ASSIGNMENT generic
+// Those of one OPERATOR or ASSIGNMENT generic, imported as the local generic local (its own name
+// unless renamed).
+void use_import_opsof(modentry *entry, const locsym *generic, locsym *local);
 void use_import_generics(modentry *entry);
 void modtbl_store_ops(modentry *entry);
 oprec *modtbl_new_op(modentry *entry, oprec *o, int kind);

@@ -48,8 +48,8 @@ TEST(UseStatement, RenamedImportLeavesTheOldName)
   EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
 }
 
-// Procedures and variables imported under other names, the ENTRY points of module procedures
-// and the operators an ONLY list names are the module's own entities: defined, called and set
+// Procedures, variables and defined operators imported under other names, the ENTRY points of
+// module procedures and the operators an ONLY list names are the module's own entities: defined, called and set
 // there, their dummies and operands checked; a name the program cannot see (the old name, a
 // private entry) stays undeclared.
 struct ImportCase {
@@ -66,6 +66,8 @@ static const ImportCase importcases[] = {
   {"ENTRY points misused", "modentry_bad.f90", "55:1 56:1 136:2 129:0", 3},
   {"operators and assignment through ONLY", "vecops.f90 onlyops.f90", "136:0 538:0 872:0", 0},
   {"an assignment ONLY left out, operands no specific takes", "vecops.f90 onlyops_bad.f90", "538:2 136:0", 3},
+  {"defined operators renamed by ONLY and by a rename list", "renamedops.f90", "6:0 24:0 72:0 611:0 661:0 131:0", 0},
+  {"a renamed operator's old name, an operator renamed as a name", "renamedops_bad.f90", "24:1 69:1 661:0 6:0", 3},
 };
 
 TEST(UseStatement, ImportsAreTheModulesEntities)
