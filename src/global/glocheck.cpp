@@ -446,7 +446,9 @@ static bool glomodproc()
 }
 
 // A called defined operator or assignment calls its specifics: the call analysis marks only the
-// generic, whose record lists them.
+// generic, whose record lists them. A defined input/output generic is called by the I/O
+// statements that transfer its type's objects, which no call record shows: its specifics count
+// as called.
 static void operatorcalls()
 {
   static symbuf gen, spec;
@@ -454,7 +456,8 @@ static void operatorcalls()
     if ((p->sclass != SC_FUNC && p->sclass != SC_SUB) || !readsymb(p->number, gen)) continue;
     const glosym *g = gsym(gen);
     bool op = !strncmp(g->namebuf, "OPERATOR_", 9) || !strcmp(g->namebuf, "ASSIGNMENT");
-    if (!op || !(g->attrs & SA_SCOPE1) || !(g->usage & QB_CALLED)) continue;
+    bool dtio = !strncmp(g->namebuf, "READ(", 5) || !strncmp(g->namebuf, "WRITE(", 6);
+    if (!(op || dtio) || !(g->attrs & SA_SCOPE1) || !(dtio || (g->usage & QB_CALLED))) continue;
     for (uint32_t k = 0; k < g->nentries; k++) {
       const gloarg &e = gargs(gen)[k];
       for (uint32_t n = e.argclass == GA_SPECIFIC ? e.firstuse : 0, hops = 0; n && hops < 2; hops++) {

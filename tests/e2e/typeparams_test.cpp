@@ -20,6 +20,7 @@ static const TypeParamCase typeparamcases[] = {
   {"faults beside type parameters", "params_bad.f90", "633:1 136:2 170:2 284:1 7:2 607:0 20:0", 3},
   {"defined input/output generics, bindings and DT edits", "dtio.f90", "20:0 24:0 132:0 131:0 22:0 643:0", -1},
   {"malformed defined input/output specifications", "dtio_bad.f90", "24:2 136:1 20:0", 3},
+  {"an external specific of a defined output generic", "dtio_external.f90", "132:0 20:0 833:0", -1},
 };
 
 TEST(TypeParams, Cases)
