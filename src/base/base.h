@@ -436,6 +436,9 @@ extern int msgrecfp;     // stream slot of the message records for the database,
 extern uint32_t msgreccount; // records written to it
 extern int64_t msgrecend;    // its end offset
 extern char magicpath[MAGICPATH]; // the suppression file (-M magiccom), empty without one
+// Calls of errmsg and condmsg, whether or not they print: a pass that does not report still tells
+// where one that does would have said something.
+extern uint32_t msgcalls;
 
 int errmsg(int number, const char *inserts);
 void condmsg(int number, const char *inserts);

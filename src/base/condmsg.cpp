@@ -6,6 +6,7 @@
 
 void condmsg(int number, const char *inserts)
 {
+  msgcalls++;
   if (!reportpass || unitquiet) return;
   if (number < CONDBASE || number >= CONDBASE + NCONDMSG) return;
   const condent &c = condmsgs[number - CONDBASE];

@@ -9,6 +9,7 @@
 
 msgarg msgargs[NMSGARGS];
 int worstsev;
+uint32_t msgcalls;
 bool unitquiet;
 bool msgsuspend;
 int argcheckmode;
@@ -95,6 +96,7 @@ static const char *shorttext(const char *text)
 
 int errmsg(int number, const char *inserts)
 {
+  msgcalls++;
   if (number < 1 || number > MAXMSG) return 0;
   if (iscustomeronly(number) && !veldamode) return 0;
   if (magicpath[0] && magicskip(number)) return 0;

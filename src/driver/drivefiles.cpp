@@ -133,6 +133,17 @@ static void readunits()
   }
 }
 
+// A unit whose END never came ends with its file: its symbols go, and no later file or global
+// phase takes it for the current unit.
+static void filedone()
+{
+  if (unit_depth != 0) {
+    unit_depth = 0;
+    scopelevel = 0;
+    flushlocal();
+  }
+}
+
 static void setsrcdir(const filnam *f)
 {
   srcdir[0] = 0;
@@ -156,6 +167,16 @@ static void onefile(int i)
     return;
   setsrcdir(cursrc);
   srcinit();
+  if (replayfrom(fno)) {
+    // An earlier pass kept the file's statements: nothing is opened or read.
+    if (passno == 1) setfiledate(fno, replaymtime(fno));
+    srcstream = 0;
+    readunits();
+    filedone();
+    replayend();
+    srcclose();
+    return;
+  }
   bool cpp = preprocessed(cursrc);
   int fp = cpp                   ? cppopn(cursrc->path)
            : cursrc->heldfd >= 0 ? txtopenheld(cursrc->heldfd, cursrc->path, cursrc->heldmtime)
@@ -175,6 +196,7 @@ static void onefile(int i)
     return;
   }
   srcstream = fp;
+  replaystart(fno, fp, cpp);
   if (passno == 1 && liston) {
     outstr("\n");
     outstr("File #");
@@ -185,13 +207,8 @@ static void onefile(int i)
     outstr("\n");
   }
   readunits();
-  // A unit whose END never came ends with its file: its symbols go, and no later file or
-  // global phase takes it for the current unit.
-  if (unit_depth != 0) {
-    unit_depth = 0;
-    scopelevel = 0;
-    flushlocal();
-  }
+  filedone();
+  replayend();
   iclose(fp);
   srcstream = 0;
   srcclose();

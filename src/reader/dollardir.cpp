@@ -169,6 +169,7 @@ static void directive(const char *line)
 
 void dollardir(const char *line)
 {
+  readquirks++;
   dirbase = 0;
   directive(line);
 }

@@ -95,6 +95,7 @@ static void uppername(char *out, const char *name)
 
 void shinclude(int kind)
 {
+  readquirks++; // what it opens is read in this pass only
   if (kind == SK_INVOKE) {
     errmsg(478, "");
     if (reportpass) sysmsg("I-NOTDBMSVER", "this quarn revision does not provide DBMS support");

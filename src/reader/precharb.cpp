@@ -712,9 +712,9 @@ static int percentline()
              stmtcurline);
 }
 
-int precharb(labelrec **label)
+// Reads and assembles the next statement: a prechret, PRE_LABEL with its label not yet read.
+static int readstmt()
 {
-  if (label) *label = nullptr;
   for (bool retry = false;; retry = true) {
     clrstmtstate(retry ? 0 : 1); // a dropped X or Y statement is no predecessor
     startstate();
@@ -722,7 +722,6 @@ int precharb(labelrec **label)
     ifmark = 0;
     if (!getsrcline()) {
       finishimage();
-      stmtpos = 1;
       return PRE_EOF;
     }
     if (curform == FORM_AUTO) formbystmt((int)(stmtlines[0].text - stmtlines[0].beg) + 1);
@@ -732,14 +731,40 @@ int precharb(labelrec **label)
     finishimage();
     if (!freeform && stmtisxy()) continue;
     if ((dialect & DIA_AOS) && !freeform && stmtbody < stmtlen && stmtbuf[stmtbody] == '%') return percentline();
-    stmtpos = 1;
-    if (stmtbody == 1) return PRE_NOLABEL;
-    gettok();
-    labelrec *lab = getlabel();
-    if (label) *label = lab;
-    stmtpos = stmtbody;
-    return PRE_LABEL;
+    return stmtbody == 1 ? PRE_NOLABEL : PRE_LABEL;
   }
+}
+
+// The statement from its record: the flags of the last image are cleared as startstate clears
+// them.
+[[gnu::noinline]] static int replaystmt()
+{
+  clrstmtstate(1);
+  memset(stmtflg + 1, 0, (size_t)stmtlen + 2);
+  int r = replayload();
+  finishimage();
+  return r;
+}
+
+int precharb(labelrec **label)
+{
+  if (label) *label = nullptr;
+  int r;
+  if (replaymode == RM_REPLAY) {
+    r = replaystmt();
+  } else {
+    if (replaymode != RM_OFF) replaymark();
+    r = readstmt();
+    if (replaymode != RM_OFF) replaykeep(r);
+  }
+  if (r != PRE_LABEL && r != PRE_NOLABEL && r != PRE_EOF) return r; // a '%' line placed the scan
+  stmtpos = 1;
+  if (r != PRE_LABEL) return r;
+  gettok();
+  labelrec *lab = getlabel();
+  if (label) *label = lab;
+  stmtpos = stmtbody;
+  return PRE_LABEL;
 }
 
 bool srcposition(const char **path, int *line)

@@ -214,6 +214,24 @@ inline const char *skipspaces(const char *q, const char *end)
 }
 
 // ======================================================================================
+// Statement replay (replay.cpp)
+// ======================================================================================
+
+// How the statements of the file being read go: read only; read and kept for the later passes;
+// taken from the record; read and compared with the record (a test hook).
+enum replaymodes { RM_OFF, RM_RECORD, RM_REPLAY, RM_CHECK };
+extern int replaymode;
+extern uint32_t readquirks; // what the reader met that a record cannot give back: directives, includes
+
+bool replayfrom(int file);      // the file's statements come from its record: it need not be opened
+uint32_t replaymtime(int file); // the date its first read took from the open
+void replaystart(int file, int stream, bool cpp); // the file was opened: its record may be made or checked
+void replaymark();              // a statement is about to be read
+void replaykeep(int ret);       // the statement just read, with its prechret
+int replayload();               // the next statement from the record: its prechret
+void replayend();               // the file is done with in this pass
+
+// ======================================================================================
 // Tokenizer (gettok.cpp)
 // ======================================================================================
 

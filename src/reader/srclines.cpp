@@ -35,6 +35,7 @@ int semicol;
 bool tabline;
 int contmark;
 bool stmttoolong;
+uint32_t readquirks;
 
 static bool pendeof;        // the pending mark stands for the end of input
 static bool restwaiting;    // the rest line after a ';' is in the buffer, to be taken first
@@ -296,6 +297,7 @@ int srcpop()
 
 void pushinc(incframe *f, int clearpending, const char *text, int resumecount)
 {
+  readquirks++;
   const char *src = rawline;
   int len = (int)(rawend - rawline);
   if (text) {

@@ -1,0 +1,428 @@
+// Statement replay: the first pass that reads a source keeps every statement it assembles (the
+// image with its flags and places, the lines with their numbers, the form and counters the reader
+// leaves) in a spool file of the run, and the later passes take them from there instead of
+// reading, scanning and assembling the file again. A file whose reading met what depends on the
+// pass or reaches past the file (a message, a directive, an INCLUDE) is read again, and so is
+// every file once the spool is full.
+#include "reader.h"
+
+#include "../driver/driver.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+// The spool is written and read through one buffer each, which a statement's record always fits:
+// memory does not grow with the program. (Fresh memory costs a page fault a page, dearer than
+// reading the source again: the records do not stay in memory.)
+constexpr size_t SPOOLBUF = 256u << 10;
+// Past this size of the spool (a program of some millions of lines) the files are read again as
+// they would be without records: the temporary disk stays bounded.
+constexpr int64_t SPOOLMAX = int64_t(256) << 20;
+constexpr size_t NUMBYTES = 5;     // a 32-bit number written seven bits a byte
+constexpr size_t FRAMEHEAD = 4;    // a record's length before it; length 0 ends a file's records
+static_assert(SPOOLBUF > 2 * FRAMEHEAD + 3 * NUMBYTES + 16 + (size_t)STMTBUFSIZE * 6 + MAXSTMTBYTES +
+                             MAXSTMTLINES * (4 * NUMBYTES + 1),
+              "the largest statement's record fits the spool's buffers");
+
+enum keepstate : uint8_t { KS_NONE, KS_KEPT, KS_REFUSED };
+
+// A growing byte string: a statement encoded to be compared with its record.
+struct bytebuf {
+  uint8_t *data;
+  size_t size, cap;
+};
+
+struct keptfile {
+  int64_t start;  // where its records begin in the spool, and end after their end mark
+  int64_t end;
+  uint32_t mtime; // the date its first read took from the open
+  uint8_t state;  // keepstate
+};
+
+int replaymode;
+static std::vector<keptfile> kept;   // by file number less 1
+static int spoolfd = -1;             // the spool, unlinked once made; -2 when it cannot be
+static bool spoolbad;                // a write failed or the spool is full: no more records
+static uint8_t wbuf[SPOOLBUF];       // records not yet written, from offset wbase of the spool
+static int64_t wbase;
+static size_t wfill;
+static uint8_t rbuf[SPOOLBUF];       // records read, from offset rbase; the next at rat
+static int64_t rbase, rend;         // rend: the end of the file's records
+static size_t rfill, rat;
+static keptfile *curkept;            // the file whose records are written, read or checked
+static bytebuf scratch;              // a statement encoded to be checked against its record
+static uint32_t startquirks;         // readquirks when the file was opened
+static uint32_t marknotes;           // msgcalls and unitlinecnt before the statement was read
+static int marklines;
+static bool eofseen;                 // the reader met the end of the file, as of the last statement
+static int testhook = -1;            // QUARNREPLAYTEST: 0 keeps nothing, 1 checks, 2 as users run
+
+// The test hook: "0" keeps no record (every pass reads again), "check" reads again and stops
+// at the first statement that its record does not give back the same.
+static int hook()
+{
+  if (testhook < 0) {
+    const char *v = getenv("QUARNREPLAYTEST");
+    testhook = !v ? 2 : strcmp(v, "0") == 0 ? 0 : strcmp(v, "check") == 0 ? 1 : 2;
+  }
+  return testhook;
+}
+
+// Room for n more bytes of the scratch string.
+static uint8_t *scratchroom(size_t n)
+{
+  bytebuf &b = scratch;
+  if (b.size + n > b.cap) {
+    size_t cap = b.cap ? b.cap : 4096;
+    while (cap < b.size + n) cap *= 2;
+    auto *d = (uint8_t *)realloc(b.data, cap);
+    if (!d) sysmsg("@F-NOMEM", "\nout of memory");
+    b.data = d;
+    b.cap = cap;
+  }
+  return b.data + b.size;
+}
+
+// The spool: an anonymous file beside the run's other temporaries, gone with the run.
+static bool spoolopen()
+{
+  if (spoolfd == -1) {
+    char name[sizeof TEMPTEMPLATE];
+    memcpy(name, TEMPTEMPLATE, sizeof name);
+    spoolfd = mkstemp(name);
+    if (spoolfd >= 0) unlink(name);
+    else spoolfd = -2;
+  }
+  return spoolfd >= 0;
+}
+
+static void flushspool()
+{
+  for (size_t done = 0; done < wfill && !spoolbad;) {
+    ssize_t n = pwrite(spoolfd, wbuf + done, wfill - done, (off_t)(wbase + (int64_t)done));
+    if (n <= 0) spoolbad = true;
+    else done += (size_t)n;
+  }
+  wbase += (int64_t)wfill;
+  wfill = 0;
+}
+
+// Room for a record of n bytes after its length, and for the end mark after it; null when the
+// spool is full.
+static uint8_t *spoolroom(size_t n)
+{
+  if (wfill + FRAMEHEAD + n + FRAMEHEAD > SPOOLBUF) flushspool();
+  if (spoolbad || wbase + (int64_t)(wfill + FRAMEHEAD + n) > SPOOLMAX) return nullptr;
+  return wbuf + wfill + FRAMEHEAD;
+}
+
+// The record written up to end takes its length.
+static void spooled(const uint8_t *end)
+{
+  auto len = (uint32_t)(end - (wbuf + wfill + FRAMEHEAD));
+  memcpy(wbuf + wfill, &len, FRAMEHEAD);
+  wfill += FRAMEHEAD + len;
+}
+
+// The next record of the file being read, n bytes from where it answers: null at the file's end.
+static const uint8_t *nextrecord(size_t *n)
+{
+  auto need = [](size_t k) {
+    if (rat + k <= rfill) return;
+    memmove(rbuf, rbuf + rat, rfill - rat);
+    rbase += (int64_t)rat;
+    rfill -= rat;
+    rat = 0;
+    while (rfill < k) {
+      int64_t at = rbase + (int64_t)rfill;
+      size_t want = SPOOLBUF - rfill;
+      if ((int64_t)want > rend - at) want = (size_t)(rend - at);
+      ssize_t got = pread(spoolfd, rbuf + rfill, want, (off_t)at);
+      if (got <= 0) interr("replay");
+      rfill += (size_t)got;
+    }
+  };
+  need(FRAMEHEAD);
+  uint32_t len;
+  memcpy(&len, rbuf + rat, FRAMEHEAD);
+  if (len == 0) return nullptr;
+  need(FRAMEHEAD + len);
+  *n = len;
+  const uint8_t *p = rbuf + rat + FRAMEHEAD;
+  rat += FRAMEHEAD + len;
+  return p;
+}
+
+// ---- the encoding -------------------------------------------------------------------------
+
+static inline uint8_t *putnum(uint8_t *w, uint32_t v)
+{
+  for (; v >= 0x80; v >>= 7) *w++ = (uint8_t)(v | 0x80);
+  *w++ = (uint8_t)v;
+  return w;
+}
+
+static inline uint32_t getnum(const uint8_t *&p)
+{
+  uint32_t v = *p++;
+  if (v < 0x80) return v;
+  v &= 0x7f;
+  for (int shift = 7;; shift += 7) {
+    uint8_t b = *p++;
+    v |= (uint32_t)(b & 0x7f) << shift;
+    if (!(b & 0x80)) return v;
+  }
+}
+
+static uint32_t zig(int v) { return ((uint32_t)v << 1) ^ (uint32_t)(v >> 31); }
+static int unzig(uint32_t v) { return (int)(v >> 1) ^ -(int)(v & 1); }
+
+// The reader notes the file's last line when it meets the file's end: a later pass finds the
+// note of the pass before until then.
+static void setlastline()
+{
+  if (curfile >= 1 && curfile <= nfilnam && filnamtab) filnamtab[curfile - 1].lastline = (uint32_t)srclineno;
+}
+
+// The numbers of a statement that every statement has, stored as they are.
+struct stmthead {
+  uint16_t len, body;       // stmtlen, stmtbody
+  uint16_t eq, arrow;       // eqcount, arrowcount
+  uint16_t colon, nlines;   // firstcolon, stmtnlines
+  uint8_t ret;              // the prechret, less PRE_PBAD
+  uint8_t bits;             // lvl0comma, allocopen, freeform, the file's end met, curform
+  uint8_t maxcol, dcolon;   // maxcol, dcoloncount
+};
+
+// What the statement just read leaves for the rest of the program, written at w: its numbers
+// and the lines it came from, then its image up to its end marks (finishimage writes them) with
+// the flag and place of each position in two bytes: the replay is a few copies.
+// The bytes encode may write at most.
+static size_t encodedmax()
+{
+  size_t need = sizeof(stmthead) + 3 * NUMBYTES + (size_t)stmtlen * 6 + 1;
+  for (int i = 0; i < stmtnlines; i++) need += 4 * NUMBYTES + (size_t)(stmtlines[i].end - stmtlines[i].beg) + 1;
+  return need;
+}
+
+static uint8_t *encode(uint8_t *w, int ret, int lines)
+{
+  bool ended = srceof && !eofseen;
+  eofseen = srceof;
+  stmthead h;
+  h.len = (uint16_t)stmtlen;
+  h.body = (uint16_t)stmtbody;
+  h.eq = (uint16_t)eqcount;
+  h.arrow = (uint16_t)arrowcount;
+  h.colon = (uint16_t)firstcolon;
+  h.nlines = (uint16_t)stmtnlines;
+  h.ret = (uint8_t)(ret - PRE_PBAD);
+  h.bits = (uint8_t)(lvl0comma | allocopen << 1 | (freeform != 0) << 2 | ended << 3 | curform << 4);
+  h.maxcol = (uint8_t)maxcol;
+  h.dcolon = (uint8_t)dcoloncount;
+  memcpy(w, &h, sizeof h);
+  w += sizeof h;
+  w = putnum(w, zig(stmtcurline));
+  w = putnum(w, zig(srclineno - stmtcurline));
+  w = putnum(w, zig(unitlinecnt - lines));
+  for (int i = 0; i < stmtnlines; i++) {
+    const srcline &l = stmtlines[i];
+    size_t len = (size_t)(l.end - l.beg);
+    w = putnum(w, zig((int)stmtlnum[i] - stmtcurline));
+    w = putnum(w, (uint32_t)(l.text - l.beg));
+    w = putnum(w, zig(l.coloff));
+    w = putnum(w, (uint32_t)len);
+    memcpy(w, l.beg, len + 1); // and its NUL: the lines are read as C strings
+    w += len + 1;
+  }
+  size_t n = (size_t)stmtlen - 1;
+  memcpy(w, stmtbuf + 1, n);
+  w += n;
+  memcpy(w, stmtflg + 1, n + 1); // and the flag gathered after the text
+  w += n + 1;
+  memcpy(w, stmtplace + 1, n * 4);
+  return w + n * 4;
+}
+
+// The statement at p back into the reader's state; answers its prechret.
+static int decode(const uint8_t *&p)
+{
+  stmthead h;
+  memcpy(&h, p, sizeof h);
+  p += sizeof h;
+  stmtlen = h.len;
+  stmtbody = h.body;
+  eqcount = h.eq;
+  arrowcount = h.arrow;
+  firstcolon = h.colon;
+  stmtnlines = h.nlines;
+  dcoloncount = h.dcolon;
+  maxcol = h.maxcol;
+  lvl0comma = h.bits & 1;
+  allocopen = (h.bits & 2) != 0;
+  freeform = (h.bits >> 2) & 1;
+  curform = h.bits >> 4;
+  stmtcurline = stmtline = unzig(getnum(p));
+  srclineno = stmtcurline + unzig(getnum(p));
+  unitlinecnt += unzig(getnum(p));
+  if (h.bits & 8) setlastline();
+  for (int i = 0; i < stmtnlines; i++) {
+    srcline &l = stmtlines[i];
+    stmtlnum[i] = (uint32_t)(stmtcurline + unzig(getnum(p)));
+    uint32_t text = getnum(p);
+    l.coloff = unzig(getnum(p));
+    uint32_t len = getnum(p);
+    l.beg = (const char *)p;
+    l.text = l.beg + text;
+    l.end = l.beg + len;
+    p += len + 1;
+  }
+  size_t n = (size_t)stmtlen - 1;
+  memcpy(stmtbuf + 1, p, n);
+  p += n;
+  memcpy(stmtflg + 1, p, n + 1);
+  p += n + 1;
+  memcpy(stmtplace + 1, p, n * 4);
+  p += n * 4;
+  hpfstmt = 0;
+  rawline = rawend = "";
+  return h.ret + PRE_PBAD;
+}
+
+// ---- per file -----------------------------------------------------------------------------
+
+// Whether a later pass reads the sources again: the collection pass always follows the
+// dependency scan, and the reporting pass follows a collection pass that did not report,
+// unless it builds a library.
+static bool readagain() { return passno == 0 || (passno == 1 && !reportpass && !libmode); }
+
+// The records being written are given up: the spool is taken back to where they began.
+static void refuse()
+{
+  curkept->state = KS_REFUSED;
+  if (curkept->start >= wbase) {
+    wfill = (size_t)(curkept->start - wbase);
+  } else {
+    wbase = curkept->start;
+    wfill = 0;
+  }
+  replaymode = RM_OFF;
+}
+
+static void startread(keptfile &k, int mode)
+{
+  if (wfill > 0) flushspool();
+  curkept = &k;
+  rbase = k.start;
+  rend = k.end;
+  rfill = rat = 0;
+  replaymode = mode;
+}
+
+bool replayfrom(int file)
+{
+  replaymode = RM_OFF;
+  curkept = nullptr;
+  if (file < 1 || (size_t)file > kept.size() || kept[file - 1].state != KS_KEPT || hook() != 2 || spoolbad)
+    return false;
+  startread(kept[file - 1], RM_REPLAY);
+  return true;
+}
+
+uint32_t replaymtime(int file) { return kept[file - 1].mtime; }
+
+void replaystart(int file, int stream, bool cpp)
+{
+  if ((size_t)nfilnam > kept.size()) kept.resize((size_t)nfilnam);
+  if (file < 1 || file > nfilnam) return;
+  keptfile &k = kept[file - 1];
+  eofseen = false;
+  if (k.state == KS_KEPT && hook() == 1 && !spoolbad) {
+    startread(k, RM_CHECK);
+    return;
+  }
+  // A listing and the statistics are made while lines are read; the preprocessor tells what it
+  // said in the reporting pass.
+  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || liston || staton || cpp) return;
+  if (!spoolopen()) return;
+  curkept = &k;
+  k.start = wbase + (int64_t)wfill;
+  k.mtime = txtmtime(stream);
+  startquirks = readquirks;
+  replaymode = RM_RECORD;
+}
+
+void replaymark()
+{
+  marknotes = msgcalls;
+  marklines = unitlinecnt;
+}
+
+void replaykeep(int ret)
+{
+  int lines = marklines;
+  if (replaymode == RM_CHECK) {
+    scratch.size = 0;
+    uint8_t *w = scratchroom(encodedmax());
+    uint8_t *end = encode(w, ret, lines);
+    scratch.size = end ? (size_t)(end - scratch.data) : 0;
+    size_t n = 0;
+    const uint8_t *p = nextrecord(&n);
+    if (!p || !end || n != scratch.size || memcmp(p, scratch.data, n) != 0) interr("replay");
+    return;
+  }
+  bool plain = ret == PRE_EOF || ret == PRE_LABEL || ret == PRE_NOLABEL;
+  // The numbers stored as they are fit their fields; the statement's line in the main file is
+  // its own outside an include.
+  bool fits = eqcount >= 0 && arrowcount >= 0 && firstcolon >= 0 && (unsigned)dcoloncount <= 255 &&
+              (unsigned)maxcol <= 255 && stmtline == stmtcurline;
+  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits || hpfstmt || incdepth > 0) {
+    refuse();
+    return;
+  }
+  uint8_t *w = spoolroom(encodedmax());
+  if (!w) spoolbad = true;
+  uint8_t *end = w ? encode(w, ret, lines) : nullptr;
+  if (!end) {
+    refuse();
+    return;
+  }
+  spooled(end);
+}
+
+int replayload()
+{
+  size_t n;
+  const uint8_t *p = nextrecord(&n);
+  if (!p) {
+    // Past what the first read met: the end of input, as the reader answers it again.
+    stmtlen = stmtbody = 1;
+    stmtnlines = 0;
+    return PRE_EOF;
+  }
+  return decode(p);
+}
+
+void replayend()
+{
+  if (!curkept) return;
+  keptfile &k = *curkept;
+  if (replaymode == RM_RECORD && readquirks != startquirks) {
+    refuse();
+  } else if (replaymode == RM_RECORD) {
+    if (wfill + FRAMEHEAD > SPOOLBUF) flushspool();
+    memset(wbuf + wfill, 0, FRAMEHEAD);
+    wfill += FRAMEHEAD;
+    k.end = wbase + (int64_t)wfill;
+    k.state = KS_KEPT;
+  } else if (replaymode == RM_CHECK) {
+    size_t n;
+    if (nextrecord(&n)) interr("replay");
+  }
+  // The last pass to read the file has done with its records.
+  if (k.state == KS_KEPT && replaymode != RM_RECORD && !readagain()) k.state = KS_REFUSED;
+  replaymode = RM_OFF;
+  curkept = nullptr;
+}

@@ -1,0 +1,105 @@
+// The statements a later pass takes from the first read's record give the same report as the
+// file read again: every fixture folder, its files together, is run both ways (the test hook
+// QUARNREPLAYTEST=0 keeps no record) and in the hook's check mode, which reads again and stops
+// with an internal error at the first statement its record does not give back the same.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <regex>
+
+// The run's date and time (in the first line and the page heading) and the name of its private
+// temporary directory differ from run to run.
+static std::string undated(const std::string &text)
+{
+  static const std::regex dates("Quarn run begins: .*|[0-9]{2}-[A-Z][a-z]{2}-[0-9]{4}  [0-9:]{8}|/tmp/quarn[A-Za-z0-9]{6}");
+  return std::regex_replace(text, dates, "<run>");
+}
+
+// The first line where two reports part, empty when they are the same.
+static std::string firstdiff(const std::string &a, const std::string &b)
+{
+  std::string x = undated(a), y = undated(b);
+  if (x == y) return "";
+  size_t i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i]) i++;
+  size_t from = x.rfind('\n', i == 0 ? 0 : i - 1);
+  from = from == std::string::npos ? 0 : from + 1;
+  return "at: " + x.substr(from, x.find('\n', i) - from) + "\nvs: " + y.substr(from, y.find('\n', i) - from);
+}
+
+static bool fortranname(const std::string &name)
+{
+  static const char *const exts[] = {".f", ".F", ".f90", ".F90", ".for", ".f77"};
+  for (const char *e : exts) {
+    std::string x = e;
+    if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) return true;
+  }
+  return false;
+}
+
+// Each folder of tests/fixtures with its Fortran files, sorted.
+static std::vector<std::vector<std::string>> fixturefolders()
+{
+  std::vector<std::vector<std::string>> folders;
+  std::string root = QUARN_FIXTURES;
+  DIR *d = opendir(root.c_str());
+  if (!d) return folders;
+  std::vector<std::string> names;
+  while (dirent *e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string &n : names) {
+    std::vector<std::string> files;
+    if (DIR *f = opendir((root + "/" + n).c_str())) {
+      while (dirent *e = readdir(f))
+        if (fortranname(e->d_name)) files.push_back(root + "/" + n + "/" + e->d_name);
+      closedir(f);
+    }
+    std::sort(files.begin(), files.end());
+    if (!files.empty()) folders.push_back(files);
+  }
+  return folders;
+}
+
+static void bothways(const std::vector<std::string> &switches)
+{
+  auto folders = fixturefolders();
+  ASSERT_GT(folders.size(), 10u);
+  for (const auto &files : folders) {
+    std::vector<std::string> args = switches;
+    args.insert(args.end(), files.begin(), files.end());
+    SCOPED_TRACE(files.front());
+    runresult kept = runquarn(args);
+    runresult again = runquarn(args, {"QUARNREPLAYTEST=0"});
+    runresult checked = runquarn(args, {"QUARNREPLAYTEST=check"});
+    EXPECT_EQ(firstdiff(kept.out, again.out), "");
+    EXPECT_EQ(firstdiff(kept.err, again.err), "");
+    EXPECT_EQ(kept.status, again.status);
+    EXPECT_EQ((checked.out + checked.err).find("internal error"), std::string::npos) << checked.err;
+    EXPECT_EQ(firstdiff(checked.out, again.out), "");
+  }
+}
+
+TEST(Replay, FullCheckOverEveryFixtureFolder) { bothways({"-g", "-u", "-w", "-f"}); }
+
+TEST(Replay, DefaultsOverEveryFixtureFolder) { bothways({}); }
+
+// Messages of the reporting pass echo the lines of continued statements with their columns,
+// and a fault inside one is reported on its line whichever way the statement came.
+TEST(Replay, ContinuedStatementsEcho)
+{
+  std::vector<std::string> good = {"-g", "-u", "-w", "-f", fixture("replay/contmain.f"), fixture("replay/contsub.f90")};
+  runresult r = runquarn(good);
+  EXPECT_EQ(firstdiff(r.out, runquarn(good, {"QUARNREPLAYTEST=0"}).out), "");
+  expectparts(r, ">     &        UNUSED|CONTMN line 7:|#128- The variable UNUSED|>             spare|SHOW line 9:", "ERROR",
+              "continued declarations");
+  std::vector<std::string> bad = {"-g", "-u", "-w", "-f", fixture("replay/contbad.f90")};
+  r = runquarn(bad);
+  EXPECT_EQ(firstdiff(r.out, runquarn(bad, {"QUARNREPLAYTEST=0"}).out), "");
+  expectparts(r, ">          word|>          ^|CONTBAD line 9:|ERROR #181-", "", "a fault on a continuation line");
+  EXPECT_EQ(r.status, 3);
+}
