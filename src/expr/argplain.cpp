@@ -136,7 +136,9 @@ static int argkind(actarg *a, uint32_t cls, const expresult &r)
 }
 
 // Marking without the callee's dummy: what a routine nobody analysed may do with its argument.
-static void markunknown(callstate *cs, actarg *a, uint32_t cls, const expresult &r, int vms)
+// A dummy of the unit passed on is recorded by its place in the callee's list, which an argument
+// given by keyword does not tell before the callee's dummies are known.
+static void markunknown(callstate *cs, actarg *a, uint32_t cls, const expresult &r, int vms, bool bykeyword)
 {
   locsym *callee = cs->sym;
   if (cls == EX_PROC) {
@@ -147,7 +149,7 @@ static void markunknown(callstate *cs, actarg *a, uint32_t cls, const expresult 
   locsym *base = baseof(r);
   bool dummy = base && ((base->usage & QB_DUM) || base->qual == SQ_SFDUMARG);
   bool passon = callee->qual == SQ_EXTERNAL || callee->qual == SQ_FUNCVAR;
-  if (passno == PASS_COLLECT && globalchk && dummy && passon) {
+  if (passno == PASS_COLLECT && globalchk && dummy && passon && !bykeyword) {
     markuse(base, QB_ACT, int(a->pos));
     loc_dumarg_use(callee, base, a->index);
     return;
@@ -259,7 +261,7 @@ static int ordinary(callstate *cs, actarg *a, int vms)
     if (g) return g < 0 ? -1 : 0;
   }
   if (cs->known && cs->checking) knowncheck(cs, a, cls, r);
-  else markunknown(cs, a, cls, r, vms);
+  else markunknown(cs, a, cls, r, vms, keyword != nullptr);
   return 0;
 }
 

@@ -21,6 +21,8 @@ static const ScopeCase scopecases[] = {
   {"INTENT dummies with default initialisation and pointer components", "-g -u -w -f", "intent_components.f90",
    "739:0 740:0", true},
   {"INTENT dummies still defined or never defined", "-g -u -w -f", "intent_components_bad.f90", "739:2 740:1", false},
+  {"dummies passed on by keyword", "-g -u -w -f", "intent_keywords.f90", "739:0 59:0", true},
+  {"an INTENT(IN) dummy given by keyword to an INTENT(OUT) one", "-g -u -w -f", "intent_keywords_bad.f90", "739:1", false},
   {"one derived type under two names and along two USE paths", "-g -u -w -f", "type_identity.f90", "538:0", true},
   {"one derived type under two names, without -g", "-u -w -f", "type_identity.f90", "873:0", true},
   {"two types of one layout from two modules", "-g -u -w -f", "type_identity_bad.f90", "538:1", false},
