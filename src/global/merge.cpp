@@ -429,6 +429,34 @@ bool modprocgenerics(const locsym *sym, uint32_t r)
   return true;
 }
 
+static bool defclass(int c)
+{
+  return c == SC_COM || c == SC_FUNC || c == SC_SUB || c == SC_PROG || c == SC_MODULE || c == SC_INTERFACE ||
+         c == SC_BLKD;
+}
+
+// The module record a USE-associated procedure comes from, 0 for any other.
+static uint32_t homemodule(const locsym *sym)
+{
+  const locsym *m = sym->origin;
+  return (sym->attrs & SA_USEASSOC) && m && m->sclass == SC_MODULE ? m->globalnum : 0;
+}
+
+// The definition of a procedure imported by USE among those its module holds (its module
+// procedures and interface bodies), read into buf: another visible module's procedure of the
+// same name is another procedure.
+static uint32_t homedefinition(const locsym *sym, uint32_t home, symbuf &buf)
+{
+  uint32_t cursor = 0;
+  while (uint32_t r = lookup(storename(sym), buf, &cursor, LU_BIGSYM | mergelookupflags())) {
+    const glosym *g = gsym(buf);
+    if (g->owner != home || !(g->usage & QB_SET) || !defclass(g->sclass) || (g->attrs & SA_SCOPE1)) continue;
+    if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
+    return r;
+  }
+  return 0;
+}
+
 // The record a symbol merges into (0: a new one); interface bodies met are noted.
 static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
 {
@@ -437,6 +465,9 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
   bool contained = sym->qual == SQ_CONTAINED;
   int sc = scopecode(sym->attrs);
   bool external = sym->qual == SQ_EXTERNAL || sym->qual == SQ_UNK;
+  if (!defining && !libmode)
+    if (uint32_t home = homemodule(sym))
+      if (uint32_t r = homedefinition(sym, home, globuf)) return r;
   uint32_t cursor = 0;
   while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     glosym *g = gsym(globuf);
@@ -640,6 +671,10 @@ void merge1()
   if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
   if (qmsanemode) checkmem("merge1");
   for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) merarg(s);
+  // The unit's private callee records (the procedures its type-bound references call) take
+  // their records too, so that the dummies passed to them keep their usage.
+  for (symnode *c = calleehead; c; c = c->next)
+    if (c->sym && !c->sym->globalnum && c->sym->name) merarg(c->sym);
   locsym *unit = loc_current_unit();
   if (!unit) return;
   if (unit->sclass == SC_MODULE && unit->copy && unit->globalnum) unit->copy->globalnum = unit->globalnum;
@@ -833,12 +868,6 @@ uint32_t mergestoredtype(uint32_t n, int fp, int64_t base, qlist *pool)
 
 // ------------------------------------------------------------------ external references
 
-static bool defclass(int c)
-{
-  return c == SC_COM || c == SC_FUNC || c == SC_SUB || c == SC_PROG || c == SC_MODULE || c == SC_INTERFACE ||
-         c == SC_BLKD;
-}
-
 // The reporting pass merges a host (a program, a subroutine or function, a module procedure) only
 // at its CONTAINS, so while its own statements are analysed it has no record number yet: the owner
 // record collected for it in the first pass is known by its name, class, file and first line.
@@ -868,6 +897,8 @@ static bool ownervisible(uint32_t owner, const locsym *sym)
 // The store's definition of a referenced name, read into buf; its number or 0.
 static uint32_t definition(locsym *sym, symbuf &buf)
 {
+  if (uint32_t home = homemodule(sym))
+    if (uint32_t r = homedefinition(sym, home, buf)) return r;
   uint32_t cursor = 0, other = 0;
   bool intfbody = sym->attrs & SA_SCOPE2;
   // A body declared here stands for its own record: bodies of that name in other units (of the

@@ -578,9 +578,28 @@ static uint32_t containedrecord(locsym *sym)
   return 0;
 }
 
+// The record of a module procedure that a reference imported by USE names, read into globuf,
+// or 0: the procedure of its module, not another visible module's of the same name.
+static uint32_t homerecord(const locsym *sym)
+{
+  uint32_t home = modulenum(sym), cursor = 0;
+  if (!home || !(sym->attrs & SA_USEASSOC)) return 0;
+  while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
+    const glosym *g = gsym(globuf);
+    bool modproc = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
+    if (g->owner == home && modproc && (g->sclass == sym->sclass || mergeclasscompat(r, g, sym))) return r;
+  }
+  return 0;
+}
+
 // The record of a routine symbol, read into globuf, or 0; *how tells how it was taken.
 static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
 {
+  if (!defining)
+    if (uint32_t r = homerecord(sym)) {
+      *how = RT_TAKE;
+      return r;
+    }
   uint32_t cursor = 0;
   uint8_t q = storedqual(sym);
   bool plainref = !defining && q == SQ_EXTERNAL &&

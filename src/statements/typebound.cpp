@@ -332,20 +332,29 @@ static int writtenargs(int p)
   return n;
 }
 
-// The procedure a binding reference calls: the symbol of its name where the reference stands,
-// else the unit's private record of it; a generic binding whose specific cannot be told calls
-// no procedure the store knows, and its arguments are analysed alone.
-static locsym *boundcallee(const char *proc, int sclass, bool known)
+// The module that defines a type imported by USE; none for a type defined where it is used.
+static const locsym *typehome(const locsym *type)
+{
+  return type && (type->attrs & SA_USEASSOC) && type->origin && type->origin->sclass == SC_MODULE ? type->origin : nullptr;
+}
+
+// The procedure a binding reference calls: the binding names it where its type is defined. The
+// symbol of its name where the reference stands is that procedure unless the type came by USE
+// and the symbol is not the defining module's (the unit's own procedure of the same name, say);
+// else the unit's private record of it, of that module. A generic binding whose specific cannot
+// be told calls no procedure the store knows, and its arguments are analysed alone.
+static locsym *boundcallee(const char *proc, const locsym *home, int sclass, bool known)
 {
   int len = (int)strlen(proc);
   locsym *sym = loc_find(proc, len, LK_HOST, 0);
-  if (sym && (sym->sclass == SC_FUNC || sym->sclass == SC_SUB || sym->sclass == SC_EXT)) return sym;
+  bool routine = sym && (sym->sclass == SC_FUNC || sym->sclass == SC_SUB || sym->sclass == SC_EXT);
+  if (routine && (!home || ((sym->attrs & SA_USEASSOC) && sym->origin == home))) return sym;
   locsym *copy;
   if (known) {
     locsym tmp{};
     tmp.name = (char *)proc;
     tmp.sclass = (uint8_t)sclass;
-    copy = loc_callee_copy(&tmp);
+    copy = loc_callee_copy(&tmp, (locsym *)home);
   } else {
     copy = loc_lookup(proc, len, LK_INSERT | LK_NOLENCHK, NS_PRIVATE);
     if (copy) copy->sclass = (uint8_t)sclass;
@@ -368,7 +377,9 @@ locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to
     if (s) use = s;
     else known = false;
   }
-  locsym *callee = boundcallee(use->proc ? use->proc : use->name, sclass, known);
+  const locsym *owner = nullptr;
+  findbinding(def, use->name, (int)strlen(use->name), &owner);
+  locsym *callee = boundcallee(use->proc ? use->proc : use->name, typehome(owner), sclass, known);
   if (!callee) return nullptr;
   if (!(use->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, use->passarg};
   return callee;

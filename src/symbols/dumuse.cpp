@@ -84,15 +84,21 @@ void loc_dumarg_use(locsym *callee, locsym *dummy, uint32_t pos)
   sweep(host, parent.entries, parent.entries ? (int)parent.nentries : 0, callee, dummy, pos);
 }
 
-locsym *loc_callee_copy(const locsym *callee)
+locsym *loc_callee_copy(const locsym *callee, locsym *home)
 {
   if (!callee || !callee->name) return nullptr;
+  // A procedure of the module home is another procedure than one of the same name elsewhere:
+  // each keeps its record.
   for (symnode *n = calleehead; n; n = n->next)
-    if (n->sym->name && strcmp(n->sym->name, callee->name) == 0) return n->sym;
+    if (n->sym->name && strcmp(n->sym->name, callee->name) == 0 && n->sym->origin == home) return n->sym;
   int len = (int)strnlen(callee->name, MAXNAME);
   locsym *rec = loc_new_symbol(callee->name, len, LK_NOLENCHK, NS_PRIVATE, 0, nullptr, nullptr);
   rec->sclass = callee->sclass;
   rec->type = callee->type;
+  if (home) {
+    rec->attrs |= SA_USEASSOC;
+    rec->origin = home;
+  }
   symnode *node = (symnode *)qcalloc(localpool, sizeof(symnode));
   node->sym = rec;
   if (calleetail) calleetail->next = node;

@@ -40,11 +40,14 @@ locsym *inheritedmember(const locsym *def, const char *name, int len)
   return nullptr;
 }
 
-const tbind *findbinding(const locsym *def, const char *name, int len)
+const tbind *findbinding(const locsym *def, const char *name, int len, const locsym **owner)
 {
   for (int n = 0; def && n < MAXEXTDEPTH; n++, def = parenttype(def))
     for (const tbind *b = def->binds; b; b = b->next)
-      if ((int)strlen(b->name) == len && memcmp(b->name, name, (size_t)len) == 0) return b;
+      if ((int)strlen(b->name) == len && memcmp(b->name, name, (size_t)len) == 0) {
+        if (owner) *owner = def;
+        return b;
+      }
   return nullptr;
 }
 

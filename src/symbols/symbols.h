@@ -141,7 +141,8 @@ int samestruct_GG(uint32_t n1, uint32_t n2); // 0 different, 1 same layout, 2 al
 locsym *parenttype(const locsym *def);                // the parent type's definition, none
 bool extendstype(const locsym *type, const locsym *base); // type is base or an extension of it
 locsym *inheritedmember(const locsym *def, const char *name, int len); // own or an ancestor's component
-const tbind *findbinding(const locsym *def, const char *name, int len); // own or inherited, overridden by name
+// A binding, own or inherited, overridden by name; *owner (when asked) is the type that declares it.
+const tbind *findbinding(const locsym *def, const char *name, int len, const locsym **owner = nullptr);
 tbind *copybindings(const tbind *b, qlist *pool); // a type's bindings for the module table
 
 // ======================================================================================
@@ -474,7 +475,8 @@ uint32_t symattrs(const locsym *sym);    // its attribute bits
 const locsym *symhost(const locsym *sym);// the host unit of a contained procedure, or null
 
 void loc_dumarg_use(locsym *callee, locsym *dummy, uint32_t pos);
-locsym *loc_callee_copy(const locsym *callee);
+// The unit's private record of a callee; with home, of that module's procedure of the name.
+locsym *loc_callee_copy(const locsym *callee, locsym *home = nullptr);
 
 constexpr int RECTBLSIZE = 1 << 20; // bytes of one block of record-name text; further blocks follow
 

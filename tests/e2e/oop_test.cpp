@@ -28,6 +28,8 @@ static const OopCase oopcases[] = {
   {"polymorphic pointers and allocatables given extensions, CLASS(*) anything, type-bound "
    "assignment and operator", "polyasg.f90", "538:0 873:0 131:0 132:0 136:0 670:0", -1},
   {"a polymorphic pointer or allocatable given a type that is no extension", "polyasg_bad.f90", "538:3", 3},
+  {"bindings call their own module's procedures", "boundhome.f90", "255:0 55:0 124:0 131:0 132:0", -1},
+  {"same-named bindings of two modules with wrong arguments", "boundhome_bad.f90", "55:2 255:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
