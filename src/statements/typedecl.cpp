@@ -459,6 +459,13 @@ void shtypedecl(const stmtkey *row)
 
 // ------------------------------------------------------------------ TYPE(name) declarations
 
+// A symbol that an access statement alone has declared: no class, type or other attribute yet.
+static bool accessonly(const locsym *s)
+{
+  return s->sclass == SC_UNK && s->type.code == DT_UNK && !(s->attrs & ~(SA_PUBLIC | SA_PRIVATE)) &&
+         !(s->usage & (QB_SET | QB_REF | QB_CALLED | QB_DUM)) && !s->dims;
+}
+
 // The type named in TYPE(name), a placeholder when not yet defined; none after message 643.
 locsym *declaredtype()
 {
@@ -474,6 +481,15 @@ locsym *declaredtype()
     return type;
   }
   if (type->sclass == SC_STRUCT90) {
+    markuse(type, QB_REF, tokpos);
+    return type;
+  }
+  // A name that only a PUBLIC or PRIVATE statement has declared is still free to be the type
+  // defined further on.
+  if (accessonly(type)) {
+    type->sclass = SC_STRUCT90;
+    type->workflags |= WF_FWDTYPE;
+    if (!sectline[SECT_USE]) ProcFwdAdd(type);
     markuse(type, QB_REF, tokpos);
     return type;
   }
