@@ -78,7 +78,9 @@ static void setup(callstate *cs, symbuf &buf)
 {
   locsym *sym = cs->sym;
   uint32_t num = 0;
-  cs->known = merdts(sym, buf, &num);
+  // A generic binding's symbol stands for no procedure of the store: its specifics are resolved.
+  bool bound = boundgeneric && boundgeneric->gensym == sym;
+  cs->known = bound ? 0 : merdts(sym, buf, &num);
   cs->number = num;
   cs->glorec = cs->known ? buf.data() : nullptr;
   for (uint32_t i = 0; gloargat(cs->glorec, i); i++) cs->ndummies = i + 1;
@@ -101,6 +103,7 @@ static void setup(callstate *cs, symbuf &buf)
     // an external function's type is compared with the reference's, not taken.
     setfntype(sym, cs->glorec);
   }
+  boundgeneric = nullptr; // taken by this reference or by none
   // The call records serve the listings, which only the reporting pass makes.
   cs->call = reportpass ? newcallrec() : nullptr;
   cs->hasext = cs->call ? keepcallrec(cs) : getsymext(sym) != nullptr;

@@ -653,6 +653,9 @@ struct gencand {
 };
 
 gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool); // null: no candidates
+// The generic binding the next reference calls, as a generic of its specific bindings' procedures
+// (typebound.cpp); its symbol has no record of its own, and the reference takes the interface.
+extern genintf *boundgeneric;
 uint32_t genmaxargs(const gencand *list, const unsigned char *glorec); // the most dummies of a candidate
 uint8_t argscore(const actarg *a, const gloarg *d); // score bits of an actual argument against a dummy
 // Scores the argument against the live candidates (binding it by keyword or by its position

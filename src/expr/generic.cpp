@@ -79,16 +79,22 @@ static bool genericref(const locsym *gen, const unsigned char *glorec)
   return glorec ? isgeneric(glorec) : gen && (gen->attrs & SA_SCOPE1);
 }
 
+genintf *boundgeneric;
+
 gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool)
 {
   if (!gen || !genericref(gen, glorec)) return nullptr;
-  genintf *node = findintf(GI_NAMED, 0, gen);
+  bool bound = boundgeneric && boundgeneric->gensym == gen;
+  genintf *node = bound ? boundgeneric : findintf(GI_NAMED, 0, gen);
   if (!node) return nullptr;
   gencand *head = nullptr, *tail = nullptr;
   symbuf buf;
   for (specnode *sp = node->spechead; sp; sp = sp->next) {
     uint32_t num = specnumber(sp, buf);
-      if (!num || candbynum(head, num)) continue;
+    // A generic binding missing one of its specifics would choose among the others: it is left
+    // unchecked instead.
+    if (!num && bound) return nullptr;
+    if (!num || candbynum(head, num)) continue;
     gencand *c = newcand(gen, num, buf, pool);
     if (tail) tail->next = c;
     else head = c;

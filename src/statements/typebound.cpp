@@ -366,6 +366,31 @@ static locsym *boundcallee(const char *proc, const locsym *home, int sclass, boo
   return copy;
 }
 
+// A generic binding whose specific the count of arguments does not tell, as a generic of its
+// specific bindings' procedures for the reference to resolve by the arguments' types; null when
+// nothing checks the reference against them or a specific is not a procedure binding.
+static genintf *boundgenericof(const locsym *def, const tbind *g, locsym *gensym, int sclass)
+{
+  if (!reportpass || !globalchk) return nullptr;
+  genintf *gen = (genintf *)qcalloc(localpool, sizeof(genintf));
+  gen->kind = GI_NAMED;
+  gen->reqclass = (uint32_t)sclass;
+  gen->gensym = gensym;
+  for (const tbname *n = g->specs; n; n = n->next) {
+    const locsym *owner = nullptr;
+    const tbind *b = findbinding(def, n->name, (int)strlen(n->name), &owner);
+    if (!b || (b->flags & TB_GENERIC) || !b->proc) return nullptr;
+    locsym *proc = boundcallee(b->proc, typehome(owner), sclass, true);
+    if (!proc) return nullptr;
+    specnode *sp = (specnode *)qcalloc(localpool, sizeof(specnode));
+    sp->sym = proc;
+    if (gen->spectail) gen->spectail->next = sp;
+    else gen->spechead = sp;
+    gen->spectail = sp;
+  }
+  return gen;
+}
+
 locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to, int listpos)
 {
   const tbind *use = b;
@@ -381,6 +406,10 @@ locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to
   findbinding(def, use->name, (int)strlen(use->name), &owner);
   locsym *callee = boundcallee(use->proc ? use->proc : use->name, typehome(owner), sclass, known);
   if (!callee) return nullptr;
+  if (!known) {
+    boundgeneric = boundgenericof(def, b, callee, sclass);
+    if (boundgeneric) callee->attrs |= SA_SCOPE1;
+  }
   if (!(use->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, use->passarg};
   return callee;
 }

@@ -30,6 +30,8 @@ static const OopCase oopcases[] = {
   {"a polymorphic pointer or allocatable given a type that is no extension", "polyasg_bad.f90", "538:3", 3},
   {"bindings call their own module's procedures", "boundhome.f90", "255:0 55:0 124:0 131:0 132:0", -1},
   {"same-named bindings of two modules with wrong arguments", "boundhome_bad.f90", "55:2 255:0", 3},
+  {"a generic binding resolved by its arguments' types", "boundgeneric.f90", "255:0 55:0 834:0 131:0", -1},
+  {"a generic binding given an argument no specific takes", "boundgeneric_bad.f90", "55:1 255:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
