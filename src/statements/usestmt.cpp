@@ -78,6 +78,10 @@ static locsym *usefind(const char *name, int len, const locsym *mod, modentry *e
   // A namelist group is an entity of the module too, in a name space of its own.
   if (!m) m = l2L100(name, len, LK_NOLENCHK, SC_NML, entry);
   if (m && !(m->attrs & SA_PRIVATE)) return m;
+  // A derived type and a generic of one name each have their own access: the public one of them
+  // is the entity the name stands for.
+  locsym *t = m ? l2L100(name, len, LK_NOLENCHK, SC_STRUCT90, entry) : nullptr;
+  if (t && t != m && t->sclass == SC_STRUCT90 && !(t->attrs & SA_PRIVATE)) return t;
   msgargs[0].setstr(mod->name);
   errmsg(661, "s");
   return nullptr;

@@ -23,6 +23,8 @@ static const ScopeCase scopecases[] = {
   {"INTENT dummies still defined or never defined", "-g -u -w -f", "intent_components_bad.f90", "739:2 740:1", false},
   {"a type named by PUBLIC before its definition, referenced ahead", "-g -u -w -f", "fwd_access.f90", "643:0 147:0", true},
   {"a type named by PUBLIC and a component but never defined", "-g -u -w -f", "fwd_access_bad.f90", "853:1 643:0", false},
+  {"a type and a generic of one name, one of them public", "-g -u -w -f", "use_type_generic.f90", "661:0", true},
+  {"a type and a generic of one name, both private", "-g -u -w -f", "use_type_generic_bad.f90", "661:1", false},
   {"dummies passed on by keyword", "-g -u -w -f", "intent_keywords.f90", "739:0 59:0", true},
   {"an INTENT(IN) dummy given by keyword to an INTENT(OUT) one", "-g -u -w -f", "intent_keywords_bad.f90", "739:1", false},
   {"one derived type under two names and along two USE paths", "-g -u -w -f", "type_identity.f90", "538:0", true},
