@@ -517,6 +517,9 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out);
 // The class (SC_SUB, SC_FUNC) of the module or internal procedure of the name that the store
 // defines and the current unit sees, in the reporting pass after a collection pass; 0 when none.
 int visibleproc(locsym *sym, typedesc *type);
+// The class of the procedure of its module that a USE-associated symbol names (its record's), with
+// a function's type in *type; 0 when the store holds none.
+int homeproc(const locsym *sym, typedesc *type);
 // A function reference, or a name passed as an argument, that a procedure defined later in the
 // program unit may stand for: true when it waits, untyped, for the END of the outermost unit.
 bool deferproc(locsym *sym);

@@ -937,6 +937,18 @@ int visibleproc(locsym *sym, typedesc *type)
   return g->sclass;
 }
 
+int homeproc(const locsym *sym, typedesc *type)
+{
+  static symbuf buf;
+  uint32_t home = homemodule(sym);
+  if (!home || !homedefinition(sym, home, buf)) return 0;
+  const glosym *g = gsym(buf);
+  if (g->sclass != SC_SUB && g->sclass != SC_FUNC) return 0;
+  *type = typedesc{};
+  if (g->sclass == SC_FUNC) glotypelocal(&g->type, type);
+  return g->sclass;
+}
+
 static bool fromvmslib(int file)
 {
   return file >= 1 && file <= nfilnam && strcmp(getfname(file), "vmslib.lbt") == 0;

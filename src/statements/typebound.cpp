@@ -362,7 +362,8 @@ static locsym *boundcallee(const char *proc, const locsym *home, int sclass, boo
   if (!copy) return nullptr;
   copy->qual = SQ_EXTERNAL;
   typedesc t;
-  if (copy->type.code == DT_UNK && sclass == SC_FUNC && visibleproc(copy, &t) == SC_FUNC) copy->type = t;
+  if (copy->type.code == DT_UNK && sclass == SC_FUNC && (homeproc(copy, &t) == SC_FUNC || visibleproc(copy, &t) == SC_FUNC))
+    copy->type = t;
   return copy;
 }
 

@@ -32,6 +32,8 @@ static const OopCase oopcases[] = {
   {"same-named bindings of two modules with wrong arguments", "boundhome_bad.f90", "55:2 255:0", 3},
   {"a generic binding resolved by its arguments' types", "boundgeneric.f90", "255:0 55:0 834:0 131:0", -1},
   {"a generic binding given an argument no specific takes", "boundgeneric_bad.f90", "55:1 255:0", 3},
+  {"a deferred function binding of an imported type", "bounddeferred.f90", "136:0 255:0 57:0", -1},
+  {"a deferred function binding given too many arguments", "bounddeferred_bad.f90", "57:1 136:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
