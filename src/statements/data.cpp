@@ -151,21 +151,26 @@ static void substrpos(const locsym *obj, int pos, bool *reported)
   *reported = true;
 }
 
-// A substring range "(" first ":" last ")" with the "(" current; false after a message.
-static bool datasubstr(const locsym *obj)
+// A substring range "(" first ":" last ")" with the "(" current; false after a message. Inside
+// an implied DO the positions are worked out at the loops' ends.
+static bool datasubstr(locsym *obj)
 {
-  int pos = stmtpos;
+  int pos = stmtpos, lofrom = stmtpos, loto = stmtpos;
   bool reported = false;
   if (!nextis(':')) {
     if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
-    substrpos(obj, pos, &reported);
+    loto = stmtpos;
+    if (!dataimpdo) substrpos(obj, pos, &reported);
   }
   gettok();
   pos = stmtpos;
+  int hifrom = stmtpos, hito = stmtpos;
   if (!nextis(')')) {
     if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
-    substrpos(obj, pos, &reported);
+    hito = stmtpos;
+    if (!dataimpdo) substrpos(obj, pos, &reported);
   }
+  if (dataimpdo) datasubstrcheck(obj, lofrom, loto, hifrom, hito);
   gettok();
   if (!tokis(')')) {
     errmsg(7, "");
@@ -174,12 +179,15 @@ static bool datasubstr(const locsym *obj)
   return true;
 }
 
-// A subscript list with the "(" current: the subscript count, -1 after a message.
-static int datasubs()
+// A subscript list with the "(" current: the subscript count, -1 after a message. Each subscript
+// is checked against its dimension's bounds, inside an implied DO at the loops' ends.
+static int datasubs(locsym *obj)
 {
   int n = 0;
   do {
+    int from = stmtpos;
     if (!expr(EX_VALUE)) return -1;
+    datasubcheck(obj, n, from, stmtpos);
     if (++n > DATASUBS) errmsg(23, "");
     gettok();
   } while (tokis(','));
@@ -224,7 +232,7 @@ static bool datasuffix(locsym *obj, int pos, int *count, int *selected)
       return false;
     } else {
       gettok();
-      nsubs = datasubs();
+      nsubs = datasubs(obj);
       if (nsubs < 0) return false;
       subsdone = true;
     }
@@ -493,6 +501,7 @@ void shdata()
   for (;;) {
     dataok = 1;
     dataobjcnt = datavalcnt = 0;
+    dataloopreset();
     if (!datalist()) return;
     if (!datavalues()) return;
     datawrite();

@@ -106,10 +106,12 @@ static int dovariable(int open, int close, int *comma)
   return 0;
 }
 
-// One bound of the loop control, followed by "," (more) or the group's ")".
-static bool dobound(int close, bool more)
+// One bound of the loop control, followed by "," (more) or the group's ")"; *known tells whether
+// its value is known, in *v.
+static bool dobound(int close, bool more, bool *known, int64_t *v)
 {
   if (!expr(EX_VALUE)) return false;
+  *known = *known && expres.known && intvalr(&expres.type, &expres.value, v);
   gettok();
   if (more && tokis(',')) return true;
   if (!more && tokpos == close) return true;
@@ -124,18 +126,28 @@ static int implieddo(uint32_t mode, int open, int var, int comma, int close, int
   if (!expr(EX_SCALAR) || !expres.sym) return 0;
   markuse(expres.sym, QB_SET | QB_REF, var);
   if (mode & IOL_DATA) dataok = 0;
+  locsym *control = expres.sym;
   gettok(); // the "=" found with the variable
-  bool done = dobound(close, true) && expr(EX_VALUE);
+  bool known = true;
+  int64_t first = 0, last = 0, step = 1;
+  bool done = dobound(close, true, &known, &first) && expr(EX_VALUE);
   if (done) {
+    known = known && expres.known && intvalr(&expres.type, &expres.value, &last);
     gettok();
-    if (tokis(',')) done = dobound(close, false);
+    if (tokis(',')) done = dobound(close, false, &known, &step);
     else if (tokpos != close) errmsg(7, ""), done = false;
   }
   stmtpos = open + 1;
   groupdepth++;
-  if (mode & IOL_DATA) dataimpdo++;
+  if (mode & IOL_DATA) {
+    dataimpdo++;
+    dataloopopen(control, done && known, first, last, step);
+  }
   int r = iolist(mode, comma);
-  if (mode & IOL_DATA) dataimpdo--;
+  if (mode & IOL_DATA) {
+    dataloopclose();
+    dataimpdo--;
+  }
   groupdepth--;
   stmtpos = end;
   return r;

@@ -974,6 +974,15 @@ int iounit(int mode);  // 1 accepted, 0 failed
 int iolist(uint32_t mode, int end);   // end 0: up to a top-level separator; 1 analysed, 0 reported
 int iosublist(uint32_t mode, int end);
 extern int dataimpdo; // implied DOs of a DATA object list open (iolist.cpp)
+
+// The implied DOs of a DATA object list (dataloops.cpp): each loop opened with its variable and,
+// when known, its bounds and step; the positions of an object inside them checked at the loops'
+// ends against its bounds (176) and length (169). The text of a position runs from..to.
+void dataloopreset(); // per statement
+void dataloopopen(locsym *var, bool known, int64_t first, int64_t last, int64_t step);
+void dataloopclose();
+void datasubcheck(locsym *obj, int dim, int from, int to);
+void datasubstrcheck(locsym *obj, int lofrom, int loto, int hifrom, int hito);
 int iolistopt(uint32_t mode);
 void ioreadline(); // the "R" line of a list-directed READ or ACCEPT
 void iomarkdesig(uint32_t cls, uint64_t bits, int pos); // the designator expr left in expres, if any

@@ -241,6 +241,27 @@ static const FaultCase datafaults[] = {
   {"data_bad.f90", 6, 169},
 };
 
+// ---- DATA objects inside implied DOs, at the ends of their loops, and constant subscripts
+
+static const FaultCase dataloopfaults[] = {
+  {"x11_data_substring_bounds.f90", 5, 169},
+  {"dataloop_bad.f90", 8, 169},  {"dataloop_bad.f90", 9, 169},  {"dataloop_bad.f90", 10, 176},
+  {"dataloop_bad.f90", 11, 176}, {"dataloop_bad.f90", 12, 176}, {"dataloop_bad.f90", 13, 176},
+};
+
+static const CleanCase dataloopclean[] = {
+  {"dataloop_ok.f90", "169:0 176:0"},
+};
+
+TEST(Faults, DataImpliedDoObjects)
+{
+  expectfaults(dataloopfaults, std::size(dataloopfaults));
+  expectclean(dataloopclean, std::size(dataloopclean));
+  // One message an object, however many of its passes fall outside.
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("faults/dataloop_bad.f90")});
+  expectcounts(r.out, "169:2 176:4", "dataloop_bad.f90");
+}
+
 TEST(Faults, DataSubstrings)
 {
   expectfaults(datafaults, std::size(datafaults));
