@@ -76,6 +76,13 @@ int chkintent(uint32_t word, locsym *sym)
   return 0;
 }
 
+bool attragain(const locsym *sym, bool had)
+{
+  if (!had || !sym || (sym->attrs & SA_USEASSOC) || sym->owner != loc_current_unit()) return false;
+  errmsg(608, "");
+  return true;
+}
+
 int chkoptional(locsym *sym)
 {
   if (sym && !isdummy(sym) && !laterdummyok(sym)) return refusesym(sym, 632);
@@ -469,11 +476,28 @@ int pn90ctof(attrlist *list, uint32_t *mask, arrspec **spec)
 
 // ------------------------------------------------------------------ one entity
 
+// The attribute of the code that an attribute statement before the declaration gave the entity.
+static bool hadattr(const locsym *sym, int code)
+{
+  switch (code) {
+  case AT_INTENT: return sym->attrs & (SA_INTENT_IN | SA_INTENT_OUT);
+  case AT_OPTIONAL: return sym->attrs & SA_OPTIONAL;
+  case AT_POINTER: return sym->attrs & SA_POINTER;
+  case AT_ALLOCATABLE: return sym->attrs & SA_ALLOCATABLE;
+  case AT_TARGET: return sym->attrs & SA_TARGET;
+  case AT_INTRINSIC: return sym->attrs & SA_INTRINSIC;
+  case AT_EXTERNAL: return (sym->attrs & SA_EXTERNAL) || (sym->sclass == SC_EXT && sym->qual != SQ_UNK);
+  case AT_VALUE: return sym->workflags & WF_VALUE;
+  default: return false;
+  }
+}
+
 uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask)
 {
   uint32_t word = sym->attrs;
   for (int i = 0; i < list->count && list->codes[i]; i++) {
     int code = list->codes[i];
+    if (attragain(sym, hadattr(sym, code))) continue;
     switch (code) {
     case AT_INTENT:
       if (!chkintent(word, sym)) word |= mask & (SA_INTENT_IN | SA_INTENT_OUT);

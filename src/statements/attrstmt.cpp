@@ -179,7 +179,7 @@ void shallocatable()
     gettok();
     locsym *sym;
     if (entdecl(&sym, DECL_DEFERRED | DECL_FUNCRES) == -2) return;
-    if (!chkallocatable(sym->attrs, sym)) sym->attrs |= SA_ALLOCATABLE;
+    if (!attragain(sym, sym->attrs & SA_ALLOCATABLE) && !chkallocatable(sym->attrs, sym)) sym->attrs |= SA_ALLOCATABLE;
   } while (nextitem());
 }
 
@@ -193,6 +193,7 @@ void shvalue()
       errmsg(24, "");
       return;
     }
+    if (attragain(sym, sym->workflags & WF_VALUE)) continue;
     if (chkvalue(sym)) return;
     sym->workflags |= WF_VALUE;
   } while (nextitem());

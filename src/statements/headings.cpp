@@ -841,6 +841,7 @@ void shexternal()
     markuse(sym, QB_DECL, tokpos);
     if (isintrinsicname(sym)) {
       errmsg(629, "");
+    } else if (attragain(sym, isexternalname(sym))) {
     } else if (!(sym->usage & QB_DUM)) {
       sym->sclass = SC_EXT;
       sym->qual = SQ_EXTERNAL;
@@ -874,6 +875,7 @@ void shintrinsic()
     const intrdesc *form = intrfirst(intrsearch(sym->name));
     if (isexternalname(sym)) {
       errmsg(629, "");
+    } else if (attragain(sym, sym->attrs & SA_INTRINSIC)) {
     } else if (sym->usage & QB_DUM) {
       errmsg(22, "");
     } else if (!form) {

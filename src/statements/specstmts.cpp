@@ -301,7 +301,9 @@ void shintent()
     locsym *sym = itemname(0);
     if (!sym) return;
     bool pointer = langlevel != 1 && !f2003rules && ((sym->flags & CP_POINTER) || (sym->attrs & SA_POINTER));
-    if (!(sym->usage & QB_DUM) && !laterdummyok(sym)) {
+    if (attragain(sym, sym->attrs & (SA_INTENT_IN | SA_INTENT_OUT))) {
+      markuse(sym, QB_DECL, pos);
+    } else if (!(sym->usage & QB_DUM) && !laterdummyok(sym)) {
       badname(sym, 632);
     } else if (dummyproc(sym) || pointer) {
       badname(sym, 620);
@@ -328,6 +330,7 @@ void shoptional()
       badname(sym, 632);
       continue;
     }
+    attragain(sym, sym->attrs & SA_OPTIONAL);
     sym->usage |= QB_OPTARG;
     sym->attrs |= SA_OPTIONAL;
     markuse(sym, QB_DECL, pos);
@@ -730,7 +733,7 @@ void shpointer()
     if (rc == -2) return;
     // From Fortran 2003 on a POINTER statement on an external makes a procedure pointer.
     uint32_t word = f2003rules ? sym->attrs & ~SA_EXTERNAL : sym->attrs;
-    if (rc == 0 && !chkpointer(word, sym)) {
+    if (rc == 0 && !attragain(sym, sym->attrs & SA_POINTER) && !chkpointer(word, sym)) {
       sym->attrs |= SA_POINTER;
       sym->flags |= CP_POINTER;
     }
@@ -745,7 +748,7 @@ void shtarget()
     gettok();
     locsym *sym;
     if (entdecl(&sym, 0) == -2) return;
-    if (!chktarget(sym->attrs, sym)) sym->attrs |= SA_TARGET;
+    if (!attragain(sym, sym->attrs & SA_TARGET) && !chktarget(sym->attrs, sym)) sym->attrs |= SA_TARGET;
   } while (nextitem());
 }
 

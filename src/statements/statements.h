@@ -303,6 +303,10 @@ int chkautomatic(uint32_t word, locsym *sym);
 int chkstatic(uint32_t word, locsym *sym);
 int chkvolatile(uint32_t word, locsym *sym);
 int chkvalue(locsym *sym);
+// The entity has the attribute (had) from an earlier statement of its own unit: message 608, and
+// true, since the statement gives it nothing new. A use- or host-associated entity's attributes
+// are its module's or host's.
+bool attragain(const locsym *sym, bool had);
 
 // ======================================================================================
 // Declarators and array specifications (declarators.cpp)

@@ -331,3 +331,22 @@ TEST(Faults, FunctionsAndSubroutinesMisused)
   expectfaults(procfaults, std::size(procfaults));
   expectclean(procclean, std::size(procclean));
 }
+
+// ---- an attribute given twice, by a declaration and an attribute statement in either order
+
+static const FaultCase againfaults[] = {
+  {"attragain_bad.f90", 6, 608},  {"attragain_bad.f90", 8, 608},  {"attragain_bad.f90", 10, 608},
+  {"attragain_bad.f90", 12, 608}, {"attragain_bad.f90", 14, 608}, {"attragain_bad.f90", 16, 608},
+  {"attragain_bad.f90", 18, 608}, {"attragain_bad.f90", 20, 608}, {"attragain_bad.f90", 22, 608},
+  {"attragain_bad.f90", 24, 608},
+};
+
+static const CleanCase againclean[] = {
+  {"attragain_ok.f90", "608:0 626:0 627:0 632:0"},
+};
+
+TEST(Faults, AttributesGivenTwice)
+{
+  expectfaults(againfaults, std::size(againfaults));
+  expectclean(againclean, std::size(againclean));
+}
