@@ -260,6 +260,7 @@ int equivobj(locsym **sym, int *nsubs, int32_t *subs, int32_t *first, int32_t *l
   else if (s->usage & QB_DUM) refusal = 240;
   else if (s->flags & CP_PTRBASED) refusal = 241;
   else if (s->attrs & SA_USERENAME) refusal = 614;
+  else if ((s->attrs & SA_USEASSOC) && s->owner == loc_current_unit()) refusal = 229; // its storage is the module's
   else if (s->attrs & SA_POINTER) refusal = 724;
   else if (s->attrs & SA_ALLOCATABLE) refusal = 725;
   if (refusal) {

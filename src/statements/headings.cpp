@@ -984,6 +984,8 @@ static void sfbody(locsym *fn, sfdef *def, int n)
 
 void shstmtfunc(locsym *fn)
 {
+  // A second definition of the name: the later one is analysed and stands.
+  if (fn->qual == SQ_STATFUN) errmsg(22, "");
   markuse(fn, QB_SET, tokpos);
   fn->firstline = (uint32_t)stmtline;
   fn->qual = SQ_STATFUN;

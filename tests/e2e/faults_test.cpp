@@ -332,21 +332,79 @@ TEST(Faults, FunctionsAndSubroutinesMisused)
   expectclean(procclean, std::size(procclean));
 }
 
-// ---- an attribute given twice, by a declaration and an attribute statement in either order
+// ---- an attribute given twice, by a declaration and an attribute statement in either order, and
+// a statement function defined twice
 
 static const FaultCase againfaults[] = {
-  {"attragain_bad.f90", 6, 608},  {"attragain_bad.f90", 8, 608},  {"attragain_bad.f90", 10, 608},
-  {"attragain_bad.f90", 12, 608}, {"attragain_bad.f90", 14, 608}, {"attragain_bad.f90", 16, 608},
-  {"attragain_bad.f90", 18, 608}, {"attragain_bad.f90", 20, 608}, {"attragain_bad.f90", 22, 608},
-  {"attragain_bad.f90", 24, 608},
+  {"attragain_bad.f90", 7, 608},  {"attragain_bad.f90", 9, 608},  {"attragain_bad.f90", 11, 608},
+  {"attragain_bad.f90", 13, 608}, {"attragain_bad.f90", 15, 608}, {"attragain_bad.f90", 17, 608},
+  {"attragain_bad.f90", 19, 608}, {"attragain_bad.f90", 21, 608}, {"attragain_bad.f90", 23, 608},
+  {"attragain_bad.f90", 25, 608}, {"attragain_bad.f90", 33, 22},
 };
 
 static const CleanCase againclean[] = {
-  {"attragain_ok.f90", "608:0 626:0 627:0 632:0"},
+  {"attragain_ok.f90", "608:0 626:0 627:0 632:0 22:0"},
 };
 
 TEST(Faults, AttributesGivenTwice)
 {
   expectfaults(againfaults, std::size(againfaults));
   expectclean(againclean, std::size(againclean));
+}
+
+// ---- argument lists against the dummies in number and keywords
+
+static const FaultCase countfaults[] = {
+  {"argcount_bad.f90", 37, 56},  {"argcount_bad.f90", 38, 57},  {"argcount_bad.f90", 39, 56},
+  {"argcount_bad.f90", 40, 57},  {"argcount_bad.f90", 41, 56},  {"argcount_bad.f90", 42, 57},
+  {"argcount_bad.f90", 43, 682}, {"argcount_bad.f90", 44, 716}, {"argcount_bad.f90", 45, 716},
+  {"argcount_bad.f90", 46, 705}, {"argcount_bad.f90", 47, 681}, {"argcount_bad.f90", 48, 681},
+};
+
+static const CleanCase countclean[] = {
+  {"argcount_ok.f90", "56:0 57:0 681:0 682:0 705:0 716:0"},
+};
+
+TEST(Faults, ArgumentCountsAndKeywords)
+{
+  expectfaults(countfaults, std::size(countfaults));
+  expectclean(countclean, std::size(countclean));
+}
+
+// ---- what COMMON, EQUIVALENCE and DATA cannot hold
+
+static const FaultCase storagefaults[] = {
+  {"storage_bad.f90", 12, 50},  {"storage_bad.f90", 13, 240}, {"storage_bad.f90", 14, 197},
+  {"storage_bad.f90", 23, 722}, {"storage_bad.f90", 24, 724}, {"storage_bad.f90", 25, 725},
+  {"storage_bad.f90", 26, 229}, {"storage_bad.f90", 28, 88},  {"storage_bad.f90", 29, 735},
+  {"storage_bad.f90", 34, 51},
+};
+
+static const CleanCase storageclean[] = {
+  {"storage_ok.f90", "50:0 51:0 88:0 197:0 229:0 240:0 722:0 724:0 725:0 735:0"},
+};
+
+TEST(Faults, CommonEquivalenceAndData)
+{
+  expectfaults(storagefaults, std::size(storagefaults));
+  expectclean(storageclean, std::size(storageclean));
+}
+
+// ---- subscripts and substrings against constant bounds and lengths, and subscript counts
+
+static const FaultCase boundfaults[] = {
+  {"bounds_bad.f90", 12, 176}, {"bounds_bad.f90", 13, 176}, {"bounds_bad.f90", 14, 176},
+  {"bounds_bad.f90", 15, 176}, {"bounds_bad.f90", 16, 175}, {"bounds_bad.f90", 17, 445},
+  {"bounds_bad.f90", 18, 169}, {"bounds_bad.f90", 19, 169}, {"bounds_bad.f90", 20, 176},
+  {"bounds_bad.f90", 21, 169}, {"bounds_bad.f90", 22, 747},
+};
+
+static const CleanCase boundclean[] = {
+  {"bounds_ok.f90", "169:0 175:0 176:0 445:0 747:0"},
+};
+
+TEST(Faults, SubscriptsAndSubstrings)
+{
+  expectfaults(boundfaults, std::size(boundfaults));
+  expectclean(boundclean, std::size(boundclean));
 }
