@@ -569,6 +569,9 @@ int intrkinds(const char *name);
 // intrinsic module that is an intrinsic function under the module's name, that function's.
 const char *intrnameof(const locsym *sym);
 void fixmodproc(locsym *proc); // the global entry of a module procedure after its heading
+// The module's symbol of an ENTRY point's name, which a generic block may have named before the
+// ENTRY, takes the entry's class, and so do the generics that list it.
+void fixentrytwin(const locsym *entry, locsym *twin);
 // A generic or MODULE PROCEDURE name at its module's CONTAINS takes the class and type that the
 // collection pass recorded for it, when it did.
 void storedprocclass(locsym *sym);

@@ -724,6 +724,18 @@ void storedprocclass(locsym *sym)
   }
 }
 
+void fixentrytwin(const locsym *entry, locsym *twin)
+{
+  if (!entry || !twin || twin->sclass == entry->sclass) return;
+  if (twin->sclass != SC_UNK && twin->sclass != SC_SUB && twin->sclass != SC_FUNC) return;
+  if ((twin->attrs & SA_SCOPE3) && twin->globalnum && readsymb(twin->globalnum, hostbuf)) {
+    gsym(hostbuf)->sclass = entry->sclass;
+    writesymh(twin->globalnum, hostbuf);
+  }
+  twin->sclass = entry->sclass;
+  genericstake(twin, entry->sclass, nullptr, true);
+}
+
 void fixmodproc(locsym *proc)
 {
   locsym *twin = proc ? proc->partner : nullptr;

@@ -660,6 +660,31 @@ static bool entryfree(const locsym *sym)
          !(sym->flags & (CP_COMBLK | CP_EQVGRP | CP_POINTER | CP_PTRBASED)) && sym->qual != SQ_FUNCVAR;
 }
 
+// The module's own symbol of an entry point's name, where the entry is in a module procedure: a
+// generic block, an access statement or EXTERNAL may have named it before the ENTRY. It is the
+// entry's twin at the module's level, as the module procedure's name is its own; none otherwise.
+static locsym *moduletwin(const locsym *sym)
+{
+  if (scopelevel != 2 || !host_unit || host_unit->sclass != SC_MODULE) return nullptr;
+  locsym *t = hosttwin(sym);
+  if (!t) return nullptr;
+  int c = t->sclass;
+  bool proc = c == SC_UNK || c == SC_SUB || c == SC_FUNC || c == SC_EXT;
+  bool access = (c == SC_VAR || c == SC_REC90) && (t->attrs & (SA_PUBLIC | SA_PRIVATE)) &&
+                !(t->usage & (QB_SET | QB_REF)) && !t->dims;
+  return proc || access ? t : nullptr;
+}
+
+// The open level's own symbol of a name, made when the level has none.
+static locsym *levelsymbol(const char *name, int len)
+{
+  if (len > MAXNAME) len = MAXNAME;
+  int hash = loc_levelhash(name, len);
+  locsym *pos = nullptr, *pred = nullptr;
+  locsym *s = loc_chain_search(name, len, 0, 0, hash, scopelevel, &pos, &pred);
+  return s ? s : loc_new_symbol(name, len, LK_INSERT, 0, hash, pos, pred);
+}
+
 // The entry symbol from the current token; none after a message.
 static locsym *entryname()
 {
@@ -667,6 +692,16 @@ static locsym *entryname()
   locsym *e = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
   if (!e) {
     errmsg(24, "");
+    return nullptr;
+  }
+  locsym *twin = moduletwin(e);
+  if (twin && twin == e) {
+    // The procedure's own symbol of the name is made at its level, beside the module's twin.
+    e = levelsymbol((const char *)stmtbuf + tokpos, toklen);
+  } else if (scopelevel >= 2 && hosttwin(e) == e) {
+    // A host's entity of the name that is no procedure's twin (a module variable) conflicts.
+    e->usage |= QB_BADUSE;
+    errmsg(22, "");
     return nullptr;
   }
   int at = tokpos;
@@ -684,17 +719,19 @@ static locsym *entryname()
   }
   markuse(e, QB_SET, at);
   getsymext(e);
+  fixentrytwin(e, twin);
   return e;
 }
 
-// An entry without RESULT is typed as a variable of its name; one with RESULT takes the variable's
-// type once the variable has one, which declarations after the ENTRY may still give it.
-static void entrytype(locsym *e, int at)
+// An entry with RESULT takes the variable's type once the variable has one. One without is typed
+// as a variable of its name, by a type declaration that may still follow the ENTRY: the implicit
+// rules apply where it is first used as a variable or at the unit's end, as for the function's
+// own name.
+static void entrytype(locsym *e)
 {
   if (e->type.code != DT_UNK) return;
   const locsym *res = e->ext ? e->ext->unit.resultvar : nullptr;
-  if (!res) implicittype(e, at);
-  else if (res->type.code != DT_UNK) e->type = res->type;
+  if (res && res->type.code != DT_UNK) e->type = res->type;
 }
 
 // Records the entry in ENAMES; past the limit the rest of the unit is given up.
@@ -733,7 +770,6 @@ void shentry()
   }
   locsym *e = entryname();
   if (!e) return;
-  int at = tokpos;
   e->link = cur_unit;
   e->firstline = (uint32_t)stmtline;
   e->flags |= CP_ENTRY;
@@ -751,7 +787,7 @@ void shentry()
       failed = resultsuffix(e) != 0;
       if (!failed) gettok();
     }
-    entrytype(e, at);
+    entrytype(e);
   }
   if (failed) return;
   if (tokis(',')) gettok();

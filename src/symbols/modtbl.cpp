@@ -574,7 +574,8 @@ static void storeentries(const locsym *u, modentry *e)
     const locsym *twin = entrytwin(en);
     if (twin && (twin->attrs & SA_PRIVATE)) continue;
     if (locsym *k = twin ? twin->copy : nullptr) {
-      if (k->sclass == SC_VAR || k->sclass == SC_UNK) {
+      // A generic block names the entry before its ENTRY statement, as a procedure of either class.
+      if (k->sclass == SC_VAR || k->sclass == SC_UNK || k->sclass == SC_SUB || k->sclass == SC_FUNC) {
         k->sclass = en->sclass;
         k->qual = SQ_EXTERNAL;
         if (en->sclass == SC_FUNC) taketype(k, en);

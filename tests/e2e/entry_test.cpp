@@ -22,6 +22,8 @@ static const EntryCase entrycases[] = {
   {"a module procedure typed by the implicit rules", "modproc_implicit.f90", "125:1 276:2", true},
   {"functions and entries typed through RESULT variables", "entry_result.f90", "125:0 575:0 743:0", true},
   {"an entry's implicitly typed result against its interface body", "entry_result_bad.f90", "125:1 575:1", false},
+  {"module entries an operator names before their ENTRY, typed after it", "modentry_generic.f90", "22:0 136:0 244:0 872:0", true},
+  {"an entry named like a module variable", "modentry_generic_bad.f90", "22:1", false},
 };
 
 TEST(Entry, Cases)
