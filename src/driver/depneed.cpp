@@ -1,6 +1,6 @@
 // Whether the dependency scan must read a fixed-form source: a file none of whose statements can
-// begin with USE, MODULE or a word that includes other text (INCLUDE, DICTIONARY, INVOKE) defines
-// and uses no module, and the scan would learn nothing from it. The raw bytes are judged line by
+// begin with USE, MODULE, SUBMODULE or a word that includes other text (INCLUDE, DICTIONARY,
+// INVOKE) defines and uses no module, and the scan would learn nothing from it. The raw bytes are judged line by
 // line; any line of a kind this test does not follow exactly (tabs, separators, directives,
 // column-1 letters other than comment marks) makes the answer yes, so no file that matters is missed.
 #include "driver.h"
@@ -27,6 +27,7 @@ static const depword depwords[] = {
   {"INCLUDE",    7},
   {"DICTIONARY", 10},
   {"INVOKE",     6},
+  {"SUBMODULE",  9},
 };
 
 enum fixedline { FL_COMMENT, FL_INITIAL, FL_CONT, FL_UNSURE };
@@ -59,7 +60,7 @@ static constexpr std::array<bool, 256> commentlead = [] {
 }();
 
 // A first letter that none of the words begins with settles the statement at once.
-static bool depletter(char c) { return c == 'U' || c == 'M' || c == 'I' || c == 'D'; }
+static bool depletter(char c) { return c == 'U' || c == 'M' || c == 'I' || c == 'D' || c == 'S'; }
 
 static bool dependsword(const firstword &w)
 {

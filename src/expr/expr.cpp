@@ -618,12 +618,12 @@ static void desigvalue(analysis *a, locsym *sym)
   if (v.type.code == DT_REC90) tiestruct(a, typedefof(sym));
 }
 
-// A typed scalar variable of an intrinsic type that is no pointer or allocatable, where the caller
-// takes a scalar or a value.
+// A typed scalar variable of an intrinsic type that is no pointer, allocatable or protected, where
+// the caller takes a scalar or a value.
 static bool plainscalar(uint32_t accepted, const locsym *s)
 {
   return s && s->sclass == SC_VAR && !s->dims && s->type.code != DT_UNK && s->type.code != DT_REC &&
-         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) &&
+         s->type.code != DT_REC90 && !(s->attrs & (SA_POINTER | SA_ALLOCATABLE)) && !(s->flags & CP_PROTECTED) &&
          (accepted & (EX_SCALAR | EX_VALUE)) && !bodyfunction(s);
 }
 
@@ -697,6 +697,11 @@ static int designator(analysis *a)
   }
   if (!cls) return PH_FAIL;
   if (sym->sclass == SC_PAR && partkind == DP_NONE) return literal(a, true);
+  // A protected variable is a constant where its module is used: none but the module and its
+  // submodules may set it.
+  if ((sym->flags & CP_PROTECTED) && sym->qual != SQ_FUNCVAR && (sym->sclass == SC_VAR || sym->sclass == SC_REC90) &&
+      !(a->work & EX_VALUE) && (sym->attrs & SA_USEASSOC) && !insubmodule())
+    return fail(8, (int)a->cur.start);
   keepdesig(&a->kept);
   expentry &e = a->cur;
   e.count = count;

@@ -248,19 +248,26 @@ static bool dupkept(const glosym *c)
   return defined(c) && (intfbody(c) || c->qual == SQ_EXTERNAL || c->qual == SQ_CONTAINED);
 }
 
+// The definition an interface body declares: an external procedure, or for a separate module
+// procedure's interface the module procedure of a submodule or of the module.
+static bool definedby(const glosym *intf, const glosym *def)
+{
+  return def->qual == SQ_EXTERNAL || ((intf->flags & CP_SEPARATE) && def->qual == SQ_CONTAINED);
+}
+
 // Two kept records that stand for one global entity, cur after prev: a second definition is
-// reported, an interface body is compared with the external definition. True when prev stays the
-// record the next one is compared with.
+// reported, an interface body is compared with its definition. True when prev stays the record
+// the next one is compared with.
 static bool dupcompare(symbuf &cur, uint32_t curnum, symbuf &prev, uint32_t prevnum, bool *flag)
 {
   glosym *c = gsym(cur), *q = gsym(prev);
   bool cintf = intfbody(c), pintf = intfbody(q);
   if (c->owner == q->owner && c->file >= 0 && q->file >= 0 && !cintf && !pintf) {
     duplicate(c, q, flag);
-  } else if (cintf && !pintf && q->qual == SQ_EXTERNAL) {
+  } else if (cintf && !pintf && definedby(c, q)) {
     if (gloifcmp(cur, prev, flag)) writesymh(curnum, cur);
     return true;
-  } else if (pintf && !cintf && c->qual == SQ_EXTERNAL) {
+  } else if (pintf && !cintf && definedby(q, c)) {
     if (gloifcmp(prev, cur, flag)) writesymh(prevnum, prev);
   }
   return false;

@@ -358,7 +358,7 @@ static void refill(locsym *sym, bool withargs)
   const locsym *host = hostof(sym);
   if (!host && scopecode(sym->attrs) == 2) host = sym->link; // the unit holding an interface body
   g->owner = host ? host->globalnum : 0;
-  g->flags = sym->flags & 0x1;
+  g->flags = sym->flags & (CP_ENTRY | (scopecode(sym->attrs) == 2 ? CP_SEPARATE : 0));
   uint32_t n = 0;
   for (argnode *a = dummies(sym); a; a = a->next) n++;
   g->nentries = n;

@@ -1,9 +1,8 @@
 // Statements of later Fortran standards that the keyword table does not hold: they are reported
 // as unrecognised like any other, but none of them may be taken for a statement the table does
-// hold: END ASSOCIATE, END CRITICAL and END PROCEDURE are no END of the unit, TYPE IS inside
-// SELECT TYPE is no TYPE statement, MODULE SUBROUTINE opens no module, and the END SELECT of a
-// SELECT TYPE closes it without a message. A SUBMODULE and a separate module procedure are
-// passed over up to their END, like a procedure refused past the scoping levels.
+// hold: END ASSOCIATE and END CRITICAL are no END of the unit, TYPE IS inside SELECT TYPE is no
+// TYPE statement, and the END SELECT of a SELECT TYPE closes it without a message. In text
+// passed over, a MODULE PROCEDURE body counts as a procedure that its END PROCEDURE closes.
 #include "reader.h"
 
 #include "../statements/statements.h"
@@ -61,10 +60,7 @@ static bool endof(const stmtkey *row, const char *kw)
   return row->kind == SK_END && laterat(stmtpos, kw) && nameonly(stmtpos);
 }
 
-static bool laterend(const stmtkey *row)
-{
-  return endof(row, "ASSOCIATE") || endof(row, "CRITICAL") || endof(row, "PROCEDURE");
-}
+static bool laterend(const stmtkey *row) { return endof(row, "ASSOCIATE") || endof(row, "CRITICAL"); }
 
 // MODULE PROCEDURE with one name, outside an INTERFACE block: the body of a separate module
 // procedure, closed by END PROCEDURE.
@@ -73,49 +69,11 @@ static bool modprocbody(const stmtkey *row, bool inintf)
   return row->kind == SK_MODULEPROCEDURE && !inintf && stmtpos < stmtlen && nameonly(stmtpos);
 }
 
-// Procedure prefixes, and the type words that may begin a FUNCTION heading.
-static const char *const prefixwords[] = {"PURE", "IMPURE", "ELEMENTAL", "RECURSIVE", "NON_RECURSIVE"};
-static const char *const typewords[] = {"INTEGER", "REAL", "LOGICAL", "COMPLEX", "CHARACTER", "DOUBLE", "TYPE("};
-
-static int prefixat(int p)
-{
-  for (const char *w : prefixwords)
-    if (laterat(p, w)) return (int)strlen(w);
-  return 0;
-}
-
-// What follows MODULE at p is the rest of a procedure heading (MODULE SUBROUTINE, MODULE PURE
-// FUNCTION, MODULE INTEGER FUNCTION), not a module's name.
-static bool modprocheading(int p)
-{
-  if (laterat(p, "SUBROUTINE") || laterat(p, "FUNCTION") || prefixat(p)) return true;
-  for (const char *w : typewords)
-    if (laterat(p, w)) {
-      for (int q = p; q < stmtlen; q++)
-        if (laterat(q, "FUNCTION")) return true;
-      return false;
-    }
-  return false;
-}
-
-// The same heading with prefixes before MODULE (PURE MODULE FUNCTION).
-static bool prefixedmodproc(const stmtkey *row)
-{
-  if (row->kind != SK_PURE && row->kind != SK_ELEMENTAL && row->kind != SK_RECURSIVE) return false;
-  int p = stmtpos, n;
-  while (!laterat(p, "MODULE")) {
-    if (!(n = prefixat(p))) return false;
-    p += n;
-  }
-  return modprocheading(p + 6);
-}
-
 // The kinds of keyword a later statement may be taken for; every other statement is asked no
 // more.
 static bool laterkind(int kind)
 {
   switch (kind) {
-  case SK_MODULE: case SK_MODULEPROCEDURE: case SK_PURE: case SK_ELEMENTAL: case SK_RECURSIVE:
   case SK_END: case SK_TYPE:
     return true;
   default:
@@ -129,14 +87,7 @@ static bool laterkind(int kind)
 {
   if (!row) {
     if (laterat(pastctname(start), "SELECTTYPE(") && nseltype < MAXSELTYPE) seltypecase[nseltype++] = casedepth;
-    if (laterat(start, "SUBMODULE(")) skipprocs = 1;
     return false;
-  }
-  // Within a unit's own statements MODULE PROCEDURE opens no body: outside a block it is refused.
-  if ((row->kind == SK_MODULE && modprocheading(stmtpos)) || prefixedmodproc(row) ||
-      (modprocbody(row, intf_state != INTF_NONE) && cur_unit_kind == 0)) {
-    skipprocs = 1;
-    return true;
   }
   return laterend(row) || (row->kind == SK_TYPE && nseltype > 0 && laterat(stmtpos, "IS("));
 }
@@ -153,14 +104,11 @@ static int passintf;
 bool laterpass(const stmtkey *row, int start, int *delta)
 {
   *delta = 0;
-  if (!row) {
-    *delta = laterat(start, "SUBMODULE(");
-    return true;
-  }
+  (void)start;
+  if (!row) return true;
   if (row->kind == SK_INTERFACE || row->kind == SK_ABSTRACTINTERFACE) passintf++;
   if (row->kind == SK_ENDINTERFACE && passintf > 0) passintf--;
   if (modprocbody(row, passintf > 0)) *delta = 1;
-  else if (endof(row, "PROCEDURE")) *delta = -1;
   else if (!laterend(row)) return false;
   if (skipprocs + *delta == 0) passintf = 0;
   return true;

@@ -345,8 +345,8 @@ enum stmtfate { SF_HANDLED, SF_UNITEND, SF_DROPPED, SF_PASSED };
 static bool opensunit(const stmtkey *row)
 {
   int k = row->kind;
-  return k == SK_PROGRAM || k == SK_MODULE || k == SK_BLOCKDATA || k == SK_FUNCTION || k == SK_SUBROUTINE ||
-         isprocheading();
+  return k == SK_PROGRAM || k == SK_MODULE || k == SK_SUBMODULE || k == SK_BLOCKDATA || k == SK_FUNCTION ||
+         k == SK_SUBROUTINE || isprocheading();
 }
 
 // A statement of a procedure refused past the scoping levels: passed over, the headings nested in

@@ -333,7 +333,11 @@ inline void setstmt(const stmtkey *row)
 }
 inline int isstmt(int kind) { return kind != SK_NONE && kind == curkind; }
 inline int nokeystmt() { return curstmt == nullptr; }
-inline int isendunit(int kind) { return kind == SK_END || (kind >= SK_ENDBLOCKDATA && kind <= SK_ENDSUBROUTINE); }
+inline int isendunit(int kind)
+{
+  return kind == SK_END || (kind >= SK_ENDBLOCKDATA && kind <= SK_ENDSUBROUTINE) || kind == SK_ENDSUBMODULE ||
+         kind == SK_ENDPROCEDURE;
+}
 
 // Statement labels of the current unit.
 enum labeluse { LBL_BRANCH = 1, LBL_DEFINED = 2, LBL_ASSIGN = 4, LBL_DO = 8, LBL_FMTREF = 16, LBL_FORMAT = 32 };

@@ -352,7 +352,7 @@ static int dimattr(uint32_t *mask, arrspec **spec)
 
 static const uint32_t attrbit[NATTRKW] = {
   0, 0, SA_OPTIONAL, SA_PRIVATE, SA_PUBLIC, SA_POINTER, SA_ALLOCATABLE, SA_TARGET, SA_PARAMETER, 0,
-  SA_EXTERNAL, SA_INTRINSIC, SA_SAVE, SA_AUTOMATIC, SA_STATIC, SA_VOLATILE, 0, 0, 0, 0, 0,
+  SA_EXTERNAL, SA_INTRINSIC, SA_SAVE, SA_AUTOMATIC, SA_STATIC, SA_VOLATILE, 0, 0, 0, 0, 0, 0, 0,
 };
 
 // The check of an attribute of the list, with no entity yet; 0 when it may be given.
@@ -537,6 +537,7 @@ uint32_t applyattrs(locsym *sym, const attrlist *list, uint32_t mask)
     case AT_VALUE:
       if (!chkvalue(sym)) sym->workflags |= WF_VALUE;
       break;
+    case AT_PROTECTED: sym->flags |= CP_PROTECTED; break;
     default: break;
     }
   }

@@ -183,6 +183,24 @@ void shallocatable()
   } while (nextitem());
 }
 
+// PROTECTED and CONTIGUOUS: a list of names, each declared with the attribute (CONTIGUOUS
+// changes nothing the analysis follows).
+static void attrnames(uint8_t bit)
+{
+  if (!stmtorderkind(curkind)) return;
+  if (!optcolons()) return;
+  do {
+    gettok();
+    locsym *sym;
+    if (entdecl(&sym, DECL_DEFERRED) == -2) return;
+    sym->flags |= bit;
+  } while (nextitem());
+}
+
+void shprotected() { attrnames(CP_PROTECTED); }
+
+void shcontiguous() { attrnames(0); }
+
 void shvalue()
 {
   if (!optcolons()) return;
@@ -321,13 +339,17 @@ void shimport()
   if (unit) implistadd(unit->name);
   importbody = 1;
   if (!optcolons()) return;
-  if (stmtpos >= stmtlen) return;
+  if (stmtpos >= stmtlen) {
+    loc_import(nullptr, 0);
+    return;
+  }
   do {
     gettok();
     if (tokkind != TT_NAME) {
       errmsg(24, "");
       return;
     }
+    loc_import((const char *)stmtbuf + tokpos, toklen);
   } while (nextitem());
 }
 

@@ -85,7 +85,7 @@ static bool openlevel(bool *opened)
 
 // Steps common to every heading up to the unit symbol; the name is the current token when len
 // is 0 and name is null. Answers the symbol, or none after an error.
-static locsym *openunit(int cls, const char *name, int len, int namemsg)
+locsym *openunit(int cls, const char *name, int len, int namemsg)
 {
   if (cur_unit_kind != 0) {
     errmsg(66, "");
@@ -109,6 +109,8 @@ static locsym *openunit(int cls, const char *name, int len, int namemsg)
     return nullptr;
   }
   cur_unit = nullptr;
+  if (unit_depth == 1) submodclear();
+  sepbodyclear();
   locsym *sym = nullptr;
   if (name) sym = loc_lookup(name, len, LK_INSERT | LK_NOLENCHK, 0);
   else if (tokkind == TT_NAME) sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
@@ -137,7 +139,7 @@ static locsym *openunit(int cls, const char *name, int len, int namemsg)
 }
 
 // The last step of a heading: the flow graph, the unit heading and the count.
-static void unitstarted(int cls, const locsym *sym)
+void unitstarted(int cls, const locsym *sym)
 {
   if (local_checks_on) flow_event(FLOW_EV_START, nullptr);
   prnunithdr(cls, sym);
@@ -145,7 +147,7 @@ static void unitstarted(int cls, const locsym *sym)
 }
 
 // The twin of a contained procedure: the host level's symbol of the same name.
-static locsym *hosttwin(const locsym *sym)
+locsym *hosttwin(const locsym *sym)
 {
   if (scopelevel <= 1) return nullptr;
   int len = (int)strlen(sym->name);
@@ -154,7 +156,7 @@ static locsym *hosttwin(const locsym *sym)
 }
 
 // Links a contained procedure to its host and to the host's symbol of its name.
-static void containedlinks(locsym *sym, locsym *twin, bool modhost)
+void containedlinks(locsym *sym, locsym *twin, bool modhost)
 {
   if (unit_depth <= 1 || !host_unit) return;
   symext *hx = getsymext(host_unit);
@@ -181,7 +183,7 @@ static void containedlinks(locsym *sym, locsym *twin, bool modhost)
 // Dummy-argument lists
 // ======================================================================================
 
-static void appendarg(locsym *proc, locsym *dummy)
+void appendarg(locsym *proc, locsym *dummy)
 {
   argnode *node = (argnode *)qcalloc(localpool, sizeof(argnode));
   node->sym = dummy;
@@ -381,6 +383,12 @@ void shprogram()
 
 void shmodule()
 {
+  // MODULE before FUNCTION, SUBROUTINE, a prefix or a type opens a separate module procedure.
+  if ((unit_depth > 0 || intf_state != INTF_NONE) && isprocheading()) {
+    prefixflags |= PF_MODULE;
+    shprefix(curstmt, 0, nullptr, 0);
+    return;
+  }
   gettok();
   locsym *sym = openunit(SC_MODULE, nullptr, 0, 24);
   if (!sym) return;
@@ -507,10 +515,11 @@ void shsubroutine()
 // Prefixes
 // ======================================================================================
 
-// Sets a prefix flag; 748 when it was set already.
+// Sets a prefix flag; 748 when it was set already, or when PURE and IMPURE meet.
 static void prefixflag(uint32_t flag)
 {
-  if (prefixflags & flag) {
+  uint32_t clash = flag == PF_PURE ? PF_IMPURE : flag == PF_IMPURE ? PF_PURE : 0;
+  if (prefixflags & (flag | clash)) {
     errmsg(748, "");
     return;
   }
@@ -581,6 +590,10 @@ static int prefixchain(const stmtkey *row, int code, const typedesc *type, int p
       prefixflag(PF_ELEMENTAL);
     } else if (f90 && kind == SK_PURE && letterafter(false)) {
       prefixflag(PF_PURE);
+    } else if (f90 && kind == SK_IMPURE && letterafter(false)) {
+      prefixflag(PF_IMPURE);
+    } else if (f90 && kind == SK_MODULE && letterafter(false)) {
+      prefixflag(PF_MODULE);
     } else if (f90 && kind == SK_EXTRINSIC && letterafter(true)) {
       if (!extrprefix()) return 0;
     } else if (rest && rest->tycode && letterafter(true) && prefixdepth < 1) {
@@ -620,7 +633,8 @@ bool isprocheading()
       heading = letterafter(false);
       break;
     }
-    bool prefix = rest->kind == SK_RECURSIVE || rest->kind == SK_PURE || rest->kind == SK_ELEMENTAL;
+    bool prefix = rest->kind == SK_RECURSIVE || rest->kind == SK_PURE || rest->kind == SK_ELEMENTAL ||
+                  rest->kind == SK_IMPURE || rest->kind == SK_MODULE;
     if (!prefix && !rest->tycode) break;
     row = rest;
   }
@@ -644,6 +658,12 @@ void shpure(int code, const typedesc *type, int pos)
 void shelemental(int code, const typedesc *type, int pos)
 {
   prefixflag(PF_ELEMENTAL);
+  shprefix(curstmt, code, type, pos);
+}
+
+void shimpure(int code, const typedesc *type, int pos)
+{
+  prefixflag(PF_IMPURE);
   shprefix(curstmt, code, type, pos);
 }
 

@@ -683,6 +683,7 @@ void shmodproc() { speclist(true); }
 
 static void intfbodyreset()
 {
+  loc_importreset();
   for (int i = 0; i < 26; i++) implicit_rules[i] = defaultrule(i);
   for (int s = SECT_OPTION; s <= SECT_EXEC; s++) sectline[s] = 0;
   stmt_section = SECT_OPTION;
@@ -933,6 +934,7 @@ void intfbodyend(int endstmt)
   cur_unit = holder ? holder : (unit_depth < MAXUNITDEPTH ? unitsyms[unit_depth] : nullptr);
   host_unit = frames.empty() ? nullptr : frames.back().host;
   intf_state = INTF_BLOCK;
+  loc_importreset();
   ProcFwdTypes(0);
   if (cur_unit) setlevelunit(cur_unit);
   cur_unit_kind = unitkindof(cur_unit);

@@ -48,6 +48,7 @@ void setprefix(locsym *proc)
   if (proc->sclass != SC_SUB && proc->sclass != SC_FUNC && proc->qual != SQ_FUNCVAR) return;
   if (prefixflags & PF_PURE) proc->attrs |= SA_PURE;
   if (prefixflags & PF_ELEMENTAL) proc->attrs |= SA_ELEMENTAL;
+  if ((prefixflags & PF_MODULE) && intf_state == INTF_BODY) sepnote(proc);
   if (hpflevel && (prefixflags & PF_EXTRINSIC)) {
     proc->hpfbits |= HPF_EXTRINSIC;
     if (prefixflags & PF_HPF) proc->hpfbits |= HPF_GLOBAL;

@@ -257,7 +257,9 @@ int consslot(const conscomps *cc, const char *name, int len, int *last, locsym *
   X(VALUE,        "VALUE")         \
   X(ASYNCHRONOUS, "ASYNCHRONOUS")  \
   X(KIND,         "KIND")          \
-  X(LEN,          "LEN")
+  X(LEN,          "LEN")           \
+  X(PROTECTED,    "PROTECTED")     \
+  X(CONTIGUOUS,   "CONTIGUOUS")
 
 enum attrcode {
 #define ATTRCODE(id, keyword) AT_##id,
@@ -579,6 +581,8 @@ void shautomatic(int kind);
 void shallocatable();
 void shaccess(int kind);
 void shbind();
+void shprotected();
+void shcontiguous();
 void shvalue();
 void shimport();
 
@@ -689,6 +693,31 @@ void funcsuffixes(locsym *fn); // RESULT and BIND after a FUNCTION's dummies, an
 void shstmtfunc(locsym *fn); // after the "(" that follows the name
 void shcontains();
 bool isprocheading(); // the statement after its type or prefix keyword is a procedure heading
+void shimpure(int code, const typedesc *type, int pos);
+// The steps of opening a unit, shared with the submodule headings: the unit symbol (the current
+// token's name when name is null; none after message namemsg), the host links of a contained
+// procedure to its host level's twin, a dummy appended, and the flow graph and unit heading.
+locsym *openunit(int cls, const char *name, int len, int namemsg);
+locsym *hosttwin(const locsym *sym);
+void containedlinks(locsym *sym, locsym *twin, bool modhost);
+void appendarg(locsym *proc, locsym *dummy);
+void unitstarted(int cls, const locsym *sym);
+
+// ======================================================================================
+// Submodules and separate module procedures (submodule.cpp)
+// ======================================================================================
+
+void shsubmodule();
+void shsepbody();                 // MODULE PROCEDURE name outside an INTERFACE block
+int shendprocedure();             // END PROCEDURE: a dispatch result
+int shendsubmodule();             // END SUBMODULE: a dispatch result
+void submodclear();               // a new outermost unit: no submodule is open
+void sepbodyclear();              // a new unit: no MODULE PROCEDURE body is open
+const char *submodkey();          // the open submodule's table name "ANCESTOR:NAME", none outside one
+bool insubmodule();               // the unit is a submodule or one of its procedures
+bool sepkeeps();                  // the module being stored keeps its private entities for submodules
+void sepnote(locsym *proc);       // an interface body with the MODULE prefix
+locsym *const *sepinterfaces(int *n); // those of the module being read
 
 // ======================================================================================
 // USE statement (usestmt.cpp)
@@ -715,7 +744,7 @@ void usedrop(locsym *sym);
 
 // Prefix flags of the heading being read.
 constexpr uint32_t PF_ELEMENTAL = 1, PF_PURE = 2, PF_RECURSIVE = 4, PF_EXTRINSIC = 8, PF_HPFLOCAL = 16,
-                   PF_HPF = 32;
+                   PF_HPF = 32, PF_IMPURE = 64, PF_MODULE = 128;
 
 extern uint32_t prefixflags;
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ struct importitem {
 };
 static std::vector<importitem> importwork;
 
+// The dummies of the interface bodies with the MODULE prefix, by the body's stored record: a
+// MODULE PROCEDURE body in a submodule takes them from here.
+static std::unordered_map<const locsym *, sepsig> sepsigs;
+
 void modtbl_reset()
 {
   modhead = modtail = nullptr;
@@ -55,6 +60,7 @@ void modtbl_reset()
   linkhead = linkfree = nullptr;
   storework.clear();
   importwork.clear();
+  sepsigs.clear();
 }
 
 static bool iscomponent(const locsym *s) { return s->qual == SQ_STRUCTFLD; }
@@ -222,6 +228,8 @@ static void *copyvalue(const locsym *s, qlist *pool)
 }
 
 // The record of s in the entry, made when missing; its references are copied from the work list.
+static void storehead(locsym *s, locsym *r);
+
 static locsym *storeref(locsym *s, modentry *entry)
 {
   if (!s) return nullptr;
@@ -234,6 +242,13 @@ static locsym *storeref(locsym *s, modentry *entry)
   }
   s->copy = r;
   if (r->sclass) return r;
+  storehead(s, r);
+  return r;
+}
+
+// The record takes the symbol's own fields; its references follow from the work list.
+static void storehead(locsym *s, locsym *r)
+{
   r->sclass = s->sclass;
   r->qual = s->qual;
   r->kindhint = s->kindhint;
@@ -251,7 +266,6 @@ static locsym *storeref(locsym *s, modentry *entry)
   bool useassoc = s->sclass != SC_MODULE && !(s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) && s->origin;
   r->origin = useassoc && s->origin->globalnum ? s->origin : r->owner;
   storework.push_back(s);
-  return r;
 }
 
 static bool inring(const locsym *s)
@@ -524,11 +538,93 @@ static void storesym(locsym *s, modentry *entry)
   if (r && scoped) onescope(r);
 }
 
+// A record chained under no name: a dummy of an interface body is no entity of its module.
+static locsym *storeloose(locsym *s, modentry *entry)
+{
+  if (!s || !s->name || s->sclass > 20) return nullptr;
+  if (s->copy) return s->copy;
+  locsym *r = newrecord(s->name, (int)strlen(s->name), spaceof(s), entry);
+  s->copy = r;
+  storehead(s, r);
+  storedrain(entry);
+  return r;
+}
+
+static argnode *dummiesof(const locsym *proc)
+{
+  return proc->ext && proc->ext->unit.savedargs ? proc->ext->unit.savedargs : proc->members.args;
+}
+
+// The dummies and RESULT variable of each separate module procedure's interface body.
+static void storesepsigs(modentry *entry)
+{
+  int n = 0;
+  locsym *const *procs = sepinterfaces(&n);
+  for (int i = 0; i < n; i++) {
+    locsym *p = procs[i];
+    if (!p->copy) continue;
+    sepsig sig{};
+    locsym *res = p->ext ? p->ext->unit.resultvar : nullptr;
+    if (res && res != p) sig.result = storeloose(res, entry);
+    for (argnode *a = dummiesof(p); a; a = a->next) sig.dummies.push_back(storeloose(a->sym, entry));
+    sepsigs[p->copy] = std::move(sig);
+  }
+}
+
+// The private entities, owned by a mark of the entry's own so that USE passes them over.
+static void storehidden(modentry *entry, locsym *mod)
+{
+  locsym *mark = tbltail;
+  for (locsym *s = scopes[1].symhead; s; s = s->levelnext)
+    if (s != mod && (s->attrs & SA_PRIVATE) && !s->copy && storecandidate(s, mod)) {
+      s->attrs &= ~SA_PRIVATE;
+      storesym(s, entry);
+      s->attrs |= SA_PRIVATE;
+      if (s->copy) s->copy->attrs |= SA_PRIVATE;
+    }
+  entry->hidemark = (locsym *)qcalloc(modulepool, sizeof(locsym));
+  for (locsym *r = mark ? mark->levelnext : tblhead; r; r = r->levelnext) r->owner = entry->hidemark;
+}
+
+// Whether a record belongs to the entry: its own or one of its hidden ones.
+static bool ofentry(const locsym *r, const modentry *entry)
+{
+  return r->owner == entry->modsym || (entry->hidemark && r->owner == entry->hidemark);
+}
+
+void modtbl_import_hidden(modentry *entry)
+{
+  if (!entry || !entry->hidemark) return;
+  for (locsym *r = entry->modsym; r && ofentry(r, entry); r = r->levelnext)
+    if (r->owner == entry->hidemark) use_import_sym(r);
+}
+
+const sepsig *modtbl_sepsig(const locsym *rec)
+{
+  auto it = sepsigs.find(rec);
+  return it == sepsigs.end() ? nullptr : &it->second;
+}
+
+locsym *modtbl_find_record(modentry *entry, const char *name, int space)
+{
+  if (!entry || !name) return nullptr;
+  int len = (int)strlen(name), hash = loc_levelhash(name, len);
+  // A hidden record stands in its module's chain, or in its mark's once the chains have grown.
+  for (const locsym *owner : {(const locsym *)entry->modsym, (const locsym *)entry->hidemark}) {
+    if (!owner) continue;
+    for (locsym *n = chainof(hash, owner); n; n = n->chainnext)
+      if (loc_namecmp(name, len, n->name) == 0 && ofentry(n, entry) && namespaceof(n->sclass) == space) return n;
+  }
+  return nullptr;
+}
+
 void modtbl_store_module()
 {
   locsym *mod = cur_unit;
   if (!mod || mod->sclass != SC_MODULE || mod->qual != SQ_EXTERNAL || scopelevel != 1) return;
-  if (modtbl_find_module(mod->name)) return; // the first module of a name wins
+  const char *key = submodkey();
+  if (!key) key = mod->name;
+  if (modtbl_find_module(key)) return; // the first module of a name wins
   modentry *entry = (modentry *)qcalloc(modulepool, sizeof(modentry));
   entry->modsym = modtbl_copy_locsym_to(mod, entry);
   if (!entry->modsym) return;
@@ -537,11 +633,14 @@ void modtbl_store_module()
   if (modtail) modtail->next = entry;
   else modhead = entry;
   modtail = entry;
-  if (entry->modsym->name) modbyname.emplace(entry->modsym->name, entry);
+  if (key) modbyname.emplace(key, entry);
   for (locsym *s = scopes[1].symhead; s; s = s->levelnext)
     if (s != mod && storecandidate(s, mod)) storesym(s, entry);
   modtbl_store_generics(entry);
   modtbl_store_ops(entry);
+  if (!sepkeeps()) return;
+  storehidden(entry, mod);
+  storesepsigs(entry);
 }
 
 // The entry stored for the module a contained procedure belongs to, when that module was stored.
@@ -592,9 +691,13 @@ void modtbl_store_modproc(locsym *u)
   modentry *e = hostentry(u->link);
   if (!e) return;
   storeentries(u, e);
-  if ((u->attrs & SA_PRIVATE) || u->copy) return;
-  if (u->partner && (u->partner->copy || (u->partner->attrs & SA_PRIVATE))) return;
-  if (locsym *r = modtbl_copy_locsym_to(u, e)) r->qual = SQ_EXTERNAL;
+  // A private one is kept for the module's submodules alone.
+  bool hide = (u->attrs & SA_PRIVATE) || (u->partner && (u->partner->attrs & SA_PRIVATE));
+  if ((hide && !e->hidemark) || u->copy || (u->partner && u->partner->copy)) return;
+  if (locsym *r = modtbl_copy_locsym_to(u, e)) {
+    r->qual = SQ_EXTERNAL;
+    if (hide) r->owner = e->hidemark;
+  }
 }
 
 // A module-table twin of a function takes the function's type; false when the type is lost.
@@ -884,7 +987,8 @@ int use_module_all(modentry *entry)
 {
   locsym *mod = entry ? entry->modsym : nullptr;
   if (!mod || mod->sclass != SC_MODULE) return -2;
-  for (locsym *r = mod; r && r->owner == mod; r = r->levelnext) use_import_sym(r);
+  for (locsym *r = mod; r && ofentry(r, entry); r = r->levelnext)
+    if (r->owner == mod) use_import_sym(r);
   use_import_ops(entry);
   return 0;
 }

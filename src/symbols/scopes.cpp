@@ -44,10 +44,43 @@ locsym *loc_host_unit() { return scopelevel >= 2 && scopelevel <= MAXSCOPE ? sco
 
 locsym *loc_level1_unit() { return scopelevel >= 1 ? scopes[1].unit : nullptr; }
 
+// The names the open interface body imports; past the table's room the body imports them all.
+constexpr int MAXIMPORTS = 64; // names of IMPORT lists in one body; more are rare and import all
+static char importnames[MAXIMPORTS][MAXNAME + 1];
+static int nimports;
+static bool importall;
+
+void loc_importreset()
+{
+  nimports = 0;
+  importall = false;
+}
+
+void loc_import(const char *name, int len)
+{
+  if (len <= 0 || len > MAXNAME || nimports == MAXIMPORTS) {
+    importall = true;
+    return;
+  }
+  memcpy(importnames[nimports], name, (size_t)len);
+  importnames[nimports++][len] = 0;
+}
+
+// A host entity, not one of another interface body, that the body imports.
+static bool imported(const locsym *sym)
+{
+  if (sym->attrs & SA_INTFBODY) return false;
+  if (importall) return true;
+  for (int i = 0; i < nimports; i++)
+    if (strcmp(importnames[i], sym->name) == 0) return true;
+  return false;
+}
+
 int loc_visible(const locsym *sym, int level, int flags)
 {
   const locsym *unit = loc_current_unit();
-  if (unit && (intf_state == INTF_BODY || (sym->attrs & SA_INTFBODY)) && sym->owner != unit) return 0;
+  if (unit && (intf_state == INTF_BODY || (sym->attrs & SA_INTFBODY)) && sym->owner != unit)
+    return intf_state == INTF_BODY && (importall || nimports) && imported(sym) ? 1 : 0;
   if (level == scopelevel) return 1;
   if (scopelevel > 1 && (flags & LK_HOST)) return 1;
   if (!unit) {

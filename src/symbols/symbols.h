@@ -4,6 +4,8 @@
 
 #include "../base/base.h"
 
+#include <vector>
+
 struct locsym;
 struct labelrec;
 struct tbind;
@@ -176,6 +178,9 @@ constexpr uint8_t CP_PTRBASED = 0x8;  // Cray pointee
 constexpr uint8_t CP_TYPIMP = 0x10;   // typed by an implicit rule
 constexpr uint8_t CP_EQVGRP = 0x20;   // member of an EQUIVALENCE ring
 constexpr uint8_t CP_COMBLK = 0x40;   // member of a COMMON block
+// One bit, two meanings by class: no variable is an interface body.
+constexpr uint8_t CP_PROTECTED = 0x80; // a variable: PROTECTED, only its module sets it
+constexpr uint8_t CP_SEPARATE = 0x80;  // a procedure: an interface body with the MODULE prefix
 
 // Attribute bits.
 constexpr uint32_t SA_POINTER = 0x2;
@@ -450,6 +455,10 @@ locsym *loc_chained_symbol(const char *name, int len);
 void loc_unchain(locsym *sym, int level); // off that level's chain, when it is still there
 int loc_visible(const locsym *sym, int level, int flags); // 0 hidden, 1 visible, 2 outside a unit
 bool loc_hostnamed(const char *name); // a symbol of that name outside the current unit (IMPORT)
+// IMPORT in an interface body: the host entities it names (all of them after IMPORT alone) are
+// visible in the body with their definitions.
+void loc_import(const char *name, int len); // len 0: every host entity
+void loc_importreset();
 int namespaceof(int sclass);
 int loc_namecmp(const char *name, int len, const char *stored); // <0, 0, >0; a prefix sorts first
 
@@ -729,6 +738,7 @@ struct modentry {
   genintf *genhead;   // its generic interfaces
   genintf *gentail;
   modentry *next;
+  locsym *hidemark;   // owner of its private entities kept for its submodules, which no USE finds
 };
 
 // Visit marks of the copies into and out of the table, in the work flags; they only break cycles.
@@ -744,6 +754,15 @@ extern modentry *modtail;
 
 void modtbl_reset();
 void modtbl_store_module();
+// Submodules: a module with separate module procedures keeps its private entities and the
+// dummies of those procedures' interface bodies; its submodules import both.
+void modtbl_import_hidden(modentry *entry);
+struct sepsig {
+  locsym *result;            // the RESULT variable's record, none without RESULT
+  std::vector<locsym *> dummies;
+};
+const sepsig *modtbl_sepsig(const locsym *rec); // of an interface body's stored record, none when not kept
+locsym *modtbl_find_record(modentry *entry, const char *name, int space); // none when absent
 void modtbl_store_modproc(locsym *unit);
 void modtbl_update_modproc(locsym *unit); // the module-table twin of a module procedure at its end
 void modtbl_add_modproc_sig(genintf *gen, opsig *sig);

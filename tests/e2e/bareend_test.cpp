@@ -30,9 +30,9 @@ static const Case cases[] = {
   {"host left open, -9",  "-9", "hostopen.f90", "117:1 710:1", "", 3},
   {"host's name after END", "", "wrongname.f90", "610:1 710:0 20:0", "wrongname.f90:NEXT line 9", 3},
   {"host's name after END, -9", "-9", "wrongname.f90", "610:0 710:1 20:0", "wrongname.f90:NEXT line 9", 3},
-  // The bodies are passed over as before (their headings unrecognised); a plain END closes each
-  // one, so the main program after them is a unit of its own and no END is missing.
-  {"separate module procedures", "-u -f", "modproc.f90", "28:4 117:0 610:0 709:0 710:0", "Program MAIN", 3},
+  // A plain END closes each separate module procedure body, so the main program after them is a
+  // unit of its own and no END is missing.
+  {"separate module procedures", "-u -f", "modproc.f90", "28:0 66:0 117:0 610:0 709:0 710:0", "", 0},
 };
 
 TEST(BareEnd, Cases)

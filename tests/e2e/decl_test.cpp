@@ -19,6 +19,7 @@ static const DeclCase declcases[] = {
    "608:1 627:2 616:1 618:1 24:1 729:1 621:1 617:1 158:1 632:1 865:1 680:0", 3},
   {"IMPORT outside an interface body", "", "import.f90", "680:1", 3},
   {"IMPORT of a host constant", "-u -w -f", "importhost.f90", "872:1 126:0", -1},
+  {"IMPORT of a host type and kind", "-g -u", "importtypes.f90", "136:0 872:0 24:0 38:0 55:0", 0},
   {"IMPORT of a host constant, global", "-g -u", "importhost.f90", "136:1 126:0", 3},
   {"ALLOCATABLE dummies and results by default", "", "alloc.f90", "633:0 197:0 86:0", 0},
   {"ALLOCATABLE dummies and results under -9", "-9", "alloc.f90", "633:3 197:0", 3},

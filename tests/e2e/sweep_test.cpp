@@ -23,9 +23,8 @@ static const SweepCase sweepcases[] = {
   {"-V hpux",    "corpus/sweep_spec.f",    0, true},
   {"",           "corpus/sweep_lim.f90",   0, true},
   {"-l -i -s",   "corpus/sweep_lim.f90",   0, true},
-  // PROTECTED is not analysed: message 607, and the declaration goes on without it.
-  {"",           "corpus/sweep_more.f90",  3, true},
-  {"-g -V intel", "corpus/sweep_more.f90", 3, true},
+  {"",           "corpus/sweep_more.f90",  0, true},
+  {"-g -V intel", "corpus/sweep_more.f90", 0, true},
   {"",           "corpus/sweep_edge.f",    0, true},
   {"-d -V ovms", "corpus/sweep_edge.f",    0, true},
   {"",           "sweep/bom.f90",          0, true},

@@ -1,7 +1,7 @@
 // Program units and constructs through the real program: headings and their suffixes, ENTRY,
 // CONTAINS, prefixes, statement functions, the IF and DO families with their closing checks,
-// CYCLE and EXIT, the construct stack's limit, the ENTRY table's limit, type-bound procedures and
-// the construct statements of later standards that stay unrecognised.
+// CYCLE and EXIT, the construct stack's limit, the ENTRY table's limit, type-bound procedures,
+// separate module procedures and the construct statements of later standards.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ static const Case cases[] = {
   // by it, and the statements after them are analysed.
   {"later constructs, free form", "-u -w", "later.f90",    "#28-=0|#616-=0|#610-=0|#654-=0|#267-=0|#117-=0|#9039-=0|Program MAIN|#127-=1", 2},
   {"later constructs, fixed form", "-u -w", "later.f",     "#28-=0|#610-=0|#654-=0|#267-=0|#117-=0|#9039-=0|#127-=1", 2},
-  {"separate module procedures and a submodule", "-u -f", "submod.f90", "#28-=5|#660-=0|#610-=0|#613-=0|#680-=0|#117-=0|Program MAIN", 3},
+  {"separate module procedures and a submodule", "-u -f", "submod.f90", "#28-=0|#66-=0|#660-=0|#610-=0|#613-=0|#680-=0|#117-=0|#833-=0", 0},
   {"type-bound procedures",     "",       "typebound.f90", "#28-=0|#267-=0|#612-=0|#642-=0|#660-=0|#729-=0|#853-=0|MAIN line|#111-=1", 3},
 };
 

@@ -35,8 +35,9 @@ TEST_F(Attrs, ListsAndTheirEnds)
   const c cases[] = {
     {"SAVE,SAVE::X",               0, 608, 1, SA_SAVE},
     {"SAVE,FOO::X",                0, 607, 1, SA_SAVE},
-    {"PROTECTED::X",               0, 607, 0, 0},
-    {"CONTIGUOUS(1),SAVE::X",      0, 607, 1, SA_SAVE},
+    {"PROTECTED::X",               0, 0,   1, 0},
+    {"CONTIGUOUS,SAVE::X",         0, 0,   2, SA_SAVE},
+    {"SHARED(1),SAVE::X",          0, 607, 1, SA_SAVE},
     {"FOO",                        2, 0,   0, 0},
     {"POINTER,ALLOCATABLE::A",     0, 627, 1, SA_POINTER},
     {"SAVE",                      -2, 0,   1, SA_SAVE},

@@ -237,7 +237,7 @@ TEST_F(Keywords, CurrentStatement)
   EXPECT_TRUE(nokeystmt());
   for (int k = 1; k <= MAXSTMTKIND; k++) {
     bool end = k == SK_END || k == SK_ENDBLOCKDATA || k == SK_ENDFUNCTION || k == SK_ENDMODULE ||
-               k == SK_ENDPROGRAM || k == SK_ENDSUBROUTINE;
+               k == SK_ENDPROGRAM || k == SK_ENDSUBROUTINE || k == SK_ENDSUBMODULE || k == SK_ENDPROCEDURE;
     EXPECT_EQ(isendunit(k), end) << k;
   }
 }
