@@ -41,6 +41,25 @@ static locsym *procintfname(const char **name = nullptr)
   return iface;
 }
 
+// The parenthesis after PROCEDURE, "(" current: the interface's symbol in *iface, or none; *name
+// as procintfname gives it; *type the intrinsic type that stands for an interface (a function of
+// that type), code DT_UNK for none. false after a message.
+static bool procintf(locsym **iface, const char **name, typedesc *type)
+{
+  *type = typedesc{};
+  *iface = nullptr;
+  int r = proctypespec(type);
+  if (r == 0) *iface = procintfname(name);
+  if (r != 1) return r == 0;
+  gettok();
+  if (!tokis(')')) {
+    errmsg(7, "");
+    return false;
+  }
+  gettok();
+  return true;
+}
+
 // The attributes a PROCEDURE declaration may give; bit 0 for those that change nothing here
 // (PASS and NOPASS of a component, BIND(C)) and for INTENT, whose bits its parenthesis gives.
 struct procattr {
@@ -162,16 +181,17 @@ static int ifaceclass(const locsym *iface)
   return funcvar ? (int)SC_FUNC : (int)iface->sclass;
 }
 
-static void declproc(locsym *sym, locsym *iface, int pos)
+// ptype: the intrinsic type given in place of an interface, which makes a function of that type.
+static void declproc(locsym *sym, locsym *iface, const typedesc &ptype, int pos)
 {
   markuse(sym, QB_DECL, pos);
   if (sym->usage & QB_DUM) sym->qual = SQ_DUMRTN;
   else if (sym->qual == SQ_UNK) sym->qual = SQ_EXTERNAL;
   if (sym->sclass != SC_UNK && sym->sclass != SC_VAR) return;
-  int cls = iface ? ifaceclass(iface) : (int)SC_UNK;
+  int cls = iface ? ifaceclass(iface) : ptype.code != DT_UNK ? (int)SC_FUNC : (int)SC_UNK;
   if (cls == SC_FUNC) {
     sym->sclass = SC_FUNC;
-    sym->type = iface->type;
+    sym->type = iface ? iface->type : ptype;
   } else {
     sym->sclass = cls == SC_SUB ? (uint8_t)SC_SUB : (uint8_t)SC_EXT;
   }
@@ -266,7 +286,9 @@ void shprocedure()
   }
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
   gettok();
-  locsym *iface = tokis('(') ? procintfname() : nullptr;
+  locsym *iface = nullptr;
+  typedesc ptype;
+  if (tokis('(') && !procintf(&iface, nullptr, &ptype)) return;
   uint32_t bits = 0;
   passspec pass{};
   if (tokis(',') && !procattrlist(&bits, &pass)) return;
@@ -281,7 +303,7 @@ void shprocedure()
       return;
     }
     int pos = tokpos;
-    declproc(sym, iface, pos);
+    declproc(sym, iface, ptype, pos);
     procattrs_on(sym, bits, pos);
     gettok();
     if (!procinit(sym, pos)) return;

@@ -923,6 +923,10 @@ int typespecahead();
 // its kind or length is not worked out); 0, or -2 after a message. The scan position is left
 // after the "::".
 int typespec(int end, typedesc *t);
+// The interface of PROCEDURE(type) when it is an intrinsic type ("(" current, the keyword next):
+// 1 with the type in *t and the selector's last token current, 0 when it is none (nothing read),
+// -2 after a message.
+int proctypespec(typedesc *t);
 // The parenthesised type parameter values after a derived type's name (the current token; "("
 // next): each a value, ":" or "*", with or without its keyword; ")" is left current. 0 or -2.
 

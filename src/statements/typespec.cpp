@@ -6,6 +6,8 @@
 #include "../expr/expr.h"
 #include "../reader/reader.h"
 
+#include <cstring>
+
 int peekchar(int *p)
 {
   int start, len, type;
@@ -121,6 +123,27 @@ static int derivedspec(typedesc *t)
   t->code = DT_REC90;
   PSetQStructsym(t, def);
   return 0;
+}
+
+int proctypespec(typedesc *t)
+{
+  int p = stmtpos, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (type != TT_NAME) return 0;
+  int code = 0;
+  for (const speckey &k : speckeys)
+    if (len == (int)strlen(k.word) && tokcmp((const char *)stmtbuf + start, k.word, len) == 0) code = k.code;
+  // Free form keeps the blank of DOUBLE PRECISION: two names.
+  bool twowords = false;
+  if (!code && len == 6 && tokcmp((const char *)stmtbuf + start, "DOUBLE", 6) == 0) {
+    peektok(&p, &start, &len, &type);
+    twowords = type == TT_NAME && len == 9 && tokcmp((const char *)stmtbuf + start, "PRECISION", 9) == 0;
+    if (twowords) code = TK_DOUBLE;
+  }
+  if (!code) return 0;
+  gettok();
+  if (twowords) gettok();
+  return intrinsicspec(code, t) == -2 ? -2 : 1;
 }
 
 int typespec(int end, typedesc *t)
