@@ -193,6 +193,20 @@ static bool constbase(const expresult &r)
   return c == SC_PAR || c == SC_PARARR || c == SC_PAR90REC;
 }
 
+constexpr uint8_t ARG_DEFSHAPE = 0x1;  // argument-entry attribute: every bound of the dummy is ':'
+constexpr uint8_t ARG_POINTER = 0x2;   // SA_POINTER in an argument entry
+
+// A whole allocatable array given to a dummy of deferred or assumed shape that the procedure
+// sets may come back allocated anew (an ALLOCATABLE dummy, which the entry does not tell from an
+// assumed-shape one): the bounds an ALLOCATE gave it are no longer known.
+static void mayreallocate(uint32_t cls, const expresult &r, const gloarg *d)
+{
+  locsym *s = r.sym;
+  if ((cls != EX_ARRAY && cls != EX_STRUCTARR) || !s || !(s->attrs & SA_ALLOCATABLE) || !s->dims || (s->attrs & SA_DEFSHAPE)) return;
+  if ((d->attrs & (ARG_DEFSHAPE | ARG_POINTER)) != ARG_DEFSHAPE) return;
+  if ((d->attrs & SA_INTENT_OUT) || (d->usage & QB_SET)) deferdims(s);
+}
+
 // Against the known callee's dummy: marking by what the dummy does, then the argument checks.
 static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &r)
 {
@@ -213,6 +227,7 @@ static void knowncheck(callstate *cs, actarg *a, uint32_t cls, const expresult &
     bool explicitintf = (cs->sym->attrs & (SA_SCOPE2 | SA_SCOPE3)) || cs->sym->qual == SQ_CONTAINED;
     if (chkargmap(r.sym, d, explicitintf) == -2) cs->hpfmap = 0;
   }
+  mayreallocate(cls, r, d);
 }
 
 // A keyword names its dummy, a positional argument the next one; 705 after a keyword. The keyword

@@ -75,3 +75,14 @@ TEST(Shapes, ArgumentsOfAnotherSize)
               "SIZEBAD line 8:\nInterface WARNING #279- Array (R*4) is larger than the dummy argument (R*4) by 4 bytes.",
               "line 9:", "sizebad.f90", true);
 }
+
+// An allocatable array a call may allocate anew loses the bounds of its ALLOCATE; an array of no
+// elements that no call can change keeps them.
+TEST(Shapes, ReallocatedThroughACall)
+{
+  runresult ok = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/regrown.f90")});
+  expectparts(ok, "", "#176-|ERROR", "regrown.f90");
+  runresult bad = runquarn({"-g", "-u", "-w", "-f", fixture("shapes/regrown_bad.f90")});
+  expectparts(bad, "BUILD line 13:\nSyntax ERROR #176-", "", "regrown_bad.f90");
+  EXPECT_EQ(countin(bad.out, "#176-"), 1u) << bad.out;
+}
