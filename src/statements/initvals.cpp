@@ -178,10 +178,13 @@ static int compvalue(locsym *comp, int mode)
     return initval(COMPSET, &comp->type, &v, comp) == -2 ? -2 : 0;
   }
   int at = stmtpos;
+  // NULL() disassociates a pointer of any type, and a procedure-pointer component takes a
+  // procedure, which has no value type to compare.
+  bool untypedvalue = ((comp->attrs & (SA_POINTER | SA_ALLOCATABLE)) && textahead("NULL(")) || isprocptr(comp);
   uint32_t cls = expr(COMPSET);
   if (!cls) return -2;
   markdesig(cls, at);
-  return compcheck(comp, cls);
+  return untypedvalue ? 0 : compcheck(comp, cls);
 }
 
 // The component lists of the constructors being read, one a nesting depth, kept for the run (a

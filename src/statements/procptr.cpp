@@ -102,30 +102,33 @@ bool shprocptrassign()
   return true;
 }
 
-// The interface a procedure-pointer component names, where the reference stands; none when it
-// is not seen there or names no procedure.
-static locsym *compiface(const tbind *b)
+locsym *seeniface(const char *name)
 {
-  if (!b || !b->proc) return nullptr;
-  locsym *sym = loc_find(b->proc, (int)strlen(b->proc), LK_HOST, 0);
+  locsym *sym = name ? loc_find(name, (int)strlen(name), LK_HOST, 0) : nullptr;
   if (!sym) return nullptr;
   bool funcvar = (sym->sclass == SC_VAR || sym->sclass == SC_REC90) && sym->qual == SQ_FUNCVAR;
   return sym->sclass == SC_FUNC || sym->sclass == SC_SUB || funcvar ? sym : nullptr;
 }
 
-locsym *compcallee(const locsym *comp, int sclass, int from, int to)
+locsym *ifacecallee(const char *name, locsym *iface, const typedesc &type, int sclass)
 {
-  const tbind *b = comp->binds;
-  locsym *rec = loc_lookup(comp->name, (int)strlen(comp->name), LK_INSERT | LK_NOLENCHK, NS_PRIVATE);
+  locsym *rec = loc_lookup(name, (int)strlen(name), LK_INSERT | LK_NOLENCHK, NS_PRIVATE);
   if (!rec) return nullptr;
   rec->sclass = (uint8_t)sclass;
   rec->qual = SQ_EXTERNAL;
-  rec->type = comp->type;
+  rec->type = type;
   rec->attrs |= SA_POINTER | SA_PROCPTR;
-  if (locsym *iface = compiface(b)) {
+  if (iface) {
     if (symext *ext = getsymext(rec)) ext->unit.iface = iface;
     if (rec->type.code == DT_UNK && sclass == SC_FUNC) rec->type = iface->type;
   }
-  if (b && !(b->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, b->passarg};
+  return rec;
+}
+
+locsym *compcallee(const locsym *comp, int sclass, int from, int to)
+{
+  const tbind *b = comp->binds;
+  locsym *rec = ifacecallee(comp->name, seeniface(b ? b->proc : nullptr), comp->type, sclass);
+  if (rec && b && !(b->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, b->passarg};
   return rec;
 }

@@ -811,6 +811,13 @@ int procptrtarget(locsym *ptr, int pos); // "=> NULL()" or "=> procedure" for pt
 // of the procedure called, checked against the component's interface, the passed object made
 // ready for its argument list unless NOPASS.
 locsym *compcallee(const locsym *comp, int sclass, int from, int to);
+// The interface named, where the reference stands; none when it is not seen there or names no
+// procedure.
+locsym *seeniface(const char *name);
+// The record a call through a procedure pointer of no symbol of its own references (a component,
+// a deferred binding): named name, checked against interface iface (none: not checked), of its
+// type when type is none; it names no procedure of the program.
+locsym *ifacecallee(const char *name, locsym *iface, const typedesc &type, int sclass);
 int purealloc(const locsym *sym);  // 0 a PURE procedure may allocate or nullify it, -1 reported
 int puretarget(const locsym *sym); // 0 a PURE procedure may point at it, -1 reported
 

@@ -136,8 +136,8 @@ static bool bindattrlist(bindattrs *a)
   return true;
 }
 
-// "(interface)" after PROCEDURE, the "(" current.
-static bool bindintf()
+// "(interface)" after PROCEDURE, the "(" current: the interface's name in *name.
+static bool bindintf(const char **name)
 {
   gettok();
   if (tokkind != TT_NAME) {
@@ -146,6 +146,7 @@ static bool bindintf()
   }
   locsym *sym = loc_find((const char *)stmtbuf + tokpos, toklen, LK_HOST, 0);
   if (sym) markuse(sym, QB_REF, tokpos);
+  *name = tokname();
   gettok();
   if (!tokis(')')) {
     errmsg(tokiseos() ? 7 : 6, "");
@@ -161,8 +162,8 @@ void shbinding()
   if (!type) return;
   gettok();
   bindattrs a{};
-  bool iface = tokis('(');
-  if (iface && !bindintf()) return;
+  const char *iface = nullptr;
+  if (tokis('(') && !bindintf(&iface)) return;
   if (tokis(',') && !bindattrlist(&a)) return;
   skipdcolon();
   for (;;) {
@@ -172,6 +173,7 @@ void shbinding()
     }
     tbind *b = newbinding(type, tokname(), a.flags);
     b->passarg = a.passarg;
+    b->iface = iface;
     b->proc = b->name;
     gettok();
     if (tokis('=') && nextis('>')) {
@@ -405,7 +407,13 @@ locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to
   }
   const locsym *owner = nullptr;
   findbinding(def, use->name, (int)strlen(use->name), &owner);
-  locsym *callee = boundcallee(use->proc ? use->proc : use->name, typehome(owner), sclass, known);
+  // A deferred binding calls the procedure an extension binds: its interface checks the call
+  // where the name seen here is that interface, the one the type's own module gave the name.
+  const locsym *home = typehome(owner);
+  locsym *iface = (use->flags & TB_DEFERRED) ? seeniface(use->iface) : nullptr;
+  if (iface && home && !((iface->attrs & SA_USEASSOC) && iface->origin == home)) iface = nullptr;
+  locsym *callee = iface ? ifacecallee(use->name, iface, typedesc{}, sclass)
+                         : boundcallee(use->proc ? use->proc : use->name, home, sclass, known);
   if (!callee) return nullptr;
   if (!known) {
     boundgeneric = boundgenericof(def, b, callee, sclass);

@@ -61,6 +61,7 @@ tbind *copybindings(const tbind *b, qlist *pool)
     c->name = pooltext(b->name, pool);
     c->proc = pooltext(b->proc, pool);
     c->passarg = pooltext(b->passarg, pool);
+    c->iface = pooltext(b->iface, pool);
     c->flags = b->flags;
     tbname **st = &c->specs;
     for (const tbname *n = b->specs; n; n = n->next) {

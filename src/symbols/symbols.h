@@ -293,6 +293,7 @@ struct tbind {
   const char *name;    // upper case; a generic's name or its OPERATOR(...), ASSIGNMENT(=) text
   const char *proc;    // the procedure bound, null for a generic binding
   const char *passarg; // the dummy PASS(name) names, null for the first
+  const char *iface;   // the interface PROCEDURE(name) names, null for none
   uint8_t flags;       // TB_ bits
   tbname *specs;       // a generic binding's specific bindings
   tbind *next;

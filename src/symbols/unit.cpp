@@ -269,8 +269,9 @@ void implicittype(locsym *sym, int pos)
 {
   // A function reference that a later procedure of the module may define waits for the module's END.
   if (!sym || (sym->attrs & SA_SCOPE1) || (sym->workflags & WF_LATERPROC)) return;
-  // A procedure-pointer component has its interface's type, none of its own.
-  if (isprocptr(sym) && sym->qual == SQ_STRUCTFLD) return;
+  // A procedure-pointer component, or a procedure pointer with an interface, has the interface's
+  // type, none of its own.
+  if (isprocptr(sym) && (sym->qual == SQ_STRUCTFLD || procintf(sym))) return;
   // A function or entry with a RESULT variable is of the variable's type, which may be implicit.
   if (locsym *res = typingresult(sym)) {
     if (res->type.code == DT_UNK) implicittype(res, pos);

@@ -34,6 +34,9 @@ static const OopCase oopcases[] = {
   {"a generic binding given an argument no specific takes", "boundgeneric_bad.f90", "55:1 255:0", 3},
   {"a deferred function binding of an imported type", "bounddeferred.f90", "136:0 255:0 57:0", -1},
   {"a deferred function binding given too many arguments", "bounddeferred_bad.f90", "57:1 136:0", 3},
+  {"deferred bindings with an interface, called through the abstract type", "deferred.f90", "55:0 56:0 136:0 538:0 85:0",
+   -1},
+  {"a deferred binding called with an argument of the wrong type", "deferred_bad.f90", "55:1 538:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
