@@ -275,8 +275,14 @@ static int ordinary(callstate *cs, actarg *a, int vms)
     int g = genericargument(cs, a, keyword, kwbefore, r.nelems);
     if (g) return g < 0 ? -1 : 0;
   }
-  if (cs->known && cs->checking) knowncheck(cs, a, cls, r);
-  else markunknown(cs, a, cls, r, vms, keyword != nullptr);
+  if (cs->known && cs->checking) {
+    knowncheck(cs, a, cls, r);
+  } else {
+    markunknown(cs, a, cls, r, vms, keyword != nullptr);
+    // A procedure whose dummies are not known may allocate the array passed whole anew: the
+    // bounds an ALLOCATE gave it go.
+    if ((cls == EX_ARRAY || cls == EX_STRUCTARR) && r.npath == 0) allocpassed(r.sym);
+  }
   return 0;
 }
 

@@ -173,6 +173,7 @@ static void popdo(labelrec *label)
     iwrite(zebfp, line, n < (int)sizeof line ? n : (int)sizeof line - 1);
   }
   flow_event(FLOW_EV_ENDDO, nullptr);
+  allocblockended(curblkser);
   nestdepth--;
   curblkser = nesttab[nestdepth].serial;
 }

@@ -52,6 +52,7 @@ void nestopen(int kind, int cls, labelrec *dolabel)
 void nestpop()
 {
   if (nestdepth <= 0) return;
+  allocblockended(curblkser);
   nestdepth--;
   curblkser = nesttab[nestdepth].serial;
 }
@@ -68,6 +69,7 @@ void nestreset()
 
 void newbranch(int kind, int cls)
 {
+  allocblockended(curblkser);
   nestent &e = nesttab[nestdepth];
   e.kind = (uint8_t)kind;
   blkserctr += 5;

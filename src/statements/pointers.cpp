@@ -33,6 +33,25 @@ static allocrec *allocstate(locsym *sym)
   return r;
 }
 
+// An allocatable or pointer array whose bounds an ALLOCATE gave: declared of deferred shape, it has
+// explicit bounds only from there.
+static bool allocbounds(const locsym *s)
+{
+  return s->dims && (s->attrs & (SA_ALLOCATABLE | SA_POINTER)) && !(s->attrs & SA_DEFSHAPE);
+}
+
+void allocblockended(uint32_t serial)
+{
+  if (serial == 1) return;
+  for (allocrec *r = allochead; r; r = r->next)
+    if (r->allocblk == serial && allocbounds(r->sym)) deferdims(r->sym);
+}
+
+void allocpassed(locsym *s)
+{
+  if (s && allocbounds(s)) deferdims(s);
+}
+
 static bool blockopen(uint32_t serial)
 {
   if (serial == 1) return true;

@@ -43,6 +43,8 @@ static const FalseCase falsecases[] = {
   {"kind selectors of a variable or a variable subscript", "kindsel_bad.f90", "284:2", 3},
   {"intrinsic arguments the standard gives", "intrargs.f90", "198:0 718:0 292:0 293:0 893:0", 2},
   {"intrinsic arguments the standard does not give", "intrargs_bad.f90", "198:1 718:1 292:1 893:1", 3},
+  {"bounds of an ALLOCATE after its block, after a call that may allocate anew", "allocshape.f90", "176:0", 2},
+  {"subscripts outside the bounds an ALLOCATE just gave", "allocshape_bad.f90", "176:2", 3},
 };
 
 TEST(FalseMessages, Cases)
