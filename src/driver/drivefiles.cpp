@@ -61,6 +61,7 @@ static void unitdone()
       hostusagechk();
       if (cur_unit->sclass == SC_MODULE && scopelevel == 1) intfspecclasses();
     }
+    if (cur_unit->sclass == SC_MODULE && scopelevel == 1) procintfsatend();
     if (scopelevel > 0) decrease_scoping_level();
     return;
   }
@@ -92,6 +93,7 @@ static bool localarrays; // the DATA arrays are held in the local pool
 static void flushlocal()
 {
   laterforget();
+  procintfsforget();
   unitforget();
   qflush(localpool);
   localarrays = false;

@@ -8,6 +8,7 @@
 #include "../symbols/symbols.h"
 
 #include <cstring>
+#include <vector>
 
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 static bool dcolon() { return tokis(':') && nextis(':'); }
@@ -44,12 +45,16 @@ static locsym *procintfname(const char **name = nullptr)
 // The parenthesis after PROCEDURE, "(" current: the interface's symbol in *iface, or none; *name
 // as procintfname gives it; *type the intrinsic type that stands for an interface (a function of
 // that type), code DT_UNK for none. false after a message.
-static bool procintf(locsym **iface, const char **name, typedesc *type)
+static bool procparen(locsym **iface, const char **name, typedesc *type)
 {
   *type = typedesc{};
   *iface = nullptr;
   int r = proctypespec(type);
   if (r == 0) *iface = procintfname(name);
+  // A module procedure's sibling is not in sight of its scope: the module's record of it gives the
+  // type of a function (a derived type's record is the module's copy, not the definition here).
+  const locsym *sib = r == 0 && !*iface && *name ? modtbl_modproc(*name) : nullptr;
+  if (sib && sib->sclass == SC_FUNC && sib->type.code != DT_REC90) *type = sib->type;
   if (r != 1) return r == 0;
   gettok();
   if (!tokis(')')) {
@@ -270,6 +275,28 @@ static void proccomponents()
   expeos(0);
 }
 
+// PROCEDURE(f) in a module's specification part may name a procedure of its CONTAINS part, which
+// is not known there: the names it declares wait for the module's END, when the module's stored
+// record of each takes f's class and type, so that a program using the module references them so.
+struct waitingintf {
+  locsym *sym;
+  const char *ifname;
+};
+static std::vector<waitingintf> waitingintfs;
+
+static void waitintf(locsym *sym, const char *ifname)
+{
+  if (scopelevel == 1 && cur_unit && cur_unit->sclass == SC_MODULE) waitingintfs.push_back({sym, ifname});
+}
+
+void procintfsatend()
+{
+  for (const waitingintf &w : waitingintfs) modtbl_laterintf(w.sym, w.ifname);
+  waitingintfs.clear();
+}
+
+void procintfsforget() { waitingintfs.clear(); }
+
 void shprocedure()
 {
   // In a type's binding part PROCEDURE gives bindings, which have a handler of their own, before
@@ -287,8 +314,9 @@ void shprocedure()
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
   gettok();
   locsym *iface = nullptr;
+  const char *ifname = nullptr;
   typedesc ptype;
-  if (tokis('(') && !procintf(&iface, nullptr, &ptype)) return;
+  if (tokis('(') && !procparen(&iface, &ifname, &ptype)) return;
   uint32_t bits = 0;
   passspec pass{};
   if (tokis(',') && !procattrlist(&bits, &pass)) return;
@@ -304,6 +332,7 @@ void shprocedure()
     }
     int pos = tokpos;
     declproc(sym, iface, ptype, pos);
+    if (!iface && ifname && ptype.code == DT_UNK) waitintf(sym, ifname);
     procattrs_on(sym, bits, pos);
     gettok();
     if (!procinit(sym, pos)) return;

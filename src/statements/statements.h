@@ -850,6 +850,8 @@ void shcraypointer();
 // ======================================================================================
 
 void shprocedure();
+void procintfsatend();  // a module's END: its PROCEDURE(f) names whose f its CONTAINS part defines
+void procintfsforget(); // the unit's pool is emptied: nothing waits
 
 // ======================================================================================
 // FORALL (forall.cpp)

@@ -754,6 +754,24 @@ void modtbl_update_modproc(locsym *u)
     if (locsym *g = genericcopy(k)) g->sclass = u->sclass;
 }
 
+const locsym *modtbl_modproc(const char *name)
+{
+  if (scopelevel < 2 || !top_unit || top_unit->sclass != SC_MODULE) return nullptr;
+  const locsym *f = modtbl_find_record(hostentry(top_unit), name, 0);
+  return f && (f->sclass == SC_FUNC || f->sclass == SC_SUB) ? f : nullptr;
+}
+
+void modtbl_laterintf(const locsym *sym, const char *ifname)
+{
+  locsym *k = sym ? sym->copy : nullptr;
+  modentry *e = hostentry(top_unit);
+  if (!k || !e || (k->sclass != SC_EXT && k->sclass != SC_UNK)) return;
+  const locsym *f = modtbl_find_record(e, ifname, 0);
+  if (!f || (f->sclass != SC_FUNC && f->sclass != SC_SUB)) return;
+  k->sclass = f->sclass;
+  if (f->sclass == SC_FUNC) k->type = f->type;
+}
+
 void modtbl_add_modproc_sig(genintf *gen, opsig *sig)
 {
   if (!gen || !sig || !top_unit) return;

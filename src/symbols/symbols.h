@@ -766,6 +766,8 @@ const sepsig *modtbl_sepsig(const locsym *rec); // of an interface body's stored
 locsym *modtbl_find_record(modentry *entry, const char *name, int space); // none when absent
 void modtbl_store_modproc(locsym *unit);
 void modtbl_update_modproc(locsym *unit); // the module-table twin of a module procedure at its end
+void modtbl_laterintf(const locsym *sym, const char *ifname); // PROCEDURE(ifname) of the module's own procedure
+const locsym *modtbl_modproc(const char *name); // in a module procedure: the record of a procedure the module stored, none when not
 void modtbl_add_modproc_sig(genintf *gen, opsig *sig);
 void modtbl_unlink_local();
 locsym *modtbl_copy_locsym_to(locsym *sym, modentry *entry);
