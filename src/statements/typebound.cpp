@@ -408,10 +408,11 @@ locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to
   const locsym *owner = nullptr;
   findbinding(def, use->name, (int)strlen(use->name), &owner);
   // A deferred binding calls the procedure an extension binds: its interface checks the call
-  // where the name seen here is that interface, the one the type's own module gave the name.
+  // where the name seen here is that interface; for an imported type a procedure of this unit's
+  // own of the name is another one.
   const locsym *home = typehome(owner);
   locsym *iface = (use->flags & TB_DEFERRED) ? seeniface(use->iface) : nullptr;
-  if (iface && home && !((iface->attrs & SA_USEASSOC) && iface->origin == home)) iface = nullptr;
+  if (iface && home && !(iface->attrs & SA_USEASSOC)) iface = nullptr;
   locsym *callee = iface ? ifacecallee(use->name, iface, typedesc{}, sclass)
                          : boundcallee(use->proc ? use->proc : use->name, home, sclass, known);
   if (!callee) return nullptr;
