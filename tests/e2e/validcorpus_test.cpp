@@ -1,18 +1,22 @@
-// Valid programs that compilers accept: every Fortran file of ../shared/corpus/valid (beside the
-// repository) is analysed alone with -g -u -w -f and must neither crash nor get an ERROR other
-// than 129/130, unless validcorpus/known.txt lists it with the reason of its group. Without
-// ../shared the sweep is skipped. The files are split over shards that ctest runs side by side.
+// Valid programs that compilers accept: every Fortran file of ../shared/corpus/valid and of
+// ../shared/corpus/valid-modern (Fortran 2003/2008 statements), beside the repository, is analysed
+// alone with -g -u -w -f and must neither crash nor get an ERROR other than 129/130, unless the
+// set's list (validcorpus/known.txt, validcorpus/known-modern.txt) names it with the reason of its
+// group. Without ../shared the sweep is skipped. Each set's files are split over shards that ctest
+// runs side by side.
 #include "run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <dirent.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 constexpr int SWEEPSHARDS = 8;         // ctest runs the shards in parallel
 constexpr rlim_t SWEEPCPUSECONDS = 120; // a run past this much CPU counts as a hang
@@ -28,10 +32,22 @@ struct knownlist {
   std::vector<std::string> faults; // lines that break the list's own rules
 };
 
-static std::string corpusdir()
+// A set of valid programs: its folder in the shared corpus and the list of its files still known
+// to get an ERROR.
+struct corpusset {
+  const char *folder;
+  const char *list;
+};
+
+static const corpusset CORPUSSETS[] = {
+  {"valid",        "validcorpus/known.txt"},
+  {"valid-modern", "validcorpus/known-modern.txt"},
+};
+
+static std::string corpusdir(const corpusset &set)
 {
   // The fixtures lie in tests/fixtures of the repository; ../shared lies beside the repository.
-  return std::string(QUARN_FIXTURES) + "/../../../shared/corpus/valid";
+  return std::string(QUARN_FIXTURES) + "/../../../shared/corpus/" + set.folder;
 }
 
 static bool isdir(const std::string &path)
@@ -46,7 +62,7 @@ static bool fortranname(const std::string &name)
     std::string e = ext;
     return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
   };
-  return ends(".f") || ends(".f90");
+  return ends(".f") || ends(".f90") || ends(".f95") || ends(".f03") || ends(".f08");
 }
 
 // The Fortran files below dir, as paths relative to the corpus, sorted.
@@ -145,13 +161,15 @@ static std::string joined(const std::set<std::string> &s)
   return out;
 }
 
-class ValidCorpus : public ::testing::TestWithParam<int> {};
+// A shard of one set: (index into CORPUSSETS, shard number).
+class ValidCorpus : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(ValidCorpus, NoFalseErrors)
 {
-  std::string corpus = corpusdir();
-  if (!isdir(corpus)) GTEST_SKIP() << "no ../shared/corpus/valid beside the repository: the sweep is skipped";
-  knownlist known = readknown(readfile(fixture("validcorpus/known.txt")));
+  const corpusset &set = CORPUSSETS[std::get<0>(GetParam())];
+  std::string corpus = corpusdir(set);
+  if (!isdir(corpus)) GTEST_SKIP() << "no " << corpus << " beside the repository: the sweep is skipped";
+  knownlist known = readknown(readfile(fixture(set.list)));
   std::vector<std::string> files;
   listfiles(corpus, "", files);
   std::sort(files.begin(), files.end());
@@ -159,7 +177,7 @@ TEST_P(ValidCorpus, NoFalseErrors)
   // Each run inherits the limit with a fresh count, so a hanging run ends instead of the shard.
   rlimit cpu{SWEEPCPUSECONDS, SWEEPCPUSECONDS};
   setrlimit(RLIMIT_CPU, &cpu);
-  for (size_t i = size_t(GetParam()); i < files.size(); i += SWEEPSHARDS) {
+  for (size_t i = size_t(std::get<1>(GetParam())); i < files.size(); i += SWEEPSHARDS) {
     const std::string &f = files[i];
     sweepresult s = sweepone(corpus, f);
     auto k = known.files.find(f);
@@ -171,27 +189,44 @@ TEST_P(ValidCorpus, NoFalseErrors)
       ADD_FAILURE() << f << ": " << s.crash << "\n" << s.report;
     if (!fresh.empty())
       ADD_FAILURE() << f << ": ERROR " << joined(fresh)
-                    << (kf ? " beyond those validcorpus/known.txt lists for it" : " in a valid program") << "\n"
-                    << s.report;
+                    << (kf ? std::string(" beyond those ") + set.list + " lists for it" : " in a valid program")
+                    << "\n" << s.report;
     if (kf && s.crash.empty() && s.errors.empty())
-      std::cout << "note: " << f << " is clean now: take it off validcorpus/known.txt\n";
+      std::cout << "note: " << f << " is clean now: take it off " << set.list << "\n";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, ValidCorpus, ::testing::Range(0, SWEEPSHARDS));
+// A shard is named by its set's folder (letters and digits only) and its number: valid_3, validmodern_3.
+static std::string shardname(const ::testing::TestParamInfo<std::tuple<int, int>> &info)
+{
+  std::string name;
+  for (const char *c = CORPUSSETS[std::get<0>(info.param)].folder; *c; c++)
+    if (isalnum((unsigned char)*c)) name += *c;
+  return name + "_" + std::to_string(std::get<1>(info.param));
+}
 
-// The list's own rules: every file in a group with a reason, with something to expect, once; and
-// every file still in the corpus.
+INSTANTIATE_TEST_SUITE_P(Shards, ValidCorpus,
+                         ::testing::Combine(::testing::Range(0, int(std::size(CORPUSSETS))),
+                                            ::testing::Range(0, SWEEPSHARDS)),
+                         shardname);
+
+// The lists' own rules: every file in a group with a reason, with something to expect, once; and
+// every file still in its corpus.
 TEST(ValidCorpusList, EntriesAreWellFormed)
 {
-  knownlist known = readknown(readfile(fixture("validcorpus/known.txt")));
-  EXPECT_FALSE(known.files.empty());
-  for (const std::string &fault : known.faults) ADD_FAILURE() << "validcorpus/known.txt: " << fault;
-  std::string corpus = corpusdir();
-  if (!isdir(corpus)) GTEST_SKIP() << "no ../shared/corpus/valid beside the repository: the corpus check is skipped";
-  for (const auto &[path, f] : known.files) {
-    struct stat st{};
-    EXPECT_EQ(stat((corpus + "/" + path).c_str(), &st), 0) << "validcorpus/known.txt lists a missing file: " << path;
+  for (const corpusset &set : CORPUSSETS) {
+    knownlist known = readknown(readfile(fixture(set.list)));
+    EXPECT_FALSE(known.files.empty()) << set.list;
+    for (const std::string &fault : known.faults) ADD_FAILURE() << set.list << ": " << fault;
+    std::string corpus = corpusdir(set);
+    if (!isdir(corpus)) {
+      std::cout << "note: no " << corpus << ": the check of " << set.list << " against it is skipped\n";
+      continue;
+    }
+    for (const auto &[path, f] : known.files) {
+      struct stat st{};
+      EXPECT_EQ(stat((corpus + "/" + path).c_str(), &st), 0) << set.list << " lists a missing file: " << path;
+    }
   }
 }
 
