@@ -40,6 +40,9 @@ bool xrefwanted() { return (xrefon && !xrefimplied) || treeon || dbwrite; }
 
 void putxref(uint32_t entity, int kind, const void *payload)
 {
+  // A statement outside any unit (after a damaged END) has no record for its references to
+  // belong to: they have had their messages, and no listing can place them.
+  if (entity == 0) return;
   if (!rawfp) {
     rawfp = iopen(nullptr, IO_UPDATE, nullptr, 0);
     if (!rawfp) sysmsg("@F-TXTOPN", "can't open %s as output", "the cross-reference scratch file");

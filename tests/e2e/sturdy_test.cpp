@@ -179,3 +179,16 @@ TEST(Sturdy, PathSearchOverAWebOfJumps)
     EXPECT_EQ(countin(r.out, "        Path:  Line 1, started at beginning"), c.printed) << what << "\n" << r.out;
   }
 }
+
+// References made by statements outside any unit belong to no global record: the listings of a
+// cross-reference leave them out instead of stopping the run.
+TEST(Sturdy, ReferencesOutsideAnyUnit)
+{
+  for (const char *opts : {"-g -Xen", "-g -Xen -Ten", "-g -T en"}) {
+    std::vector<std::string> args = splitwords(opts);
+    args.push_back(fixture("sturdy/outside_calls.f90"));
+    runresult r = runquarn(args);
+    EXPECT_EQ((r.out + r.err).find("internal error"), std::string::npos) << opts << "\n" << r.out << r.err;
+    EXPECT_EQ(r.status, 3) << opts << "\n" << r.out << r.err;
+  }
+}
