@@ -249,18 +249,36 @@ static void compbinding(locsym *comp, const char *ifname, const locsym *iface, c
 }
 
 // PROCEDURE in the component part of a type: procedure-pointer components.
-static void proccomponents()
-{
-  gettok();
+// What a PROCEDURE statement says before its names: "(interface)", the attributes and the "::",
+// read up to the first name; false after a message.
+struct procheading {
+  locsym *iface = nullptr;
   const char *ifname = nullptr;
-  locsym *iface = tokis('(') ? procintfname(&ifname) : nullptr;
+  typedesc ptype;
   uint32_t bits = 0;
   passspec pass{};
-  if (tokis(',') && !procattrlist(&bits, &pass)) return;
+};
+
+static bool procheadread(procheading *h)
+{
+  gettok();
+  if (tokis('(') && !procparen(&h->iface, &h->ifname, &h->ptype)) return false;
+  if (tokis(',') && !procattrlist(&h->bits, &h->pass)) return false;
   if (dcolon()) {
     gettok();
     gettok();
   }
+  return true;
+}
+
+static void proccomponents()
+{
+  procheading h;
+  if (!procheadread(&h)) return;
+  const char *ifname = h.ifname;
+  locsym *iface = h.iface;
+  uint32_t bits = h.bits;
+  passspec pass = h.pass;
   for (;;) {
     locsym *comp;
     if (!compdecl(&comp, 0)) return;
@@ -312,18 +330,12 @@ void shprocedure()
     return;
   }
   if (!stmtorder(SECT_SPEC, SECT_SPEC)) return;
-  gettok();
-  locsym *iface = nullptr;
-  const char *ifname = nullptr;
-  typedesc ptype;
-  if (tokis('(') && !procparen(&iface, &ifname, &ptype)) return;
-  uint32_t bits = 0;
-  passspec pass{};
-  if (tokis(',') && !procattrlist(&bits, &pass)) return;
-  if (dcolon()) {
-    gettok();
-    gettok();
-  }
+  procheading h;
+  if (!procheadread(&h)) return;
+  locsym *iface = h.iface;
+  const char *ifname = h.ifname;
+  const typedesc &ptype = h.ptype;
+  uint32_t bits = h.bits;
   for (;;) {
     locsym *sym = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
     if (!sym) {
