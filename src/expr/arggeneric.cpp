@@ -138,11 +138,28 @@ static void genericmissing(callstate *cs)
   cs->chosen = nullptr;
 }
 
+// An intrinsic of the name that may be referenced without arguments (all of them optional).
+static bool intrinsicnoargs(const char *name)
+{
+  const intrname *row = intrsearch(name);
+  for (const intrdesc *const *e = row ? row->forms : nullptr; e && *e; e++) {
+    if (!intravail(*e)) continue;
+    const intrkw *k = (*e)->keywords;
+    if ((*e)->nargs == 0 || (k && k->keyword && (k->flags & KW_OPTIONAL))) return true;
+  }
+  return false;
+}
+
 void genericfinish(callstate *cs)
 {
   gencand *before = cs->chosen;
   if (cs->chosen) cs->chosen = genbest(cs->cands, cs->chosen, cs->nread);
-  else if (cs->nread == 0 && !intrsearch(symname(cs->sym))) cs->chosen = gennoargs(cs->cands);
+  else if (cs->nread == 0) {
+    // A specific without dummies is the reference, before any intrinsic of the generic's name;
+    // without one, an intrinsic that takes no arguments is.
+    cs->chosen = gennoargs(cs->cands);
+    if (!cs->chosen && intrinsicnoargs(symname(cs->sym))) return;
+  }
   if (cs->chosen != before) choose(cs, cs->chosen);
   genericmissing(cs);
   if (!cs->chosen || !cs->chosen->globalnum || cs->glorec != cs->chosenbuf.data()) return;

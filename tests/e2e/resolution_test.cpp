@@ -43,6 +43,7 @@ const Case cases[] = {
   {"operators", "operators/defops.f90", {{76, 538}, {77, 538}, {78, 538}, {79, 538}, {80, 72}, {96, 538}}},
   {"assignment", "operators/defasg.f90", {{34, 538}}},
   {"generics", "generics/resolve.f90", {{86, 834}, {87, 696}, {88, 834}}},
+  {"no arguments", "generics/noargs.f90", {{35, 834}}},
 };
 
 TEST(Resolution, MessagesByLine)
