@@ -274,10 +274,14 @@ static void remaining(argpairstate &s)
   }
 }
 
+// A pointer dummy takes a pointer; one of INTENT(IN) takes a target as well (Fortran 2008), as the
+// right side of a pointer assignment, since the procedure cannot point it elsewhere.
 static void pointerdummy(const argpairstate &s)
 {
   const locsym *sym = s.arg->op.sym;
-  if ((s.dummy->attrs & SA_POINTER) && sym && !(sym->attrs & SA_POINTER)) errmsg(754, "");
+  if (!(s.dummy->attrs & SA_POINTER) || !sym || (sym->attrs & SA_POINTER)) return;
+  bool inonly = (s.dummy->attrs & (SA_INTENT_IN | SA_INTENT_OUT)) == SA_INTENT_IN;
+  if (!(inonly && s.arg->target)) errmsg(754, "");
 }
 
 // A reference of the intrinsic NULL: a pointer without a target, of whatever type and rank the

@@ -24,6 +24,17 @@ static void markdesig(const expresult &r, uint64_t bits, int pos)
 
 static locsym *baseof(const expresult &r) { return r.npath > 1 ? r.path[0] : r.sym; }
 
+// A pointer could be pointed at the designated object: it, or an object its component path
+// goes through, is a pointer or a target.
+static bool pointable(const expresult &r)
+{
+  constexpr uint32_t bits = SA_TARGET | SA_POINTER;
+  if (r.sym && (r.sym->attrs & bits)) return true;
+  for (int i = 0; i < r.npath && i < DESIGPATH; i++)
+    if (r.path[i] && (r.path[i]->attrs & bits)) return true;
+  return false;
+}
+
 static void takeresult(actarg *a, uint32_t cls, const expresult &r)
 {
   a->cls = cls;
@@ -34,6 +45,7 @@ static void takeresult(actarg *a, uint32_t cls, const expresult &r)
   a->op.isconst = r.isconst;
   a->op.value = r.value;
   a->op.sym = r.sym;
+  a->target = pointable(r) ? 1 : 0;
 }
 
 // ======================================================================================

@@ -455,6 +455,7 @@ struct actarg {
   uint32_t count;     // element count (the size, in bytes for data)
   uint8_t kind;       // accesskind, AC_NULL at first
   uint8_t rankunknown;// an array whose rank is not known: its rank is not checked
+  uint8_t target;     // a designator of an object with TARGET or POINTER, or a part of one
   opvalue op;
   actarg *next;
 };

@@ -1,0 +1,30 @@
+// Forms of Fortran 2003 and 2008 that valid programs use, each read as those standards define it,
+// through the real program: a valid fixture gets none of the messages its form used to get, and
+// its faulty neighbour keeps the message of its fault.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+struct LaterCase {
+  const char *name;
+  const char *fixture; // under tests/fixtures/later/
+  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
+  int status;          // -1: below 3 (no ERROR)
+};
+
+static const LaterCase latercases[] = {
+  {"a pointer dummy of INTENT(IN) given targets", "ptrin.f90", "754:0 136:0", -1},
+  {"a pointer dummy given a plain variable, or a target without INTENT(IN)", "ptrin_bad.f90", "754:2", 3},
+};
+
+TEST(LaterForms, Cases)
+{
+  for (const LaterCase &c : latercases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("later/") + c.fixture)});
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    else EXPECT_LT(r.status, 3) << c.name << "\n" << r.out; // no ERROR
+  }
+}
