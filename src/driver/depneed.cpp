@@ -169,6 +169,30 @@ static inline const char *nextnl(nlwalk &w)
   return nl;
 }
 
+// The second letter of the word that begins with first, none when no word does (INCLUDE and
+// INVOKE share theirs; the other words' first letters differ).
+static char secondletter(char first)
+{
+  switch (first) {
+  case 'U': return 'S';
+  case 'M': return 'O';
+  case 'I': return 'N';
+  case 'D': return 'I';
+  case 'S': return 'U';
+  default:  return 0;
+  }
+}
+
+// Whether the first word at q is settled as none of the words by its first two letters, unbroken
+// by a blank: IF, DO, DOUBLE, SAVE are, where feed would gather ten letters.
+static bool nowordhead(const char *q, const char *end)
+{
+  if (wordbytes[(unsigned char)*q] != WB_LETTER) return false;
+  char second = secondletter((char)(*q & ~0x20));
+  if (!second) return true;
+  return q + 1 < end && wordbytes[(unsigned char)q[1]] == WB_LETTER && (char)(q[1] & ~0x20) != second;
+}
+
 // Columns 1-6 blank: no label and no continuation mark, as most code lines are.
 static bool blankhead(const char *p)
 {
@@ -183,7 +207,7 @@ static bool codeline(firstword &w, const char *p, const char *e, int width, bool
   if (e > p && e[-1] == '\r') e--;
   int len = (int)(e - p) < width ? (int)(e - p) : width;
   if (len > LABELCOLS + 1 && blankhead(p)) {
-    // The common line, judged as classify would judge it, and a first letter that no word
+    // The common line, judged as classify would judge it, and first letters that no word
     // begins with settling the statement without the gathering of feed.
     const char *end = p + len;
     const char *q = skipspaces(p + LABELCOLS + 1, end);
@@ -191,7 +215,7 @@ static bool codeline(firstword &w, const char *p, const char *e, int width, bool
     if (q == end || *q == '!') return false;
     if (odd && oddbytes(p, (size_t)len)) return true;
     if (w.open && dependsword(w)) return true;
-    if (wordbytes[(unsigned char)*q] == WB_LETTER && !depletter((char)(*q & ~0x20))) {
+    if (nowordhead(q, end)) {
       w.open = false;
       return false;
     }
