@@ -108,7 +108,10 @@ int sfargument(callstate *cs, actarg *a)
 static int argkind(actarg *a, uint32_t cls, const expresult &r)
 {
   int64_t each = elemsize(&r.type), count = 0;
-  if (cls == EX_VALUE) {
+  // The value of a function whose result is a procedure pointer is a procedure.
+  if (cls == EX_VALUE && (r.opflags & EF_FUNCVAL) && r.sym && (r.sym->attrs & SA_PTRRESULT)) {
+    a->kind = AC_SUB;
+  } else if (cls == EX_VALUE) {
     a->kind = AC_SCA;
     count = each;
   } else if (cls == EX_ARRAYEXPR) {

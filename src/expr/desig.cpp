@@ -786,6 +786,11 @@ static int part(desig *d, uint32_t *cls)
       if (c == SC_FUNC) s->type = t;
     }
   }
+  // A reference of a function defined later whose result is a procedure pointer is a procedure.
+  if (reportpass && globalchk && paren && (d->acc & EX_PROC) && unsetname(s) && visibleptrresult(s)) {
+    s->sclass = SC_FUNC;
+    s->attrs |= SA_PTRRESULT;
+  }
   // Passed before its definition, it may be an internal or module procedure defined later.
   if (!paren && (d->acc & EX_PROC) && s->sclass == SC_VAR && unsetname(s) && deferproc(s)) {}
   if (s->sclass == SC_VAR && untyped(s)) {

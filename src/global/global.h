@@ -517,6 +517,8 @@ int merdts(locsym *sym, symbuf &buf, uint32_t *out);
 // The class (SC_SUB, SC_FUNC) of the module or internal procedure of the name that the store
 // defines and the current unit sees, in the reporting pass after a collection pass; 0 when none.
 int visibleproc(locsym *sym, typedesc *type);
+// Whether that procedure is a function whose result is a procedure pointer.
+bool visibleptrresult(locsym *sym);
 // The class of the procedure of its module that a USE-associated symbol names (its record's), with
 // a function's type in *type; 0 when the store holds none.
 int homeproc(const locsym *sym, typedesc *type);

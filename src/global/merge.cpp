@@ -936,6 +936,15 @@ static uint32_t definition(locsym *sym, symbuf &buf)
   return other;
 }
 
+bool visibleptrresult(locsym *sym)
+{
+  static symbuf buf;
+  if (!reportpass || !globalchk || !sym->name || !definition(sym, buf)) return false;
+  const glosym *g = gsym(buf);
+  bool inner = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
+  return inner && g->sclass == SC_FUNC && (g->attrs & SA_PTRRESULT);
+}
+
 int visibleproc(locsym *sym, typedesc *type)
 {
   static symbuf buf;
@@ -1186,9 +1195,10 @@ void laterprocs()
       s->sclass = SC_SUB;
       continue;
     }
-    if (proc && proc->sclass == SC_FUNC && proc->type.code != DT_UNK) {
+    if (proc && proc->sclass == SC_FUNC && (proc->type.code != DT_UNK || (proc->attrs & SA_PTRRESULT))) {
       s->sclass = SC_FUNC;
       s->type = proc->type;
+      s->attrs |= proc->attrs & SA_PTRRESULT;
       continue;
     }
     if (r.shadow) {

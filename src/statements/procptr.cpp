@@ -34,9 +34,22 @@ static int ptrclass(const locsym *ptr)
   return (f & TB_FUNCTION) ? (int)SC_FUNC : (f & TB_SUBROUTINE) ? (int)SC_SUB : (int)SC_EXT;
 }
 
-static void procmatch(const locsym *ptr, const locsym *tgt, int tpos, int arrow)
+// The class a target stands for: a reference of a function whose result is a procedure pointer
+// (funcval) stands for what the result points at, of its interface's class, else of the
+// function's type when it has one.
+static int targetclass(const locsym *tgt, bool funcval)
 {
-  int pcls = ptrclass(ptr), tcls = ptrclass(tgt);
+  if (!funcval || !(tgt->attrs & SA_PTRRESULT)) return ptrclass(tgt);
+  const locsym *i = resultintf(tgt);
+  if (i && (i->sclass == SC_FUNC || ((i->sclass == SC_VAR || i->sclass == SC_REC90) && i->qual == SQ_FUNCVAR)))
+    return SC_FUNC;
+  if (i && i->sclass == SC_SUB) return SC_SUB;
+  return tgt->type.code != DT_UNK ? (int)SC_FUNC : (int)SC_EXT;
+}
+
+static void procmatch(const locsym *ptr, const locsym *tgt, bool funcval, int tpos, int arrow)
+{
+  int pcls = ptrclass(ptr), tcls = targetclass(tgt, funcval);
   if (pcls == SC_EXT || tcls == SC_EXT) return;
   msgloc(tpos);
   if (pcls == SC_FUNC && tcls == SC_SUB) {
@@ -65,14 +78,17 @@ int procptrtarget(locsym *ptr, int pos)
   uint32_t cls = expr(EX_PROC | EX_VALUE | EX_SCALAR);
   if (!cls || !expres.sym) return -2;
   locsym *tgt = expres.sym;
+  bool funcval = (expres.opflags & EF_FUNCVAL) != 0;
   if (!isroutine(tgt) && !isprocptr(tgt)) {
     // A function reference whose result is a procedure pointer is not followed further.
-    if (expres.opflags & EF_FUNCVAL) return 0;
+    if (funcval) return 0;
     msgloc(tpos);
     errmsg(40, "");
     return -2;
   }
-  procmatch(ptr, tgt, tpos, arrow);
+  // The value of a function whose result is no procedure pointer is not followed either.
+  if (funcval && !(tgt->attrs & SA_PTRRESULT)) return 0;
+  procmatch(ptr, tgt, funcval, tpos, arrow);
   // Called through the pointer, maybe: as much as a procedure passed as an argument.
   markuse(tgt, QB_INDET, tpos);
   return 0;
@@ -131,4 +147,14 @@ locsym *compcallee(const locsym *comp, int sclass, int from, int to)
   locsym *rec = ifacecallee(comp->name, seeniface(b ? b->proc : nullptr), comp->type, sclass);
   if (rec && b && !(b->flags & TB_NOPASS)) pendingpass = passedobj{true, from, to, b->passarg};
   return rec;
+}
+
+void ptrresultdone(locsym *unit)
+{
+  locsym *res = unit->ext && unit->ext->unit.resultvar ? unit->ext->unit.resultvar : unit;
+  if (!isprocptr(res)) return;
+  locsym *iface = res->ext ? res->ext->unit.iface : nullptr;
+  unit->attrs = (unit->attrs & ~(SA_PROCPTR | SA_POINTER)) | SA_PTRRESULT;
+  if (iface)
+    if (symext *ext = getsymext(unit)) ext->unit.iface = iface;
 }

@@ -814,6 +814,9 @@ void shptrassign(); // also reached from the assignment handler for "=>"
 int ptrinittarget(locsym *ptr, int at); // "=> target" initialising a pointer, the "=" read: 0 or -2
 bool shprocptrassign();   // a pointer assignment of a procedure pointer: false when it is none
 int procptrtarget(locsym *ptr, int pos); // "=> NULL()" or "=> procedure" for ptr, at the "=": 0 or -2
+// At a function's END: a function whose result variable is a procedure pointer is no pointer
+// itself; it takes SA_PTRRESULT and keeps the result's interface (resultintf).
+void ptrresultdone(locsym *unit);
 // A reference through procedure-pointer component comp of the designator from..to-1: the record
 // of the procedure called, checked against the component's interface, the passed object made
 // ready for its argument list unless NOPASS.

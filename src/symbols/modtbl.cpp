@@ -286,10 +286,24 @@ static locsym *firstgeneric(const locsym *s)
 }
 
 // A module copy of a specific keeps the copy of its generic in its extension field.
-static void setgenericcopy(locsym *r, locsym *gen)
+static symext *recordext(locsym *r)
 {
-  r->ext = (symext *)qcalloc(modulepool, sizeof(symext));
-  r->ext->data.ref = gen;
+  if (!r->ext) r->ext = (symext *)qcalloc(modulepool, sizeof(symext));
+  return r->ext;
+}
+
+static void setgenericcopy(locsym *r, locsym *gen) { recordext(r)->data.ref = gen; }
+
+// The interface a PROCEDURE declaration gave a procedure or procedure pointer, or a function's
+// procedure-pointer result: its record goes with the record of s when it is an entity of the
+// module's own level (an interface of a procedure's own scope is no entity a user can see).
+static bool isproc(const locsym *s) { return s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT; }
+
+static void storeintf(const locsym *s, locsym *r, modentry *entry)
+{
+  locsym *i = isproc(s) && s->ext ? s->ext->unit.iface : nullptr;
+  if (!i || (!i->copy && !(i->owner && i->owner->sclass == SC_MODULE))) return;
+  if (locsym *ri = storeref(i, entry)) recordext(r)->unit.iface = ri;
 }
 
 static locsym *genericcopy(const locsym *r)
@@ -348,6 +362,7 @@ static void storefill(locsym *s, modentry *entry)
   if (s->partner && (s->sclass == SC_VAR || s->sclass == SC_REC || s->sclass == SC_REC90))
     r->partner = storeref(s->partner, entry);
   if (locsym *g = firstgeneric(s)) setgenericcopy(r, storeref(g, entry));
+  storeintf(s, r, entry);
   if (inring(s)) {
     r->link = s->link == s ? r : storeref(s->link, entry);
     if (!r->link) interr("LOC2-002");
@@ -739,6 +754,12 @@ void modtbl_update_modproc(locsym *u)
   }
   locsym *k = p->copy;
   if (!k) return;
+  if (u->attrs & SA_PTRRESULT) {
+    modentry *e = hostentry(top_unit);
+    k->attrs = (k->attrs & ~(SA_PROCPTR | SA_POINTER)) | SA_PTRRESULT;
+    if (e) storeintf(u, k, e);
+    if (e) storedrain(e);
+  }
   if (k->sclass != u->sclass) {
     k->sclass = u->sclass;
     k->qual = SQ_EXTERNAL;
@@ -940,6 +961,8 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
     l->link = importref(m->link);
   }
   if (m->aligntgt) l->aligntgt = importref(m->aligntgt);
+  if (locsym *i = isproc(m) && m->ext ? m->ext->unit.iface : nullptr)
+    if (symext *ext = getsymext(l)) ext->unit.iface = importref(i);
 }
 
 static void importdrain()

@@ -183,6 +183,7 @@ constexpr uint8_t CP_PROTECTED = 0x80; // a variable: PROTECTED, only its module
 constexpr uint8_t CP_SEPARATE = 0x80;  // a procedure: an interface body with the MODULE prefix
 
 // Attribute bits.
+constexpr uint32_t SA_PTRRESULT = 0x1;     // a function whose result is a procedure pointer
 constexpr uint32_t SA_POINTER = 0x2;
 constexpr uint32_t SA_TARGET = 0x4;
 constexpr uint32_t SA_ALLOCATABLE = 0x8;
@@ -381,10 +382,16 @@ union symext {
 // A procedure pointer, and the interface of an entity a PROCEDURE declaration gave one (an
 // abstract interface, an interface body or a procedure), none otherwise.
 inline bool isprocptr(const locsym *s) { return (s->attrs & SA_PROCPTR) != 0; }
+// A function whose result is a procedure pointer keeps the result's interface there instead: a
+// reference of the function is no call through that interface.
 inline locsym *procintf(const locsym *s)
 {
   bool proc = s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT;
-  return proc && s->ext ? s->ext->unit.iface : nullptr;
+  return proc && s->ext && !(s->attrs & SA_PTRRESULT) ? s->ext->unit.iface : nullptr;
+}
+inline locsym *resultintf(const locsym *s)
+{
+  return (s->attrs & SA_PTRRESULT) && s->ext ? s->ext->unit.iface : nullptr;
 }
 
 // The record of one pass of a dummy argument of the unit in a call.

@@ -272,6 +272,9 @@ void implicittype(locsym *sym, int pos)
   // A procedure-pointer component, or a procedure pointer with an interface, has the interface's
   // type, none of its own.
   if (isprocptr(sym) && (sym->qual == SQ_STRUCTFLD || procintf(sym))) return;
+  // A function whose result is a procedure pointer has that pointer's type: none for a
+  // subroutine pointer.
+  if (sym->attrs & SA_PTRRESULT) return;
   // A function or entry with a RESULT variable is of the variable's type, which may be implicit.
   if (locsym *res = typingresult(sym)) {
     if (res->type.code == DT_UNK) implicittype(res, pos);
@@ -400,6 +403,10 @@ static void twindone(locsym *unit)
 {
   locsym *twin = unit->partner;
   if (!twin || !(twin->attrs & SA_SCOPE3)) return;
+  if (unit->attrs & SA_PTRRESULT) {
+    twin->attrs = (twin->attrs & ~(SA_PROCPTR | SA_POINTER)) | SA_PTRRESULT;
+    if (symext *ext = getsymext(twin)) ext->unit.iface = resultintf(unit);
+  }
   if (twin->sclass == SC_FUNC) {
     twin->sclass = unit->sclass;
     if (twin->type.code == DT_UNK) twin->type = unit->type;
@@ -429,6 +436,7 @@ void unitend()
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext) symdone(s);
   bool modproc = scopelevel == 2 && cur_unit && scopes[1].unit && scopes[1].unit->sclass == SC_MODULE;
   if (cur_unit && cur_unit->sclass == SC_FUNC) {
+    ptrresultdone(cur_unit);
     resulttype(cur_unit);
     for (locsym *s = scopes[scopelevel].symhead; s; s = s->levelnext)
       if ((s->flags & CP_ENTRY) && s->sclass == SC_FUNC && s->link == cur_unit) resulttype(s);

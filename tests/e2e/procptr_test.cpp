@@ -36,6 +36,11 @@ static const ProcptrCase procptrcases[] = {
    "none, passed on as a procedure", "components.f90", "147:0 22:0 136:0 152:0 56:0 250:0 85:0 40:0", 0},
   {"calls through components with a wrong argument type, a subroutine for a function component",
    "components_bad.f90", "55:2 95:1 147:0 22:0", 3},
+  {"functions whose results point at a subroutine or a function, of a module and internal ones "
+   "referenced before them, as targets and as actual arguments", "ptrresult.f90", "136:0 140:0 95:0 250:0 40:0", 0},
+  {"such results given to a pointer of the other class", "ptrresult_bad.f90", "140:1 95:1 136:0", 3},
+  {"a module's procedure pointers given targets and called by a user", "useptr.f90", "55:0 136:0 40:0", 0},
+  {"calls through them with an argument of another type", "useptr_bad.f90", "55:2", 3},
 };
 
 TEST(ProcedurePointers, Cases)
