@@ -92,9 +92,16 @@ static void setup(callstate *cs, symbuf &buf)
     sym->type = sym->ext->unit.resultvar->type;
   if (hpflevel && local_checks_on && nesttop(NEST_FORALL) && (sym->hpfbits & HPF_LOCAL)) errmsg(802, "");
   const glosym *g = cs->known ? gsym(buf) : nullptr;
+  bool generic = reportpass && globalchk && (sym->attrs & SA_SCOPE1) && sym->qual != SQ_INTRINSIC;
   if (g && cs->checking && (g->attrs & SA_SCOPE1)) {
     genericsetup(cs);
-  } else if (!g && reportpass && globalchk && (sym->attrs & SA_SCOPE1) && sym->qual != SQ_INTRINSIC) {
+  } else if (g && reportpass && globalchk && generictwin(sym)) {
+    // A generic named like one of its specifics finds the specific's record by the name: the
+    // reference is the generic's all the same, resolved among its specifics.
+    cs->glorec = nullptr;
+    cs->ndummies = 0;
+    genericsetup(cs);
+  } else if (!g && generic) {
     // A module's generic of MODULE PROCEDURE lists is merged before its specifics have a class,
     // so the store may lack its record: its interface still names the specifics.
     genericsetup(cs);

@@ -675,4 +675,7 @@ const intrdesc *const *genintrin(const gencand *best, const char *keyword, actar
                                  uint32_t position, const intrname **row, uint32_t *index);
 gencand *genbest(gencand *list, gencand *best, uint32_t nargs); // the final choice
 gencand *gennoargs(gencand *list); // the live candidate without dummies, or null
+// A module procedure that a generic of its own name lists beside other specifics: the store's
+// record of the name is the procedure's, yet a reference of the name is the generic's.
+bool generictwin(const locsym *sym);
 void genambig(const gencand *list, const gencand *choice, const locsym *gen); // message 696

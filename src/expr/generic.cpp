@@ -79,16 +79,44 @@ static bool genericref(const locsym *gen, const unsigned char *glorec)
   return glorec ? isgeneric(glorec) : gen && (gen->attrs & SA_SCOPE1);
 }
 
+// The record of the module procedure a generic of its module is named like, 0 when the name's
+// procedure is not one (a generic over a use-associated procedure of another module).
+static uint32_t twinnumber(const locsym *sym, const genintf *node, symbuf &buf)
+{
+  if (!sym || !node || (sym->attrs & SA_SCOPE1) || !(sym->attrs & SA_SCOPE3)) return 0;
+  if (sym->sclass != SC_FUNC && sym->sclass != SC_SUB) return 0;
+  specnode self{const_cast<locsym *>(sym), 0, 0, nullptr};
+  uint32_t num = 0;
+  symbuf other;
+  for (specnode *sp = node->spechead; sp; sp = sp->next) {
+    if (sp->sym == sym) continue;
+    if (!num && !(num = specnumber(&self, buf))) return 0;
+    if (specnumber(sp, other) && gsym(other)->owner == gsym(buf)->owner) return num;
+  }
+  return 0;
+}
+
+bool generictwin(const locsym *sym)
+{
+  if (!sym || (sym->attrs & SA_SCOPE1) || !(sym->attrs & SA_SCOPE3)) return false;
+  symbuf buf;
+  return twinnumber(sym, findintf(GI_NAMED, 0, sym), buf) != 0;
+}
+
 genintf *boundgeneric;
 
 gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool)
 {
-  if (!gen || !genericref(gen, glorec)) return nullptr;
+  if (!gen || !(genericref(gen, glorec) || (!glorec && generictwin(gen)))) return nullptr;
   bool bound = boundgeneric && boundgeneric->gensym == gen;
   genintf *node = bound ? boundgeneric : findintf(GI_NAMED, 0, gen);
   if (!node) return nullptr;
   gencand *head = nullptr, *tail = nullptr;
   symbuf buf;
+  // The procedure a generic is named like is one of its specifics, though its list does not name
+  // it apart from the generic.
+  symbuf selfbuf;
+  uint32_t selfnum = bound ? 0 : twinnumber(gen, node, selfbuf);
   for (specnode *sp = node->spechead; sp; sp = sp->next) {
     uint32_t num = specnumber(sp, buf);
     // A generic binding missing one of its specifics would choose among the others: it is left
@@ -99,6 +127,11 @@ gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool)
     if (tail) tail->next = c;
     else head = c;
     tail = c;
+  }
+  if (selfnum && !candbynum(head, selfnum)) {
+    gencand *c = newcand(gen, selfnum, selfbuf, pool);
+    if (tail) tail->next = c;
+    else head = c;
   }
   return head;
 }

@@ -44,6 +44,7 @@ const Case cases[] = {
   {"assignment", "operators/defasg.f90", {{34, 538}}},
   {"generics", "generics/resolve.f90", {{86, 834}, {87, 696}, {88, 834}}},
   {"no arguments", "generics/noargs.f90", {{35, 834}}},
+  {"named like a specific", "generics/twin.f90", {{45, 834}, {46, 834}}},
 };
 
 TEST(Resolution, MessagesByLine)
