@@ -239,6 +239,22 @@ int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int6
   return 0;
 }
 
+int64_t subelement;
+
+// The element offset so far with one more subscript: -1 once a subscript or a bound is not a
+// known constant, or the subscript lies outside its bounds.
+static int64_t elementstep(int64_t offset, int64_t *stride, const dimnode *d, const subrec *s)
+{
+  if (offset < 0 || !d || s->kind != 0 || !(s->flags & SUB_CONST) || !dimsconst(d, DLOWERVAR | DUPPERVAR) ||
+      s->lower < d->lower || s->lower > d->upper)
+    return -1;
+  int64_t extent = boundsextent(d->lower, d->upper), part, next;
+  if (__builtin_mul_overflow(s->lower - d->lower, *stride, &part) || __builtin_add_overflow(offset, part, &next) ||
+      __builtin_mul_overflow(*stride, extent, stride))
+    return -1;
+  return next;
+}
+
 int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
 {
   *nsect = 0;
@@ -247,10 +263,13 @@ int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
   gettok(); // "("
   const dimnode *d = sym->dims;
   int dim = 0;
+  // Nested designators in the subscripts set subelement too: this list's is set at its end.
+  int64_t element = 0, stride = 1;
   for (;; dim++) {
     subrec sub;
     if (subscript(sym, pos, dim, d, &sub, count) != 0) return -2;
     if (sub.kind != 0) (*nsect)++;
+    element = elementstep(element, &stride, d, &sub);
     if (d) d = d->next;
     gettok();
     if (tokis(')')) break;
@@ -272,6 +291,7 @@ int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
     errmsg(445, "");
   }
   if (*nsect > 0) *secflag = 2;
+  subelement = d || (sym->dims && dim + 1 > symrank(sym)) ? -1 : element;
   return 0;
 }
 
@@ -370,6 +390,7 @@ struct desig {
   int npath;
   locsym *lastdt;
   int pathend;
+  int64_t objelem;   // the element of the object named first, 0 for a scalar, -1 when not known
 };
 
 static bool inexec() { return stmt_section >= SECT_EXEC; }
@@ -826,6 +847,7 @@ static int part(desig *d, uint32_t *cls)
     int64_t count;
     if (sublist(s, &d->nsect, &secflag, &count, d->partstart) != 0) return STEP_DONE;
     d->subscripted = true;
+    if (s == d->obj) d->objelem = subelement;
     if (d->nsect > 0 && d->rank > 0) {
       msgloc(d->partstart);
       errmsg(728, "");
@@ -855,6 +877,42 @@ static int part(desig *d, uint32_t *cls)
   case SC_REC: case SC_PAR90REC: case SC_REC90: return structure(d, cls);
   default: return STEP_DONE;
   }
+}
+
+// The slot of a component among those a structure constructor of its type gives, -1 when the
+// constructor does not give it alone.
+static int compslot(const locsym *def, const locsym *comp, int ncomps)
+{
+  static conscomps cc; // kept between calls: its lists keep their room
+  if (!def || def->sclass != SC_STRUCT90) return -1;
+  conscompsof(def, &cc);
+  if ((int)cc.slots.size() != ncomps) return -1;
+  for (int i = 0; i < ncomps; i++)
+    if (cc.slots[i].comp == comp) return i;
+  return -1;
+}
+
+// An element of a named-constant array, or a scalar integer component of a named-constant
+// structure or of an element of one, named by constant subscripts: its value, where the constant
+// keeps its values.
+static void constelement(desig *d)
+{
+  const locsym *o = d->obj, *c = d->cur;
+  const constvals *v = constvalsof(o);
+  if (!v || d->known || d->objelem < 0 || d->objelem >= v->nelems || substrflag || partkind != DP_NONE || d->nsect || d->earliersect || d->rank)
+    return;
+  int64_t slot = -1;
+  if (c == o && o->dims && d->subscripted && v->ncomps == 1) {
+    slot = d->objelem;
+  } else if (c != o && d->npath == 2 && !c->dims && typgeneric(c->type.code) == DT_INT) {
+    int k = compslot(d->lastdt, c, v->ncomps);
+    if (k >= 0) slot = d->objelem * v->ncomps + k;
+  }
+  int64_t value;
+  if (slot < 0 || !constslot(o, slot, &value)) return;
+  d->known = 1;
+  d->value = cvalue{};
+  d->value.i = value;
 }
 
 // The answers of a designator that is refused.
@@ -908,6 +966,7 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
   d.npath = 0;
   d.lastdt = nullptr;
   d.pathend = 0;
+  d.objelem = s && s->dims ? -1 : 0;
   if (!s) return refused(sym, rank, isconst, known, value, count);
   if (s->sclass == SC_UNK) s->sclass = s->type.code == DT_REC90 ? SC_REC90 : SC_VAR;
   bool named = s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC;
@@ -926,7 +985,10 @@ uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, u
   while (part(&d, &cls) == STEP_NEXT) {}
   // An element, section, substring or component of a named constant is a constant where every
   // subscript and bound is; its value is not worked out.
-  if ((s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC) && !varpart) d.isconst = 1;
+  if ((s->sclass == SC_PAR || s->sclass == SC_PARARR || s->sclass == SC_PAR90REC) && !varpart) {
+    d.isconst = 1;
+    if (cls == EX_VALUE || cls == EX_SCALAR) constelement(&d);
+  }
   // The control of a constructor's implied DO takes constant values from its loop.
   if (acdepth > 0 && d.cur == s && !d.subscripted && !d.npath && s->sclass == SC_VAR && s->name && impdocontrol(s->name))
     d.isconst = 1;

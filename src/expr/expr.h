@@ -322,6 +322,7 @@ uint32_t expdesig(uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isco
 uint32_t expdesigof(locsym *s, uint32_t accepted, locsym **sym, int32_t *rank, uint32_t *isconst,
                     uint32_t *known, cvalue *value, int64_t *count);
 int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos); // 0 or -2
+extern int64_t subelement; // the element the last subscript list named, from 0 in array element order; -1 not known
 int subscript(locsym *sym, int pos, int dim, const dimnode *d, subrec *sub, int64_t *count);
 int substring(locsym *sym); // a parenthesised substring range after a CHARACTER entity; 0 or -2
 // The range after an entity of length declen (0 not known), a symbol or a literal shown by its

@@ -21,6 +21,7 @@ constexpr int IMPDONEST = 1000;  // implied DOs nested in one another, as deep a
 
 static int impdodepth; // implied DOs open
 static int64_t valueelems; // the elements of the value initval analysed last, -1 when not known
+static uint32_t valuecls;  // its class, 0 when not known
 
 // The result classes a constructor item or a component value may have.
 constexpr uint32_t ITEMSET = EX_VALUE | EXO_CONSTVAL | EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT |
@@ -114,6 +115,7 @@ static int initscalar(uint32_t set, const typedesc *type, cvalue *out)
   uint32_t cls = expr(set);
   if (!cls) return -2;
   valueelems = elementsof(cls);
+  valuecls = cls;
   if (!expres.known || isarrclass(cls)) return -1; // an array value is not kept
   cvalue v = expres.value;
   // A CHARACTER target of assumed length takes a character value as it is.
@@ -136,12 +138,14 @@ static int initcomp(locsym *def, uint32_t set, cvalue *out)
     gettok();
     void *list;
     valueelems = 1;
+    valuecls = EX_STRUCTCONS;
     return structcons(def, 1, &list) == 0 ? -1 : -2;
   }
   int at = stmtpos;
   uint32_t cls = expr(set | EX_VALUE | EX_STRUCT | EX_ARRAYEXPR);
   if (!cls) return -2;
   valueelems = elementsof(cls);
+  valuecls = cls;
   asgtype right = valuetype(cls);
   markdesig(cls, at);
   return asgcheck({DT_REC90, 0, def, 0}, right) == 0 ? -1 : -2;
@@ -193,7 +197,7 @@ static std::deque<conscomps> ctorstack;
 static size_t ctordepth;
 
 // One value, by keyword or in the next place; 0, or -2 after a message.
-static int consvalue(conscomps &cc, int *next, int mode)
+static int consvalue(conscomps &cc, int *next, int mode, int base)
 {
   char keyword[MAXNAME + 1];
   int kwpos = argkeyword(keyword);
@@ -214,7 +218,9 @@ static int consvalue(conscomps &cc, int *next, int mode)
     first = last = *next;
     comp = cc.slots[first].comp;
   }
+  int start = stmtpos;
   if (compvalue(comp, mode) != 0) return -2;
+  if (first == last) valuescomp(base, first, start);
   for (int i = first; i <= last; i++) cc.slots[i].given = true;
   *next = last + 1;
   return 0;
@@ -231,7 +237,7 @@ static int consend(const conscomps &cc)
   return 0;
 }
 
-static int consvalues(conscomps &cc, int mode)
+static int consvalues(conscomps &cc, int mode, int base)
 {
   if (stmtpos < stmtlen && stmtbuf[stmtpos] == ')') {
     gettok();
@@ -239,7 +245,7 @@ static int consvalues(conscomps &cc, int mode)
   }
   int next = 0;
   for (;;) {
-    if (consvalue(cc, &next, mode) != 0) return -2;
+    if (consvalue(cc, &next, mode, base) != 0) return -2;
     gettok();
     if (tokis(',')) continue;
     if (tokis(')')) return consend(cc);
@@ -266,8 +272,10 @@ int structcons(locsym *def, int mode, void **list)
   if (ctordepth >= ctorstack.size()) ctorstack.emplace_back();
   conscomps &cc = ctorstack[ctordepth];
   conscompsof(def, &cc);
+  // The constructor of an element of a named constant being collected gives its slots.
+  int base = ctordepth == 0 ? valuesstruct(def, (int)cc.slots.size()) : -1;
   ctordepth++;
-  int r = consvalues(cc, mode);
+  int r = consvalues(cc, mode, base);
   ctordepth--;
   return r;
 }
@@ -323,6 +331,15 @@ bool impdocontrol(const char *name)
   return false;
 }
 
+int impdolevel(const char *name, int len)
+{
+  for (int i = (impdodepth < IMPDONEST ? impdodepth : IMPDONEST) - 1; i >= 0; i--)
+    if (impdonames[i].len == len && impdonames[i].from >= 0 && impdonames[i].from + len <= stmtlen &&
+        memcmp(stmtbuf + impdonames[i].from, name, (size_t)len) == 0)
+      return i;
+  return -1;
+}
+
 // An integer expression of an implied DO's control; false after a message. *known tells whether
 // its value is known, in *v.
 static bool impdobound(bool *known, int64_t *v)
@@ -332,7 +349,7 @@ static bool impdobound(bool *known, int64_t *v)
   return isinttype(expres.type.code) != 0;
 }
 
-static int impdoparts(typedesc *elem, int64_t *elems);
+static int impdoparts(typedesc *elem, int64_t *elems, bool *valued, int64_t bound[3]);
 
 // "(" items "," control "=" first "," last ["," step] ")": 1, or 0 after a failure; *elems the
 // elements it makes. Nesting deeper than IMPDONEST is refused like an expression too complex.
@@ -344,9 +361,12 @@ static int acimpdo(typedesc *elem, int64_t *elems, int var, int varlen)
     return 0;
   }
   impdonames[impdodepth] = {var, varlen};
-  impdodepth++;
-  int r = impdoparts(elem, elems);
+  int level = impdodepth++;
+  int64_t from = valuesmark(), bound[3];
+  bool valued;
+  int r = impdoparts(elem, elems, &valued, bound);
   impdodepth--;
+  if (r == 1) valuesimpdo(from, level, valued, bound);
   return r;
 }
 
@@ -361,8 +381,9 @@ static int64_t impdoelems(int64_t inner, const bool *known, const int64_t *bound
   return __builtin_mul_overflow(inner, passes, &n) ? -1 : n;
 }
 
-static int impdoparts(typedesc *elem, int64_t *elems)
+static int impdoparts(typedesc *elem, int64_t *elems, bool *valued, int64_t bound[3])
 {
+  *valued = false;
   gettok();
   initlist *list;
   int64_t inner;
@@ -379,7 +400,8 @@ static int impdoparts(typedesc *elem, int64_t *elems)
     return 0;
   }
   bool known[3] = {false, false, true};
-  int64_t bound[3] = {0, 0, 1};
+  bound[0] = bound[1] = 0;
+  bound[2] = 1;
   if (!impdobound(&known[0], &bound[0])) return 0;
   gettok();
   if (!tokis(',')) {
@@ -402,6 +424,7 @@ static int impdoparts(typedesc *elem, int64_t *elems)
   }
   acconst = itemsconst; // the bounds' own constructors leave theirs
   *elems = impdoelems(inner, known, bound);
+  *valued = known[0] && known[1] && known[2];
   return 1;
 }
 
@@ -437,11 +460,14 @@ static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo, 
   *impdo = 0;
   *elems = -1;
   uint8_t c = charat(stmtpos);
+  int start = stmtpos;
+  int64_t before = valuesmark();
   if (f90() && ((c == '(' && charat(stmtpos + 1) == '/') || c == '[')) {
     bool empty = emptytyped(c == '[' ? 1 : 2);
     uint32_t cls = expr(ITEMSET);
     if (!cls) return -2;
     *elems = elementsof(cls);
+    valuesitem(cls, *elems, start, before);
     return empty ? 0 : itemtype(cls, elem); // an empty one gives no value of its type
   }
   int var, varlen;
@@ -452,13 +478,16 @@ static int acitem(int mode, typedesc *elem, const typedesc *target, int *impdo, 
   if (mode == 1) {
     cvalue v;
     valueelems = -1;
+    valuecls = 0;
     int r = initval(EX_ARRCONS | ARRVALUES, target, &v, nullptr);
     *elems = valueelems;
+    if (r != -2) valuesitem(valuecls, *elems, start, before);
     return r == -2 ? -2 : 0;
   }
   uint32_t cls = expr(ITEMSET & ~EX_ARRCONS);
   if (!cls) return -2;
   *elems = elementsof(cls);
+  valuesitem(cls, *elems, start, before);
   return itemtype(cls, elem);
 }
 
@@ -561,6 +590,7 @@ int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t
   int n = empty ? 0 : aclist(mode, typed ? nullptr : &elem, entity ? &entity->type : nullptr, list, &elems);
   int r = n >= 1 || empty ? acclose(bracket) : -2;
   acdepth--;
+  valuesclosed();
   if (r != 0) return -2;
   *type = entity ? entity->type : typed ? spec : elem;
   *count = elems;
@@ -664,8 +694,8 @@ static int slashvalues(locsym *sym)
 }
 
 // The constructor at the scan position is the whole value: "," or the end of the statement
-// follows its closing.
-static bool constructoralone()
+// follows its closing, or with listend the ")" that closes a PARAMETER statement's list.
+static bool constructoralone(bool listend = false)
 {
   int p = stmtpos, depth = 0;
   for (;;) {
@@ -675,7 +705,30 @@ static bool constructoralone()
     else if ((c == ')' || c == ']') && --depth <= 0) break;
   }
   uint8_t next = charat(p);
-  return next == ',' || next == '\n';
+  return next == ',' || next == '\n' || (listend && next == ')');
+}
+
+// RESHAPE of a constructor and a shape, no more arguments, is the whole value at the scan
+// position: its first constructor gives the elements in their order.
+static bool simplereshape()
+{
+  static const char word[] = "RESHAPE(";
+  constexpr int n = sizeof word - 1;
+  if (stmtpos + n + 1 >= stmtlen || memcmp(stmtbuf + stmtpos, word, n) != 0) return false;
+  uint8_t c = charat(stmtpos + n);
+  if (!(c == '[' || (c == '(' && charat(stmtpos + n + 1) == '/'))) return false;
+  const locsym *r = loc_find("RESHAPE", 7, LK_NOLENCHK, 0);
+  if (r && r->qual != SQ_INTRINSIC && r->sclass != SC_UNK) return false; // a procedure of that name
+  int p = stmtpos + n - 1, depth = 0, commas = 0;
+  for (;;) {
+    int ch = peekchar(&p);
+    if (ch < 0) return false;
+    if (ch == '(' || ch == '[') depth++;
+    else if ((ch == ')' || ch == ']') && --depth <= 0) break;
+    else if (ch == ',' && depth == 1) commas++;
+  }
+  uint8_t next = charat(p);
+  return commas == 1 && (next == ',' || next == '\n');
 }
 
 // A named constant takes its value from constants alone: message 180 at the value otherwise. A
@@ -695,17 +748,27 @@ static int equalvalue(locsym *sym)
   uint8_t c = charat(stmtpos);
   int at = stmtpos;
   otherintrinsic = false;
+  bool collect = isnamedconst(sym) && valuedconst(sym);
   if (((c == '(' && charat(stmtpos + 1) == '/') || c == '[') && constructoralone()) {
     initlist *list;
     typedesc t;
     int64_t n;
+    if (collect) valuesbegin(sym, 1);
     int r = arraycons(sym, 1, &list, &t, &n);
+    if (collect) valuesend(sym, r == 0);
     if (r == 0) constonly(sym, acconst != 0, at);
     return r;
   }
   kindfamily = 0;
   cvalue v;
+  // A structure's constructor gives its components; RESHAPE of a constructor its elements.
+  bool listed = isstmt(SK_PARAMETER) && ((c == '(' && charat(stmtpos + 1) == '/') || c == '[') && constructoralone(true);
+  if (collect) valuesbegin(sym, sym->sclass == SC_PAR90REC && !sym->dims ? 0 : listed || simplereshape() ? 1 : -1);
   int r = initval(EX_VALUE | EXO_CONSTVAL | (sym->dims ? ARRVALUES : 0), &sym->type, &v, sym);
+  int64_t iv = 0;
+  bool scalar = r == 0 && intvalr(&sym->type, &v, &iv);
+  if (collect && r != -2) valuesplain(at, scalar, iv);
+  if (collect) valuesend(sym, r != -2);
   if (r == 0 && sym->sclass == SC_PAR) storevalue(sym, &v, valuelength());
   // A structure value's constancy is not followed through its components.
   if (r != -2 && sym->type.code != DT_REC90) constonly(sym, expres.isconst != 0, at);

@@ -889,6 +889,21 @@ extern int actyped;  // the constructor arraycons ended had a type specification
 // entity. The element type and the element count (-1 when not known). 0 or -2.
 int arraycons(locsym *entity, int mode, initlist **list, typedesc *type, int64_t *count);
 bool impdocontrol(const char *name); // the name is the control variable of an open constructor implied DO
+int impdolevel(const char *name, int len); // the innermost open implied DO the name controls, -1 none
+
+// The integer values of a named-constant array or structure collected from its initial value
+// (constcollect.cpp): valuesbegin before the value, whose items stand at constructor depth
+// depth (-1: the value is no constructor), valuesend after it.
+bool valuedconst(const locsym *sym); // a named constant whose values can be kept
+void valuesbegin(const locsym *sym, int depth);
+void valuesend(locsym *sym, bool ok);
+void valuesitem(uint32_t cls, int64_t elems, int start, int64_t before); // an item from start; before: valuesmark() then
+int64_t valuesmark();
+void valuesimpdo(int64_t from, int level, bool valued, const int64_t bound[3]); // an implied DO's items from slot from
+int valuesstruct(const locsym *def, int nslots); // a structure constructor of an element: its first slot, -1 none
+void valuescomp(int base, int slot, int start);  // its component slot's value, analysed from start
+void valuesclosed();                             // a constructor closed; acdepth is the depth outside it
+void valuesplain(int start, bool known, int64_t v); // a value that is no constructor: a scalar for each element, or a whole constant
 
 // ======================================================================================
 // KIND and length selectors (kinds.cpp, selectors.cpp)

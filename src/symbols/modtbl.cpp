@@ -228,6 +228,16 @@ static void *copyvalue(const locsym *s, qlist *pool)
 }
 
 // The record of s in the entry, made when missing; its references are copied from the work list.
+// A named-constant array's or structure's values for the copy d of s: copied into the module
+// pool for a module record, shared by an import (the module pool outlives the unit).
+static void keepvalues(locsym *d, const locsym *s, qlist *pool, bool copy)
+{
+  const constvals *v = constvalsof(s);
+  if (!v) return;
+  if (!d->ext) d->ext = (symext *)qcalloc(pool, sizeof(symext));
+  d->ext->data.values = copy ? copyconstvals(v, pool) : (constvals *)v;
+}
+
 static void storehead(locsym *s, locsym *r);
 
 static locsym *storeref(locsym *s, modentry *entry)
@@ -326,6 +336,9 @@ static void storefill(locsym *s, modentry *entry)
   switch (s->sclass) {
   case SC_PAR:
     r->members.value = copyvalue(s, modulepool);
+    break;
+  case SC_PARARR: case SC_PAR90REC:
+    keepvalues(r, s, modulepool, true);
     break;
   case SC_COM: {
     comnode **tail = &r->members.common;
@@ -898,6 +911,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
     break;
   case SC_PARARR: case SC_PAR90REC:
     l->dims = copydims(m->dims, pool, nullptr);
+    keepvalues(l, m, pool, false);
     break;
   case SC_COM: {
     comnode **tail = &l->members.common;

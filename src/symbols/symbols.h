@@ -352,10 +352,12 @@ struct gennode {
 };
 
 // The extension of a data object (SC_VAR, SC_REC, SC_REC90, SC_PAR, SC_PARARR, SC_PAR90REC).
+struct constvals;
 struct symextdata {
   callrec *callhead; // per-call records, when the object is called as a procedure
   callrec *calltail;
   void *ref;
+  constvals *values; // a named-constant array's or structure's integer values (constvals.cpp)
 };
 
 // The extension of a program unit or procedure (or a symbol with a scope bit).
@@ -494,6 +496,23 @@ const locsym *symhost(const locsym *sym);// the host unit of a contained procedu
 void loc_dumarg_use(locsym *callee, locsym *dummy, uint32_t pos);
 // The unit's private record of a callee; with home, of that module's procedure of the name.
 locsym *loc_callee_copy(const locsym *callee, locsym *home = nullptr);
+
+// The integer values of a named-constant array or structure, kept so that an element or a
+// component named in a kind, a length or a bound has its value: slot e * ncomps + c is component
+// c (in structure-constructor order) of element e (in array element order); an intrinsic-type
+// array has one slot an element.
+struct constvals {
+  int32_t nelems;
+  int32_t ncomps;
+  int64_t *vals;
+  uint8_t *known; // 1 where the slot's value is known
+};
+constexpr int CONSTVALSMAX = 4096; // slots kept for one constant; a larger table is a data table, not a kind list, so it keeps none
+
+const constvals *constvalsof(const locsym *sym); // null when none is kept
+void setconstvals(locsym *sym, const int64_t *vals, const uint8_t *known, int32_t nelems, int32_t ncomps);
+constvals *copyconstvals(const constvals *v, qlist *pool);
+bool constslot(const locsym *sym, int64_t slot, int64_t *v); // the slot's value when known
 
 constexpr int RECTBLSIZE = 1 << 20; // bytes of one block of record-name text; further blocks follow
 

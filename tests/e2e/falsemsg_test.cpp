@@ -41,6 +41,8 @@ static const FalseCase falsecases[] = {
   {"COMMON of a module with other names or types elsewhere", "modcommon_bad.f90", "121:1 122:1", 3},
   {"kind selectors of named-constant parts and intrinsics", "kindsel.f90", "284:0 638:0", 2},
   {"kind selectors of a variable or a variable subscript", "kindsel_bad.f90", "284:2", 3},
+  {"kinds, lengths and bounds from elements and components of named constants", "kindvals.f90", "736:0 276:0 176:0", 0},
+  {"those kinds and bounds are the elements' own", "kindvals_bad.f90", "736:1 751:1 176:2", 3},
   {"intrinsic arguments the standard gives", "intrargs.f90", "198:0 718:0 292:0 293:0 893:0", 2},
   {"intrinsic arguments the standard does not give", "intrargs_bad.f90", "198:1 718:1 292:1 893:1", 3},
   {"bounds of an ALLOCATE after its block, after a call that may allocate anew", "allocshape.f90", "176:0", 2},
