@@ -544,6 +544,12 @@ int glotypelocal(const typedesc *gt, typedesc *lt); // 1 converted, 0 not
 void setresultrank(uint32_t number, int rank);
 int resultrank(uint32_t number);
 
+// The module of each interface body's record (bodymodule.cpp), a side table for the run.
+void setbodymodule(uint32_t n, const locsym *sym); // record n defined by sym
+// Record r (g) as sym's: 0 not a module's interface body; 1 one sym stands for (an interface body
+// of that module, or a name imported from it); -1 another procedure's.
+int bodymatch(uint32_t r, const glosym *g, const locsym *sym);
+
 // Parent types of extended types by global number (typeparent.cpp), a side table for the run.
 void setglotypeparent(uint32_t type, uint32_t parent);
 uint32_t glotypeparent(uint32_t type); // 0 none

@@ -450,7 +450,8 @@ static uint32_t homedefinition(const locsym *sym, uint32_t home, symbuf &buf)
   uint32_t cursor = 0;
   while (uint32_t r = lookup(storename(sym), buf, &cursor, LU_BIGSYM | mergelookupflags())) {
     const glosym *g = gsym(buf);
-    if (g->owner != home || !(g->usage & QB_SET) || !defclass(g->sclass) || (g->attrs & SA_SCOPE1)) continue;
+    int body = bodymatch(r, g, sym);
+    if (body < 0 || (g->owner != home && !body) || !(g->usage & QB_SET) || !defclass(g->sclass) || (g->attrs & SA_SCOPE1)) continue;
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
     return r;
   }
@@ -474,6 +475,8 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     // A derived type's record keeps its layout: a generic or a procedure named like the type
     // stands beside it.
     if (structclass(g->sclass)) continue;
+    // Another module's interface body of the name is another interface.
+    if (bodymatch(r, g, sym) < 0) continue;
     bool gdef = g->usage & QB_SET;
     if (!defining || !gdef || libmode) return r;
     // The record its MODULE PROCEDURE name got at the module's CONTAINS: the definition fills it.
@@ -536,6 +539,7 @@ void merarg(locsym *sym)
     g->endline = sym->lastline;
     g->file = curfile;
     setbindlabel(n, sym->bindlabel);
+    setbodymodule(n, sym);
   }
   g->usage |= sym->usage;
   sym->globalnum = n;

@@ -586,7 +586,10 @@ static uint32_t homerecord(const locsym *sym)
   if (!home || !(sym->attrs & SA_USEASSOC)) return 0;
   while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(globuf);
+    int body = bodymatch(r, g, sym);
+    if (body < 0) continue;
     bool modproc = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
+    if (body && (g->sclass == sym->sclass || mergeclasscompat(r, g, sym))) return r;
     if (g->owner == home && modproc && (g->sclass == sym->sclass || mergeclasscompat(r, g, sym))) return r;
   }
   return 0;
@@ -610,6 +613,8 @@ static uint32_t routinerecord(locsym *sym, bool defining, routinetake *how)
   }
   while (uint32_t r = lookup(storename(sym), globuf, &cursor, mergelookupflags())) {
     const glosym *g = gsym(globuf);
+    // Another module's interface body of the name is another interface.
+    if (bodymatch(r, g, sym) < 0) continue;
     int compat = g->sclass == sym->sclass ? 1 : mergeclasscompat(r, g, sym);
     if (!compat) continue;
     *how = RT_TAKE;
@@ -672,6 +677,7 @@ static void mergeroutine(locsym *sym, locsym *unit, int subpass)
     if (globalchk || libmode) return;
     n = newrecord(sym);
     mergefill(sym, n, true);
+    if (defining) setbodymodule(n, sym);
   }
   if (how == RT_REFILL) modprocrefill(sym, n);
   else if (defining) refillcalled(sym, unit, n);

@@ -394,6 +394,14 @@ static genintf *boundgenericof(const locsym *def, const tbind *g, locsym *gensym
   return gen;
 }
 
+// The procedure a binding names where its type is defined: for a deferred binding its interface
+// (the extensions bind the procedures), else the one bound.
+static const char *boundproc(const tbind *b)
+{
+  if ((b->flags & TB_DEFERRED) && b->iface) return b->iface;
+  return b->proc ? b->proc : b->name;
+}
+
 locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to, int listpos)
 {
   const tbind *use = b;
@@ -414,7 +422,7 @@ locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to
   locsym *iface = (use->flags & TB_DEFERRED) ? seeniface(use->iface) : nullptr;
   if (iface && home && !(iface->attrs & SA_USEASSOC)) iface = nullptr;
   locsym *callee = iface ? ifacecallee(use->name, iface, typedesc{}, sclass)
-                         : boundcallee(use->proc ? use->proc : use->name, home, sclass, known);
+                         : boundcallee(boundproc(use), home, sclass, known);
   if (!callee) return nullptr;
   if (!known) {
     boundgeneric = boundgenericof(def, b, callee, sclass);

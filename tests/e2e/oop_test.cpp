@@ -37,6 +37,9 @@ static const OopCase oopcases[] = {
   {"deferred bindings with an interface, called through the abstract type", "deferred.f90", "55:0 56:0 136:0 538:0 85:0",
    -1},
   {"a deferred binding called with an argument of the wrong type", "deferred_bad.f90", "55:1 538:0", 3},
+  {"abstract interfaces of one name in two modules, and a procedure of the name beside a binding "
+   "of it", "ifacetwins.f90", "55:0 56:0 57:0 249:0 255:0 130:0", -1},
+  {"calls through them with an argument of the wrong type", "ifacetwins_bad.f90", "55:2 56:0 57:0 255:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases)
