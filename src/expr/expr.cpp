@@ -843,9 +843,10 @@ static bool apply(analysis *a, expentry *left, expentry *right)
       right->flags &= uint8_t(~EF_RANKUNK);
       return true;
     }
-    // An operand's type may bind the operator.
-    const char *spec = op == OP_DEFINED ? name : opgenname(op);
-    if (structoperand(left, right) && boundoperator(left, right, spec)) return true;
+    // An operand's type may bind the operator; the generic's name is looked up only then, as
+    // most operands are not structures.
+    if (structoperand(left, right) && boundoperator(left, right, op == OP_DEFINED ? name : opgenname(op)))
+      return true;
     if (op == OP_DEFINED) return false;
     if (r == -1) {
       if (!(a->caller & EX_VALUE)) return false;
