@@ -75,7 +75,8 @@ static bool extraallowed(const callstate *cs)
 
 static void srknote(callstate *cs, uint32_t index, int pos)
 {
-  if (index < 3 && !strcmp(cs->row->name, "SELECTED_REAL_KIND")) cs->srkpos[index] = pos;
+  // Asked for every argument of every intrinsic: the first letter spares most the comparison.
+  if (index < 3 && cs->row->name[0] == 'S' && !strcmp(cs->row->name, "SELECTED_REAL_KIND")) cs->srkpos[index] = pos;
 }
 
 // The argument is a BOZ constant (B'...', O'...', Z'...') and nothing more.
