@@ -13,7 +13,7 @@
 #   tests/sweep.sh [--quick] [-j N] [-v] [BUILD_DIR]
 #
 # --quick: only the corpus and sweep fixtures and the cases, no BLAS file alone, no valid program,
-# no other source form, and under a -V dialect only the full check (about 350 runs).
+# no other source form, and under a -V dialect only the full check (about 600 runs).
 # -v lists every run. BUILD_DIR defaults to build (its quarn and home); CORPUS names the shared
 # corpus folder (default ../shared/corpus beside the repository), CASES the shared cases (default
 # ../shared/cases), SWEEP_TIMEOUT the seconds a run may take (default 60). Prints one line a

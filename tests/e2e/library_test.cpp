@@ -199,7 +199,7 @@ TEST(Library, DerivedTypes)
   }
 }
 
-// The system libraries of the built home, read with -g by the dialects that use them.
+// The system libraries of the built home, read with -g by the dialects that use them and by no other.
 TEST(Library, SystemLibraries)
 {
   static const char *const enabled = "-O+55 -O+56 -O+91 -O+130 -O+140 -O+250 -O+258";
@@ -214,6 +214,10 @@ TEST(Library, SystemLibraries)
     {"GETARG into a number", "-g -V sun",  "getargint.f",  "55:1 130:0"},
     {"LIB$SPAWN",            "-g -V ovms", "spawn.f",      "56:0 91:0 130:0 140:1 250:0 258:0"},
     {"LIB$SPAWN unresolved", "-g -V sun",  "spawn.f",      "130:1"},
+    {"GETARG under CVF",     "-g -V cvf",  "getargchar.f", "55:0 130:0"},
+    {"GETARG under HP-UX",   "-g -V hpux", "getargchar.f", "55:0 130:0"},
+    {"no library: default",  "-g",         "getargchar.f", "130:1"},
+    {"no library: Cray",     "-g -V cray", "getargchar.f", "130:1"},
   };
   for (const Case &c : cases) {
     std::vector<std::string> args = splitwords(c.args);

@@ -113,6 +113,19 @@ TEST(Options, ConfigurationFileLevels)
   r = runquarn({"x.f"}, {"QUARNCFG=" + cfg}, dir);
   EXPECT_EQ(r.out.find("User options:"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Local options:"), std::string::npos) << r.out;
+
+  // The file that QUARNCFG names takes the place of the home's; a QUARNCFG folder without one
+  // leaves the home's.
+  std::string home = tempdir();
+  writehelpers(home);
+  writefile(home + "/quarn.err", readfile(std::string(QUARN_HOME) + "/quarn.err"));
+  writefile(home + "/quarn.cfg", "-u\n");
+  r = runquarn({"x.f"}, {"NODEFQXRCFG=", "DAVAZARED=" + home, "QUARNCFG=" + cfg}, dir);
+  EXPECT_NE(r.out.find("User options:  -f\n"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Default options:  -u"), std::string::npos) << r.out;
+  r = runquarn({"x.f"}, {"NODEFQXRCFG=", "DAVAZARED=" + home, "QUARNCFG=" + tempdir()}, dir);
+  EXPECT_NE(r.out.find("Default options:  -u "), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("Local options:  -w\n"), std::string::npos) << r.out;
 }
 
 TEST(Options, LocalFileReadOnceWithoutLookupVariables)
