@@ -356,7 +356,10 @@ static void refill(locsym *sym, bool withargs)
   g->hpfbits = sym->hpfbits;
   if (!withargs) return;
   const locsym *host = hostof(sym);
-  if (!host && scopecode(sym->attrs) == 2) host = sym->link; // the unit holding an interface body
+  // The unit holding an interface body; the module declaring a generic, whose record a name
+  // imported from it finds.
+  if (!host && scopecode(sym->attrs) == 2) host = sym->link;
+  if (!host && scopecode(sym->attrs) == 1 && sym->link && sym->link->sclass == SC_MODULE) host = sym->link;
   g->owner = host ? host->globalnum : 0;
   g->flags = sym->flags & (CP_ENTRY | (scopecode(sym->attrs) == 2 ? CP_SEPARATE : 0));
   uint32_t n = 0;
@@ -451,7 +454,8 @@ static uint32_t homedefinition(const locsym *sym, uint32_t home, symbuf &buf)
   while (uint32_t r = lookup(storename(sym), buf, &cursor, LU_BIGSYM | mergelookupflags())) {
     const glosym *g = gsym(buf);
     int body = bodymatch(r, g, sym);
-    if (body < 0 || (g->owner != home && !body) || !(g->usage & QB_SET) || !defclass(g->sclass) || (g->attrs & SA_SCOPE1)) continue;
+    if (body < 0 || (g->owner != home && !body) || !(g->usage & QB_SET) || !defclass(g->sclass)) continue;
+    if ((g->attrs & SA_SCOPE1) && (!(sym->attrs & SA_SCOPE1) || !g->nentries)) continue;
     if (g->qual == SQ_INTRINSIC || g->qual == SQ_STATFUN || g->qual == SQ_DUMRTN) continue;
     return r;
   }

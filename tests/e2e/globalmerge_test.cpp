@@ -36,6 +36,11 @@ const Case cases[] = {
    "--- No additional global inconsistencies found ---"},
   {"interface body owner", "-g -w", "nobody.f90", "#833-|Interface body NOWHERE of USER is called", "<UNDEF>"},
   {"interface body in listing", "-X en", "nobody.f90", "NOWHERE : USER interface body : declared at line 6", ""},
+  {"a generic imported under another name beside a procedure of its name", "-g -f -w",
+   "genren_lex.f90 genren_use.f90 genren_strs.f90", "--- No additional global inconsistencies found ---",
+   "#95-|#682-|#56-|#834-"},
+  {"the generic given a keyword no specific has", "-g -f -w", "genren_lex.f90 genren_bad.f90 genren_strs.f90",
+   "#834- No specific procedure of generic LEX_SPLIT", "#95-|#682-"},
 };
 
 TEST(GlobalMerge, Cases)
