@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -478,6 +479,35 @@ static void operatorcalls()
   }
 }
 
+// A separate module procedure is called through its interface body, whose record the calls
+// reach: the bodies of its name that a module or submodule contains are called with it (they are
+// matched by name, as the comparison of interface bodies with their definitions matches them).
+static void separatecalls()
+{
+  std::vector<std::string> called;
+  unsigned char hdr[SYMTREC];
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if ((p->sclass != SC_FUNC && p->sclass != SC_SUB) || !readsymhdr(p->number, hdr)) continue;
+    const glosym *g = (const glosym *)hdr;
+    if ((g->attrs & SA_SCOPE2) && (g->flags & CP_SEPARATE) && (g->usage & QB_CALLED))
+      called.emplace_back(g->namebuf, strnlen(g->namebuf, MAXNAME));
+  }
+  if (called.empty()) return;
+  std::sort(called.begin(), called.end());
+  symbuf def;
+  for (const glolistnode *p = glolist; p; p = p->next) {
+    if ((p->sclass != SC_FUNC && p->sclass != SC_SUB) || !readsymb(p->number, def)) continue;
+    glosym *g = gsym(def);
+    if (g->qual != SQ_CONTAINED || (g->attrs & SA_SCOPE2) || !(g->usage & QB_SET) || (g->usage & QB_CALLED)) continue;
+    const glosym *o = g->owner && g->owner <= (uint32_t)glocount && readsymhdr(g->owner, hdr) ? (const glosym *)hdr : nullptr;
+    if (!o || o->sclass != SC_MODULE) continue;
+    if (!std::binary_search(called.begin(), called.end(), std::string(g->namebuf, strnlen(g->namebuf, MAXNAME))))
+      continue;
+    g->usage |= QB_CALLED;
+    writesymh(p->number, def);
+  }
+}
+
 void glocheck()
 {
   if (pagelen > 0) linesleft = 0;
@@ -488,6 +518,7 @@ void glocheck()
   bool any = false;
   if (glocount > 0) {
     operatorcalls();
+    separatecalls();
     if (routinegroup(129, SC_FUNC, true)) any = true;
     if (routinegroup(130, SC_SUB, true)) any = true;
     if (routinegroup(131, SC_FUNC, false)) any = true;

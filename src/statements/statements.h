@@ -714,6 +714,7 @@ int shendsubmodule();             // END SUBMODULE: a dispatch result
 void submodclear();               // a new outermost unit: no submodule is open
 void sepbodyclear();              // a new unit: no MODULE PROCEDURE body is open
 const char *submodkey();          // the open submodule's table name "ANCESTOR:NAME", none outside one
+const char *submodkeyof(const locsym *unit); // that name where the unit is the open submodule
 bool insubmodule();               // the unit is a submodule or one of its procedures
 bool sepkeeps();                  // the module being stored keeps its private entities for submodules
 void sepnote(locsym *proc);       // an interface body with the MODULE prefix

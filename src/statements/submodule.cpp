@@ -33,7 +33,9 @@ void submodclear()
 
 void sepbodyclear() { sepbody = nullptr; }
 
-const char *submodkey() { return subkey[0] && subunit && cur_unit == subunit ? subkey : nullptr; }
+const char *submodkey() { return submodkeyof(cur_unit); }
+
+const char *submodkeyof(const locsym *unit) { return subkey[0] && subunit && unit == subunit ? subkey : nullptr; }
 
 bool insubmodule() { return subunit && scopes[1].unit == subunit; }
 

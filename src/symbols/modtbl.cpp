@@ -671,11 +671,13 @@ void modtbl_store_module()
   storesepsigs(entry);
 }
 
-// The entry stored for the module a contained procedure belongs to, when that module was stored.
+// The entry stored for the module a contained procedure belongs to, when that module was stored;
+// a submodule's is stored under its table name, which its descendants look it up by.
 static modentry *hostentry(const locsym *host)
 {
   if (!host) return nullptr;
-  modentry *e = modtbl_find_module(host->name);
+  const char *key = submodkeyof(host);
+  modentry *e = modtbl_find_module(key ? key : host->name);
   return e && host->copy == e->modsym ? e : nullptr;
 }
 

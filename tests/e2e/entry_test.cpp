@@ -24,6 +24,8 @@ static const EntryCase entrycases[] = {
   {"an entry's implicitly typed result against its interface body", "entry_result_bad.f90", "125:1 575:1", false},
   {"module entries an operator names before their ENTRY, typed after it", "modentry_generic.f90", "22:0 136:0 244:0 872:0", true},
   {"an entry named like a module variable", "modentry_generic_bad.f90", "22:1", false},
+  {"named generics whose specifics are a module function and its entry", "modentry_named.f90", "834:0 191:0 136:0", true},
+  {"such a generic referenced with arguments neither takes", "modentry_named_bad.f90", "834:1 191:0", false},
 };
 
 TEST(Entry, Cases)

@@ -17,7 +17,7 @@ struct SubmodCase {
 
 static const SubmodCase cases[] = {
   {"every form of separate module procedure", "-g -u -w -f", "shapes.f90",
-   "28:0 20:0 22:0 66:0 136:0 610:0 660:0 680:0 731:0 748:0 805:0 833:0 95:0", "", 1},
+   "28:0 20:0 22:0 66:0 136:0 610:0 660:0 680:0 731:0 748:0 805:0 833:0 95:0 131:0 132:0", "", 0},
   {"the same without global checks", "-u -w -f", "shapes.f90", "28:0 20:0 66:0 136:0 610:0 660:0 680:0", "", 0},
   {"a full heading whose dummy differs from its interface body", "-g", "mismatch.f90", "573:1 833:0", "", 3},
   {"a body without interface, a stray END PROCEDURE, a malformed heading", "-g -u", "faults.f90",
@@ -26,6 +26,10 @@ static const SubmodCase cases[] = {
   {"a protected variable set through USE", "-g -u", "protect.f90", "8:2 607:0", "protect.f90:MAIN line 21|protect.f90:MAIN line 22", 3},
   // The submodule's file comes first: the dependency order reads the module's before it.
   {"a submodule in a file before its module's", "-g -u", "deep.f90 base.f90", "731:0 136:0 28:0 24:0", "", 0},
+  {"separate module procedures called through their interface bodies, one never called", "-g -u -w -f", "called.f90",
+   "131:0 132:1", "never called: AUDIT\n", 1},
+  {"a submodule's procedures without interfaces seen by the submodule below", "-g -u", "chain.f90", "136:0 129:0 132:0", "", 0},
+  {"a function no ancestor defines", "-g -u", "chain_bad.f90", "136:1 129:1", "Name THRICE has no type declaration", 3},
 };
 
 TEST(Submodules, Cases)
