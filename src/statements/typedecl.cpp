@@ -498,10 +498,11 @@ locsym *declaredtype()
   return nullptr;
 }
 
-// A component of a type's own type must be a pointer.
+// A component of a type's own type must be a pointer or, from Fortran 2008, allocatable: either
+// holds its object apart, so the type does not contain itself.
 static bool selfcomponent(const locsym *type, uint32_t mask, int typepos)
 {
-  if (mask & SA_POINTER) return false;
+  if (mask & (SA_POINTER | SA_ALLOCATABLE)) return false;
   for (int level = typedefdepth; level >= 1; level--) {
     typedefent *def = typedefat(level);
     if (def && def->type == type) {
