@@ -660,6 +660,8 @@ static int pointerinit(locsym *sym, int at)
   gettok(), gettok(), gettok(), gettok();
   if (tokis(')')) {
     markuse(sym, QB_NULL, at);
+    // A component's "=> NULL()" is its default initialisation: a constructor may leave it out.
+    if (typedefdepth > 0) initmark(sym, 0, at);
     return 0;
   }
   errmsg(856, "");
