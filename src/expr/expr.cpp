@@ -333,7 +333,9 @@ static int dotoperand(analysis *a)
 // "(/" or "[": an array constructor.
 static int constructor(analysis *a)
 {
-  if (!(a->work & (EX_ARRCONS | EX_ARRAYEXPR))) return fail(449, (int)a->cur.start);
+  // After a structure operand (of a defined operator), a constructor of structures is an array
+  // value of derived type.
+  if (!(a->work & (EX_ARRCONS | EX_ARRAYEXPR | EX_DTARRAY))) return fail(449, (int)a->cur.start);
   stmtpos = tokpos;
   initlist *list;
   typedesc t;
