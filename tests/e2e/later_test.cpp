@@ -15,6 +15,10 @@ struct LaterCase {
 static const LaterCase latercases[] = {
   {"a pointer dummy of INTENT(IN) given targets", "ptrin.f90", "754:0 136:0", -1},
   {"a pointer dummy given a plain variable, or a target without INTENT(IN)", "ptrin_bad.f90", "754:2", 3},
+  {"components of a type's own type, allocatable; defaults by => NULL() left out", "selfcomp.f90", "539:0 733:0", -1},
+  {"a component of its own type, plain; a pointer without default left out", "selfcomp_bad.f90", "539:1 733:1", 3},
+  {"a constructor of structures as an operand of a defined operator", "structcons.f90", "449:0 136:0", -1},
+  {"a constructor of structures given to a scalar", "structcons_bad.f90", "452:1 449:0", 3},
 };
 
 TEST(LaterForms, Cases)
