@@ -870,8 +870,11 @@ static int part(desig *d, uint32_t *cls)
     *cls = isprocptr(s) && (d->acc & EX_PROC) ? EX_PROC : variable(d);
     return STEP_DONE;
   case SC_EXT: case SC_FUNC: case SC_SUB:
-    if (hostresult(s, d)) *cls = variable(d);
-    else if (d->acc & EX_PROC) *cls = EX_PROC;
+    if (hostresult(s, d)) {
+      // A derived-type result is a structure: its components are reached through it.
+      if (s->type.code == DT_REC90 || s->type.code == DT_REC) return structure(d, cls);
+      *cls = variable(d);
+    } else if (d->acc & EX_PROC) *cls = EX_PROC;
     else badmsg(s, 40, d->start);
     return STEP_DONE;
   case SC_REC: case SC_PAR90REC: case SC_REC90: return structure(d, cls);

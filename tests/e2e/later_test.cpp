@@ -19,6 +19,9 @@ static const LaterCase latercases[] = {
   {"a component of its own type, plain; a pointer without default left out", "selfcomp_bad.f90", "539:1 733:1", 3},
   {"a constructor of structures as an operand of a defined operator", "structcons.f90", "449:0 136:0", -1},
   {"a constructor of structures given to a scalar", "structcons_bad.f90", "452:1 449:0", 3},
+  {"a host function's derived-type result in a contained procedure", "hostresult.f90", "33:0 108:0 249:0", -1},
+  {"a component the host's result lacks; a binding through it given too much", "hostresult_bad.f90",
+   "147:1 57:1 33:0 249:0", 3},
 };
 
 TEST(LaterForms, Cases)
