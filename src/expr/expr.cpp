@@ -111,7 +111,8 @@ static locsym *findopsym(const uint8_t *name, int len)
   if (len > MAXNAME - PFX) len = MAXNAME - PFX;
   memcpy(buf, "OPERATOR_", PFX);
   memcpy(buf + PFX, name, (size_t)len);
-  return loc_lookup(buf, PFX + len, LK_NOLENCHK, 0);
+  locsym *s = loc_lookup(buf, PFX + len, LK_NOLENCHK, 0);
+  return s ? s : boundopname(name, len);
 }
 
 constexpr uint32_t VALSET90 = 0x380CF1; // the classes of a value at Fortran 90 level
@@ -849,6 +850,11 @@ static bool apply(analysis *a, expentry *left, expentry *right)
     // most operands are not structures.
     if (structoperand(left, right) && boundoperator(left, right, op == OP_DEFINED ? name : opgenname(op)))
       return true;
+    // An operator that only bindings define is unknown for operands whose types do not bind it.
+    if (op == OP_DEFINED && left->gen && boundopheld(left->gen)) {
+      fail(72, (int)left->oppos);
+      return false;
+    }
     if (op == OP_DEFINED) return false;
     if (r == -1) {
       if (!(a->caller & EX_VALUE)) return false;

@@ -205,6 +205,10 @@ bool boundcall(); // CALL x%b(args): true when the statement was one
 // An operator whose operand's type binds it (spec its generic name, "OPERATOR_ADD"): right takes
 // the result of the function a specific binds; false when neither operand's type binds it.
 bool boundoperator(const expentry *left, expentry *right, const char *spec);
+// A defined operator .name. that a type's GENERIC binding names, wherever the type is: a record
+// holding its generic name ("OPERATOR_NAME"), none when no type of the run binds it.
+locsym *boundopname(const uint8_t *name, int len);
+bool boundopheld(const locsym *sym); // one of boundopname's records
 // A type that binds ASSIGNMENT(=), itself or through an ancestor: its specifics count as called.
 bool boundassignment(const locsym *def, int pos);
 

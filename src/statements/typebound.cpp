@@ -10,6 +10,8 @@
 #include "../symbols/symbols.h"
 
 #include <cstring>
+#include <deque>
+#include <string>
 
 static bool nextis(uint8_t c) { return stmtpos < stmtlen && stmtbuf[stmtpos] == c; }
 static bool dcolon() { return tokis(':') && nextis(':'); }
@@ -197,6 +199,36 @@ void shbinding()
 // ASSIGNMENT(=) and the defined I/O forms kept by the generic names an interface block gives
 // them ("OPERATOR_ADD", "ASSIGNMENT"), so that one operator has one name however it is written.
 // Null after a message.
+// The defined operators GENERIC bindings name, one record each for the run: a type's operator
+// goes with its objects into any unit, whether or not the unit sees the module's other names.
+// (Both passes read the bindings, so the names are the run's own, apart from any pass's pools.)
+static std::deque<locsym> boundops;
+static std::deque<std::string> boundopnames;
+
+static void keepboundop(const char *name)
+{
+  for (const locsym &k : boundops)
+    if (strcmp(k.name, name) == 0) return;
+  boundopnames.emplace_back(name);
+  boundops.emplace_back();
+  boundops.back().name = boundopnames.back().data();
+}
+
+bool boundopheld(const locsym *sym)
+{
+  for (const locsym &k : boundops)
+    if (&k == sym) return true;
+  return false;
+}
+
+locsym *boundopname(const uint8_t *name, int len)
+{
+  constexpr int PFX = 9; // "OPERATOR_"
+  for (locsym &k : boundops)
+    if ((int)strlen(k.name) == PFX + len && memcmp(k.name + PFX, name, (size_t)len) == 0) return &k;
+  return nullptr;
+}
+
 static const char *genericname(bool *dtio)
 {
   if (tokkind != TT_NAME) {
@@ -211,6 +243,7 @@ static const char *genericname(bool *dtio)
   if (nextis('(') && (wordis("OPERATOR") || wordis("ASSIGNMENT"))) {
     int op;
     const char *name = genspecname(&op);
+    if (name && op == OP_DEFINED) keepboundop(name);
     return name ? qstrdup(localpool, name) : nullptr;
   }
   int from = tokpos;

@@ -22,6 +22,10 @@ static const LaterCase latercases[] = {
   {"a host function's derived-type result in a contained procedure", "hostresult.f90", "33:0 108:0 249:0", -1},
   {"a component the host's result lacks; a binding through it given too much", "hostresult_bad.f90",
    "147:1 57:1 33:0 249:0", 3},
+  {"defined operators that only bindings give, in other modules and the program", "boundops.f90", "69:0 72:0 136:0",
+   -1},
+  {"a binding's operator on an operand of another type; an operator nothing defines", "boundops_bad.f90",
+   "72:2 69:0", 3},
 };
 
 TEST(LaterForms, Cases)
