@@ -153,6 +153,8 @@ static bool guardspec(int kind, typedesc *t)
       t->code = DT_REC90;
       t->tag = 'q';
       t->structsym = type;
+      // CLASS IS leaves the associate name polymorphic: its dynamic type may extend the guard's.
+      if (kind == SK_CLASSIS) t->poly = TP_CLASS;
     }
     gettok();
   }
