@@ -46,6 +46,7 @@ static void firstexec()
     errmsg(267, "");
     typedefdepth = 0;
   }
+  procintfsseen(false);
   unitsizes();
   if (dialect & DLG_HPF) hpfalignres();
   if (reportpass) {

@@ -4,6 +4,8 @@
 // may be initialised with NULL() or a procedure.
 #include "statements.h"
 
+#include "../expr/expr.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -42,6 +44,17 @@ static locsym *procintfname(const char **name = nullptr)
   return iface;
 }
 
+// The type of the specific intrinsic function of the name, false when it is none (a subroutine).
+static bool intrinsictype(const char *name, typedesc *type)
+{
+  const intrdesc *d = name ? intrfirst(intrsearch(name)) : nullptr;
+  int code = d && !intrissub(d->cls) ? (d->restype ? d->restype : d->argtype) : 0;
+  if (!code) return false;
+  *type = typedesc{};
+  type->code = (int8_t)dfltcode(code);
+  return true;
+}
+
 // The parenthesis after PROCEDURE, "(" current: the interface's symbol in *iface, or none; *name
 // as procintfname gives it; *type the intrinsic type that stands for an interface (a function of
 // that type), code DT_UNK for none. false after a message.
@@ -55,6 +68,8 @@ static bool procparen(locsym **iface, const char **name, typedesc *type)
   // type of a function (a derived type's record is the module's copy, not the definition here).
   const locsym *sib = r == 0 && !*iface && *name ? modtbl_modproc(*name) : nullptr;
   if (sib && sib->sclass == SC_FUNC && sib->type.code != DT_REC90) *type = sib->type;
+  // A specific intrinsic function stands for a function of its specific's type.
+  if (r == 0 && *iface && (*iface)->qual == SQ_INTRINSIC && intrinsictype((*iface)->name, type)) *iface = nullptr;
   if (r != 1) return r == 0;
   gettok();
   if (!tokis(')')) {
@@ -187,12 +202,8 @@ static int ifaceclass(const locsym *iface)
 }
 
 // ptype: the intrinsic type given in place of an interface, which makes a function of that type.
-static void declproc(locsym *sym, locsym *iface, const typedesc &ptype, int pos)
+static void takeintf(locsym *sym, locsym *iface, const typedesc &ptype)
 {
-  markuse(sym, QB_DECL, pos);
-  if (sym->usage & QB_DUM) sym->qual = SQ_DUMRTN;
-  else if (sym->qual == SQ_UNK) sym->qual = SQ_EXTERNAL;
-  if (sym->sclass != SC_UNK && sym->sclass != SC_VAR) return;
   int cls = iface ? ifaceclass(iface) : ptype.code != DT_UNK ? (int)SC_FUNC : (int)SC_UNK;
   if (cls == SC_FUNC) {
     sym->sclass = SC_FUNC;
@@ -202,6 +213,18 @@ static void declproc(locsym *sym, locsym *iface, const typedesc &ptype, int pos)
   }
   if (cls == SC_FUNC || cls == SC_SUB)
     if (symext *ext = getsymext(sym)) ext->unit.iface = iface;
+}
+
+static void declproc(locsym *sym, locsym *iface, const typedesc &ptype, int pos)
+{
+  markuse(sym, QB_DECL, pos);
+  // What a PROCEDURE statement declares is an external or dummy procedure or a pointer, never one
+  // defined here: a generic block that named it before did not define it.
+  sym->usage &= ~QB_SET;
+  if (sym->usage & QB_DUM) sym->qual = SQ_DUMRTN;
+  else if (sym->qual == SQ_UNK) sym->qual = SQ_EXTERNAL;
+  if (sym->sclass != SC_UNK && sym->sclass != SC_VAR) return;
+  takeintf(sym, iface, ptype);
 }
 
 // The attributes on one entity: OPTIONAL and INTENT only for a dummy (632).
@@ -293,23 +316,49 @@ static void proccomponents()
   expeos(0);
 }
 
-// PROCEDURE(f) in a module's specification part may name a procedure of its CONTAINS part, which
-// is not known there: the names it declares wait for the module's END, when the module's stored
-// record of each takes f's class and type, so that a program using the module references them so.
+// PROCEDURE(f) may name an interface body, abstract interface or procedure that the unit declares
+// further on in its specification part: the names it declares wait and take f's class, type and
+// interface once the part ends. In a module's specification part f may also be a procedure of its
+// CONTAINS part, which is not known there: such names wait for the module's END, when the module's
+// stored record of each takes f's class and type, so that a program using the module references
+// them so.
 struct waitingintf {
   locsym *sym;
   const char *ifname;
+  int level; // the scoping level of the declaration
 };
 static std::vector<waitingintf> waitingintfs;
 
 static void waitintf(locsym *sym, const char *ifname)
 {
-  if (scopelevel == 1 && cur_unit && cur_unit->sclass == SC_MODULE) waitingintfs.push_back({sym, ifname});
+  if (scopelevel >= 1) waitingintfs.push_back({sym, ifname, scopelevel});
+}
+
+static void takeintf(locsym *sym, locsym *iface, const typedesc &ptype);
+
+void procintfsseen(bool unitend)
+{
+  if (waitingintfs.empty()) return;
+  size_t keep = 0;
+  for (size_t i = 0; i < waitingintfs.size(); i++) {
+    waitingintf w = waitingintfs[i];
+    if (w.level > scopelevel) continue; // a construct's, whose scope is gone
+    locsym *iface = w.level == scopelevel ? seeniface(w.ifname) : nullptr;
+    bool unset = w.sym->sclass == SC_EXT || w.sym->sclass == SC_UNK;
+    if (iface && iface != w.sym && unset && !procintf(w.sym)) {
+      takeintf(w.sym, iface, typedesc{});
+      continue;
+    }
+    bool later = w.level == 1 && cur_unit && cur_unit->sclass == SC_MODULE;
+    if (w.level < scopelevel || !unitend || later) waitingintfs[keep++] = w;
+  }
+  waitingintfs.resize(keep);
 }
 
 void procintfsatend()
 {
-  for (const waitingintf &w : waitingintfs) modtbl_laterintf(w.sym, w.ifname);
+  for (const waitingintf &w : waitingintfs)
+    if (w.level == 1) modtbl_laterintf(w.sym, w.ifname);
   waitingintfs.clear();
 }
 

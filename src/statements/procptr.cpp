@@ -9,7 +9,17 @@
 
 #include <cstring>
 
-static bool isroutine(const locsym *s) { return s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT; }
+// An interface body's function whose name is still its result variable, where the unit that
+// declares it stands, is the function.
+static bool bodyfunc(const locsym *s)
+{
+  return (s->sclass == SC_VAR || s->sclass == SC_REC90) && s->qual == SQ_FUNCVAR && (s->attrs & SA_SCOPE2) && s != cur_unit;
+}
+
+static bool isroutine(const locsym *s)
+{
+  return s->sclass == SC_FUNC || s->sclass == SC_SUB || s->sclass == SC_EXT || bodyfunc(s);
+}
 
 // "=> NULL([mold])" after the "=>": the pointer is disassociated. false when NULL( does not follow.
 static bool procnull(locsym *ptr, int pos)
@@ -29,6 +39,7 @@ static bool procnull(locsym *ptr, int pos)
 // A component's class is its interface's.
 static int ptrclass(const locsym *ptr)
 {
+  if (bodyfunc(ptr)) return SC_FUNC;
   if (ptr->qual != SQ_STRUCTFLD) return ptr->sclass;
   uint8_t f = ptr->binds ? ptr->binds->flags : 0;
   return (f & TB_FUNCTION) ? (int)SC_FUNC : (f & TB_SUBROUTINE) ? (int)SC_SUB : (int)SC_EXT;

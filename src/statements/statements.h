@@ -858,6 +858,9 @@ void shcraypointer();
 // ======================================================================================
 
 void shprocedure();
+// The end of a specification part (unitend: of the unit): the PROCEDURE(f) names declared before
+// f take its class, type and interface.
+void procintfsseen(bool unitend);
 void procintfsatend();  // a module's END: its PROCEDURE(f) names whose f its CONTAINS part defines
 void procintfsforget(); // the unit's pool is emptied: nothing waits
 

@@ -312,7 +312,9 @@ static bool isproc(const locsym *s) { return s->sclass == SC_FUNC || s->sclass =
 static void storeintf(const locsym *s, locsym *r, modentry *entry)
 {
   locsym *i = isproc(s) && s->ext ? s->ext->unit.iface : nullptr;
-  if (!i || (!i->copy && !(i->owner && i->owner->sclass == SC_MODULE))) return;
+  // An interface body owns itself: at the module's level it is one of the module's.
+  bool modlevel = i && i->owner && (i->owner->sclass == SC_MODULE || (i->owner == i && scopelevel == 1));
+  if (!i || (!i->copy && !modlevel)) return;
   if (locsym *ri = storeref(i, entry)) recordext(r)->unit.iface = ri;
 }
 

@@ -427,6 +427,7 @@ static void twindone(locsym *unit)
 
 void unitend()
 {
+  procintfsseen(true);
   laterdummychk();
   for (int i = 0; i < 26; i++) implicitrule(i);
   if (!execendline && firstexecline) execendline = unitlastline;

@@ -41,6 +41,10 @@ static const ProcptrCase procptrcases[] = {
   {"such results given to a pointer of the other class", "ptrresult_bad.f90", "140:1 95:1 136:0", 3},
   {"a module's procedure pointers given targets and called by a user", "useptr.f90", "55:0 136:0 40:0", 0},
   {"calls through them with an argument of another type", "useptr_bad.f90", "55:2", 3},
+  {"PROCEDURE(f) before f's interface body, in a module and a program; f an intrinsic; f a body "
+   "with RESULT as a target", "laterintf.f90", "136:0 40:0 191:0 95:0 55:0", 0},
+  {"calls through such pointers with an argument of another type, a subroutine for one",
+   "laterintf_bad.f90", "55:2 95:1 136:0", 3},
 };
 
 TEST(ProcedurePointers, Cases)
@@ -57,7 +61,8 @@ TEST(ProcedurePointers, Cases)
 // Without global checking the same forms are read alike: nothing is taken for an undeclared name.
 TEST(ProcedurePointers, LocalOnly)
 {
-  for (const char *f : {"genspecs.f90", "procptrs.f90", "remap.f90", "ptrinit.f90", "components.f90"}) {
+  for (const char *f : {"genspecs.f90", "procptrs.f90", "remap.f90", "ptrinit.f90", "components.f90",
+                        "laterintf.f90", "useptr.f90"}) {
     runresult r = runquarn({"-u", "-w", "-f", fixture(std::string("procptr/") + f)});
     expectcounts(r.out, "24:0 33:0 40:0 42:0 666:0 670:0 872:0 136:0", f);
   }
