@@ -640,6 +640,13 @@ static void initmark(locsym *sym, int nomark, int pos)
   }
 }
 
+// A component's default association is its default initialisation: a constructor may leave it
+// out, and the types around it are default-initialised.
+void componentdefault(locsym *comp, int pos)
+{
+  if (typedefdepth > 0) initmark(comp, 0, pos);
+}
+
 // "=>" NULL "(" ")" after the "=" just read.
 static bool nullinit()
 {
@@ -660,8 +667,7 @@ static int pointerinit(locsym *sym, int at)
   gettok(), gettok(), gettok(), gettok();
   if (tokis(')')) {
     markuse(sym, QB_NULL, at);
-    // A component's "=> NULL()" is its default initialisation: a constructor may leave it out.
-    if (typedefdepth > 0) initmark(sym, 0, at);
+    componentdefault(sym, at);
     return 0;
   }
   errmsg(856, "");
@@ -792,7 +798,12 @@ int initentity(locsym *sym, int nomark, int pos)
   }
   int r;
   if (c == '=' && nullinit()) return pointerinit(sym, at);
-  if (c == '=' && charat(stmtpos) == '>') return (sym->attrs & SA_POINTER) ? ptrinittarget(sym, at) : pointerinit(sym, at);
+  if (c == '=' && charat(stmtpos) == '>' && !(sym->attrs & SA_POINTER)) return pointerinit(sym, at);
+  if (c == '=' && charat(stmtpos) == '>') {
+    r = ptrinittarget(sym, at);
+    if (r == 0) componentdefault(sym, at);
+    return r;
+  }
   if (c == '=') r = equalvalue(sym);
   else r = slashvalues(sym);
   if (r == 1) return 0;

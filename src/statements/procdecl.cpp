@@ -309,6 +309,7 @@ static void proccomponents()
     setsymattr(comp, bits & (SA_PUBLIC | SA_PRIVATE));
     compbinding(comp, ifname, iface, pass);
     gettok();
+    if (tokis('=')) componentdefault(comp, tokpos);
     skipitem(); // "=> NULL()" or "=> procedure", the component's default
     if (!tokis(',')) break;
     gettok();
