@@ -163,7 +163,9 @@ static void markunknown(callstate *cs, actarg *a, uint32_t cls, const expresult 
   if (isvalclass(cls) || !r.sym) return;
   locsym *base = baseof(r);
   bool dummy = base && ((base->usage & QB_DUM) || base->qual == SQ_SFDUMARG);
-  bool passon = callee->qual == SQ_EXTERNAL || callee->qual == SQ_FUNCVAR;
+  // A procedure pointer's target is not known here: what it does with the dummy is not the
+  // record of a routine of the pointer's name.
+  bool passon = (callee->qual == SQ_EXTERNAL || callee->qual == SQ_FUNCVAR) && !isprocptr(callee);
   if (passno == PASS_COLLECT && globalchk && dummy && passon && !bykeyword) {
     markuse(base, QB_ACT, int(a->pos));
     loc_dumarg_use(callee, base, a->index);
