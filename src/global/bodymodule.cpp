@@ -1,7 +1,8 @@
 // The module each interface body's record belongs to, by global number. Interface bodies of one
 // name in two modules (an abstract interface behind a deferred binding, say) are two interfaces;
 // a body is merged before its module has a number, and the fixed part of a record is a file
-// format without room for the module's name, so the names stay beside the store for the run.
+// format without room for the module's name, so the names stay beside the store for the run;
+// so does which records are the bodies of abstract interfaces.
 #include "global.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 static std::vector<std::string> bodymodules; // empty: no module's interface body
+static std::vector<uint8_t> abstracts;       // 1: the record is an abstract interface's body
 
 // The module whose interface block holds sym, an interface body; null for any other symbol.
 static const char *holdingmodule(const locsym *sym)
@@ -18,8 +20,20 @@ static const char *holdingmodule(const locsym *sym)
   return m && m->sclass == SC_MODULE && m->name ? m->name : nullptr;
 }
 
+// An abstract interface is no procedure's interface body: nothing defines it to be compared with.
+static void setabstract(uint32_t n, const locsym *sym)
+{
+  bool abstract = sym && scopecode(sym->attrs) == 2 && sym->ext && sym->ext->unit.abstractbody;
+  if (!abstract && n >= abstracts.size()) return;
+  if (n >= abstracts.size()) abstracts.resize((size_t)n + 1, 0);
+  abstracts[n] = abstract;
+}
+
+bool abstractbody(uint32_t n) { return n < abstracts.size() && abstracts[n]; }
+
 void setbodymodule(uint32_t n, const locsym *sym)
 {
+  setabstract(n, sym);
   const char *m = holdingmodule(sym);
   if (!m && n >= bodymodules.size()) return;
   if (n >= bodymodules.size()) bodymodules.resize((size_t)n + 1);

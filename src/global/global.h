@@ -549,6 +549,7 @@ void setbodymodule(uint32_t n, const locsym *sym); // record n defined by sym
 // Record r (g) as sym's: 0 not a module's interface body; 1 one sym stands for (an interface body
 // of that module, or a name imported from it); -1 another procedure's.
 int bodymatch(uint32_t r, const glosym *g, const locsym *sym);
+bool abstractbody(uint32_t n); // record n is an abstract interface's body
 
 // Parent types of extended types by global number (typeparent.cpp), a side table for the run.
 void setglotypeparent(uint32_t type, uint32_t parent);

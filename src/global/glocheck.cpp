@@ -441,9 +441,10 @@ static bool glomodproc()
     const glosym *g = (const glosym *)hdr;
     if (!(g->usage & QB_SET) || !(g->usage & QB_CALLED) || (g->attrs & 0x3080000) != SA_SCOPE2 || (g->checked & 1))
       continue;
-    // A dummy procedure has no definition to be compared with, nor has a procedure of an
-    // intrinsic module, which the helper sources declare by interface bodies.
+    // A dummy procedure has no definition to be compared with, nor has an abstract interface
+    // or a procedure of an intrinsic module, which the helper sources declare by interface bodies.
     if ((g->usage & QB_DUM) || dummyof(g->owner, g->namebuf) || helpersource(g->file)) continue;
+    if (abstractbody(p->number)) continue;
     const char *owner = g->owner && g->owner <= (uint32_t)glocount ? readsymhdr(g->owner, own) : nullptr;
     msgloc(LOC_NONE);
     msgargs[0].setstr(g->namebuf);

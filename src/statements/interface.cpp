@@ -440,6 +440,7 @@ static void openblock(bool abstract)
     if (!(sym = genlookup("INTERFACE", 9))) return;
     sym->sclass = SC_INTERFACE;
     g = newintf(nullptr);
+    g->abstract = abstract;
   } else {
     if (tokkind != TT_NAME) {
       errmsg(24, "");
@@ -740,6 +741,7 @@ static locsym *bodyproc(int cls, const typedesc *type)
   sym->owner = sym;
   sym->link = holder;
   sym->attrs = (sym->attrs | SA_SCOPE2) & ~SA_INTFBODY;
+  if (curintf && curintf->abstract) getsymext(sym)->unit.abstractbody = true;
   markuse(sym, QB_SET, pos);
   cur_unit = sym;
   if (unit_depth < MAXUNITDEPTH) unitsyms[unit_depth] = sym;

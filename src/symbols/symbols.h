@@ -373,6 +373,7 @@ struct symextunit {
   userec *usehead;   // a module's USE statements in the unit, in order
   userec *usetail;
   locsym *iface;     // the interface a PROCEDURE declaration named for it
+  bool abstractbody; // an interface body of an ABSTRACT INTERFACE block: no procedure defines it
 };
 
 // Both forms begin with the per-call list.
@@ -753,6 +754,7 @@ struct genintf {
   specnode *spechead; // the specifics in declaration order
   specnode *spectail;
   oprec *op;          // the operator or assignment record of an OPERATOR or ASSIGNMENT interface
+  bool abstract;      // an ABSTRACT INTERFACE block
   genintf *next;
 };
 
