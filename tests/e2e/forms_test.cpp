@@ -7,14 +7,8 @@
 
 #include <gtest/gtest.h>
 
-struct FormCase {
-  const char *name;
-  const char *fixture; // under tests/fixtures/forms/
-  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
-  int status;
-};
-
-static const FormCase formcases[] = {
+// Fixtures under tests/fixtures/forms/.
+static const fixturecase formcases[] = {
   {"ALLOCATE keywords in any order", "alloc_keywords.f90", "7:0 8:0 24:0 136:0 663:0 126:0 156:0 154:0 538:0", 0},
   {"ALLOCATE keywords misused", "alloc_keywords_bad.f90", "156:2 154:1 538:1 665:1 663:0 136:0", 3},
   {"ALLOCATE with a type specification", "alloc_typespec.f90", "115:0 136:0 663:0 643:0 538:0 20:0", 0},
@@ -28,16 +22,7 @@ static const FormCase formcases[] = {
   {"bounds kept by sections, scalars and fixed arrays", "realloc_bad.f90", "176:3", 3},
 };
 
-TEST(Fortran2003Forms, Cases)
-{
-  for (const FormCase &c : formcases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("forms/") + c.fixture)});
-    std::string all = r.out + r.err;
-    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    expectcounts(r.out, c.counts, c.name);
-    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-  }
-}
+TEST(Fortran2003Forms, Cases) { expectfixturecases("forms", formcases, std::size(formcases)); }
 
 // Under the Fortran 90 rules without the 2003 ones an assignment does not reallocate: the bounds
 // ALLOCATE gave still hold.

@@ -5,14 +5,8 @@
 
 #include <gtest/gtest.h>
 
-struct LaterCase {
-  const char *name;
-  const char *fixture; // under tests/fixtures/later/
-  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
-  int status;          // -1: below 3 (no ERROR)
-};
-
-static const LaterCase latercases[] = {
+// Fixtures under tests/fixtures/later/.
+static const fixturecase latercases[] = {
   {"a pointer dummy of INTENT(IN) given targets", "ptrin.f90", "754:0 136:0", -1},
   {"a pointer dummy given a plain variable, or a target without INTENT(IN)", "ptrin_bad.f90", "754:2", 3},
   {"components of a type's own type, allocatable; defaults by => NULL() left out", "selfcomp.f90", "539:0 733:0", -1},
@@ -36,14 +30,4 @@ static const LaterCase latercases[] = {
    "72:2 69:0", 3},
 };
 
-TEST(LaterForms, Cases)
-{
-  for (const LaterCase &c : latercases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("later/") + c.fixture)});
-    std::string all = r.out + r.err;
-    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    expectcounts(r.out, c.counts, c.name);
-    if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-    else EXPECT_LT(r.status, 3) << c.name << "\n" << r.out; // no ERROR
-  }
-}
+TEST(LaterForms, Cases) { expectfixturecases("later", latercases, std::size(latercases)); }

@@ -7,14 +7,8 @@
 
 #include <gtest/gtest.h>
 
-struct OopCase {
-  const char *name;
-  const char *fixture; // under tests/fixtures/oop/
-  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
-  int status;          // -1: below 3 (no ERROR)
-};
-
-static const OopCase oopcases[] = {
+// Fixtures under tests/fixtures/oop/.
+static const fixturecase oopcases[] = {
   {"extension, parent component, constructors", "extends.f90", "641:0 147:0 733:0 42:0 7:0 136:0 6:0", -1},
   {"faults beside type extension", "extends_bad.f90", "147:2 733:1 643:1 641:0", 3},
   {"CLASS dummies and the type inquiries", "class.f90", "28:0 136:0 255:0 249:0 55:0 292:0 129:0", -1},
@@ -42,14 +36,4 @@ static const OopCase oopcases[] = {
   {"calls through them with an argument of the wrong type", "ifacetwins_bad.f90", "55:2 56:0 57:0 255:0", 3},
 };
 
-TEST(DerivedTypes2003, Cases)
-{
-  for (const OopCase &c : oopcases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("oop/") + c.fixture)});
-    std::string all = r.out + r.err;
-    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    expectcounts(r.out, c.counts, c.name);
-    if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-    else EXPECT_LT(r.status, 3) << c.name << "\n" << r.out; // no ERROR
-  }
-}
+TEST(DerivedTypes2003, Cases) { expectfixturecases("oop", oopcases, std::size(oopcases)); }

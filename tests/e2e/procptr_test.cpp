@@ -6,14 +6,8 @@
 
 #include <gtest/gtest.h>
 
-struct ProcptrCase {
-  const char *name;
-  const char *fixture; // under tests/fixtures/procptr/
-  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
-  int status;
-};
-
-static const ProcptrCase procptrcases[] = {
+// Fixtures under tests/fixtures/procptr/.
+static const fixturecase procptrcases[] = {
   {"specifics after MODULE PROCEDURE :: and PROCEDURE ::, an empty generic LEN elsewhere",
    "genspecs.f90", "24:0 95:0 136:0 127:0 834:0", 0},
   {"a generic specific that is a variable, one named twice, a reference no specific takes", "genspecs_bad.f90",
@@ -47,16 +41,7 @@ static const ProcptrCase procptrcases[] = {
    "laterintf_bad.f90", "55:2 95:1 136:0", 3},
 };
 
-TEST(ProcedurePointers, Cases)
-{
-  for (const ProcptrCase &c : procptrcases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("procptr/") + c.fixture)});
-    std::string all = r.out + r.err;
-    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    expectcounts(r.out, c.counts, c.name);
-    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-  }
-}
+TEST(ProcedurePointers, Cases) { expectfixturecases("procptr", procptrcases, std::size(procptrcases)); }
 
 // Without global checking the same forms are read alike: nothing is taken for an undeclared name.
 TEST(ProcedurePointers, LocalOnly)

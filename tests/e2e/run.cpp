@@ -175,3 +175,16 @@ void expectcounts(const std::string &out, const char *counts, const std::string 
     EXPECT_EQ(countin(out, msg), (size_t)std::stoi(item.substr(colon + 1))) << what << ": " << msg << "\n" << out;
   }
 }
+
+void expectfixturecases(const std::string &folder, const fixturecase *cases, size_t n)
+{
+  for (size_t i = 0; i < n; i++) {
+    const fixturecase &c = cases[i];
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(folder + "/" + c.fixture)});
+    std::string all = r.out + r.err;
+    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
+    expectcounts(r.out, c.counts, c.name);
+    if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    else EXPECT_LT(r.status, 3) << c.name << "\n" << r.out; // no ERROR
+  }
+}

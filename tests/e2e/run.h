@@ -32,6 +32,16 @@ std::string flat(const std::string &text); // runs of blanks and line ends as on
 long tablefigure(const std::string &out, const std::string &row);
 // Checks "N:k ..." (message N raised k times, as "#N-") against a report; what names the case.
 void expectcounts(const std::string &out, const char *counts, const std::string &what);
+// A fixture of a folder under tests/fixtures run with the full check: what the case shows, its
+// "N:k ..." message counts and its status, -1 for any status below 3 (no ERROR).
+struct fixturecase {
+  const char *name;
+  const char *fixture;
+  const char *counts;
+  int status;
+};
+// Runs each case and checks it ended without an internal error, with its counts and status.
+void expectfixturecases(const std::string &folder, const fixturecase *cases, size_t n);
 // Checks a run ended without an internal error, that every part of the '|'-separated list expect
 // is in its report and no part of absent is; flattened, runs of blanks and line ends match as one.
 void expectparts(const runresult &r, const char *expect, const char *absent, const std::string &what,

@@ -6,14 +6,8 @@
 
 #include <gtest/gtest.h>
 
-struct ConsCase {
-  const char *name;
-  const char *fixture; // under tests/fixtures/scopedcons/
-  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
-  int status;          // -1: not checked
-};
-
-static const ConsCase conscases[] = {
+// Fixtures under tests/fixtures/scopedcons/.
+static const fixturecase conscases[] = {
   {"BLOCK scopes with shadowing locals, nested, left by a named EXIT", "block_ok.f90",
    "136:0 74:0 28:0 711:0 712:0 713:0 870:0 11:0 14:0 127:0 126:0", 0},
   {"a BLOCK's local after END BLOCK, an EXIT naming a closed construct", "block_bad.f90", "136:1 712:1 870:0", 3},
@@ -29,15 +23,4 @@ static const ConsCase conscases[] = {
    "653:1 707:2 715:1", 3},
 };
 
-TEST(ScopedConstructs, Cases)
-{
-  for (const ConsCase &c : conscases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("scopedcons/") + c.fixture)});
-    std::string all = r.out + r.err;
-    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    expectcounts(r.out, c.counts, c.name);
-    if (c.status >= 0) {
-      EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-    }
-  }
-}
+TEST(ScopedConstructs, Cases) { expectfixturecases("scopedcons", conscases, std::size(conscases)); }

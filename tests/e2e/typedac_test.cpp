@@ -5,14 +5,8 @@
 
 #include <gtest/gtest.h>
 
-struct TypedCase {
-  const char *name;
-  const char *fixture; // under tests/fixtures/typedac/
-  const char *counts;  // "N:k ..." message N raised k times (0: not at all)
-  int status;
-};
-
-static const TypedCase typedcases[] = {
+// Fixtures under tests/fixtures/typedac/.
+static const fixturecase typedcases[] = {
   {"intrinsic results of a typed constructor", "intrresult.f90", "161:0 276:0 292:0 34:0 136:0", 0},
   {"intrinsic results of untyped constructors", "intrresult_bad.f90", "161:1 276:1 292:1", 3},
   {"CHARACTER compared with a typed constructor", "relational.f90", "181:0 76:0", 0},
@@ -21,13 +15,4 @@ static const TypedCase typedcases[] = {
   {"integer constructor for a REAL array dummy", "argtype_bad.f90", "252:2", 3},
 };
 
-TEST(TypedConstructors, Cases)
-{
-  for (const TypedCase &c : typedcases) {
-    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(std::string("typedac/") + c.fixture)});
-    std::string all = r.out + r.err;
-    EXPECT_EQ(all.find("internal error"), std::string::npos) << c.name << "\n" << all;
-    expectcounts(r.out, c.counts, c.name);
-    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
-  }
-}
+TEST(TypedConstructors, Cases) { expectfixturecases("typedac", typedcases, std::size(typedcases)); }
