@@ -248,9 +248,9 @@ static int64_t elementstep(int64_t offset, int64_t *stride, const dimnode *d, co
   if (offset < 0 || !d || s->kind != 0 || !(s->flags & SUB_CONST) || !dimsconst(d, DLOWERVAR | DUPPERVAR) ||
       s->lower < d->lower || s->lower > d->upper)
     return -1;
-  int64_t extent = boundsextent(d->lower, d->upper), part, next;
-  if (__builtin_mul_overflow(s->lower - d->lower, *stride, &part) || __builtin_add_overflow(offset, part, &next) ||
-      __builtin_mul_overflow(*stride, extent, stride))
+  int64_t extent = boundsextent(d->lower, d->upper), diff, part, next;
+  if (__builtin_sub_overflow(s->lower, d->lower, &diff) || __builtin_mul_overflow(diff, *stride, &part) ||
+      __builtin_add_overflow(offset, part, &next) || __builtin_mul_overflow(*stride, extent, stride))
     return -1;
   return next;
 }

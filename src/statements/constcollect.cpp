@@ -99,7 +99,8 @@ void valuesitem(uint32_t cls, int64_t elems, int start, int64_t before)
   if (!collecting() || acdepth != vc.depth) return;
   if (vc.structs) {
     // Only structure constructors give slots; any other item leaves its elements uncounted.
-    if (elems < 0 || vc.n - before != elems * vc.ncomps) vc.lost = true;
+    int64_t slots;
+    if (elems < 0 || __builtin_mul_overflow(elems, (int64_t)vc.ncomps, &slots) || vc.n - before != slots) vc.lost = true;
     return;
   }
   if (!isarrclass(cls)) {
@@ -200,7 +201,8 @@ void valuesend(locsym *sym, bool ok)
   vc.on = false;
   if (!on || !ok || vc.lost) return;
   int64_t elems = vc.want;
-  if (elems < 1 || vc.n != elems * vc.ncomps) return;
+  int64_t slots;
+  if (elems < 1 || __builtin_mul_overflow(elems, (int64_t)vc.ncomps, &slots) || vc.n != slots) return;
   static uint8_t known[CONSTVALSMAX];
   for (int64_t i = 0; i < vc.n; i++) known[i] = vc.state[i] == VS_KNOWN;
   setconstvals(sym, vc.vals, known, (int32_t)elems, vc.ncomps);
