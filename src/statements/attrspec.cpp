@@ -343,10 +343,7 @@ static int dimattr(uint32_t *mask, arrspec **spec)
   if (!s) return -2;
   if (s->shape == SHAPE_DEFERRED) *mask |= SA_DEFSHAPE;
   *spec = s;
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return -2;
-  }
+  if (!closeparen()) return -2;
   return 0;
 }
 

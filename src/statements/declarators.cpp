@@ -282,10 +282,7 @@ static int entdims(locsym *sym, int flags, int result, int position, int *shape)
     gettok();
     skipparen();
   }
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return -2;
-  }
+  if (!closeparen()) return -2;
   return result;
 }
 
@@ -371,9 +368,6 @@ int compdecl(locsym **out, int flags)
   arrspec *spec = arrayspec(flags);
   if (!spec) return 0;
   setdims(position, sym, spec);
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return 0;
-  }
+  if (!closeparen()) return 0;
   return 1;
 }

@@ -47,7 +47,7 @@ static bool tokword(const char *word)
 static bool hpflocal(const locsym *proc) { return hpflevel && proc && (proc->hpfbits & HPF_LOCAL); }
 
 // ")" that closes a list: 7 at the end of the statement, 6 for another token.
-static bool closeparen()
+bool closeparen()
 {
   if (tokis(')')) return true;
   errmsg(tokiseos() ? 7 : 6, "");

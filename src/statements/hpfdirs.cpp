@@ -62,10 +62,7 @@ static bool dimattr(hpfspecs *specs)
   }
   specs->dims = arrayspec(DECL_EXPLICIT);
   if (!specs->dims) return false;
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return false;
-  }
+  if (!closeparen()) return false;
   return true;
 }
 

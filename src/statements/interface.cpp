@@ -753,14 +753,6 @@ static locsym *bodyproc(int cls, const typedesc *type)
   return sym;
 }
 
-// ")" closing a dummy list: 7 at the end of the statement, 6 for another token.
-static bool closeparen()
-{
-  if (tokis(')')) return true;
-  errmsg(tokiseos() ? 7 : 6, "");
-  return false;
-}
-
 static int countargs(const locsym *proc)
 {
   int n = 0;

@@ -551,10 +551,7 @@ static int ptrbounds(bool *remap)
     ptrbound();
     gettok();
   } while (tokis(','));
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return -1;
-  }
+  if (!closeparen()) return -1;
   return 0;
 }
 

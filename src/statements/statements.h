@@ -230,6 +230,7 @@ struct conscomps {
 };
 
 void conscompsof(const locsym *def, conscomps *cc);
+bool closeparen(); // the ")" closing a list is current: 7 at the end of the statement, 6 for another token
 void componentdefault(locsym *comp, int pos); // "=> NULL()" or "=> target" of a component
 bool omittable(const locsym *comp); // default initialisation or ALLOCATABLE: a constructor may leave it out
 // The first slot a keyword names, its last in *last and the component its value is checked

@@ -110,10 +110,7 @@ static bool parentspec(std::string *module, std::string *parent)
     *parent = *module + ":" + tokname();
     gettok();
   }
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return false;
-  }
+  if (!closeparen()) return false;
   gettok();
   return true;
 }

@@ -105,10 +105,7 @@ static bool bindattr(bindattrs *a)
     }
     a->passarg = tokname();
     gettok();
-    if (!tokis(')')) {
-      errmsg(tokiseos() ? 7 : 6, "");
-      return false;
-    }
+    if (!closeparen()) return false;
   } else if (wordis("NOPASS")) {
     a->flags |= TB_NOPASS;
   } else if (wordis("DEFERRED")) {
@@ -150,10 +147,7 @@ static bool bindintf(const char **name)
   if (sym) markuse(sym, QB_REF, tokpos);
   *name = tokname();
   gettok();
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return false;
-  }
+  if (!closeparen()) return false;
   gettok();
   return true;
 }

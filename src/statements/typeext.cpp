@@ -34,10 +34,7 @@ int extensionattr(locsym **parent)
   }
   locsym *def = parentnamed();
   gettok();
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return -1;
-  }
+  if (!closeparen()) return -1;
   if (def) *parent = def;
   return 1;
 }

@@ -75,10 +75,7 @@ bool typeparamnames(locsym *type)
     if (def && !addparam(def, &tail)) return false;
     gettok();
   } while (tokis(','));
-  if (!tokis(')')) {
-    errmsg(tokiseos() ? 7 : 6, "");
-    return false;
-  }
+  if (!closeparen()) return false;
   return true;
 }
 
