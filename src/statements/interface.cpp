@@ -753,6 +753,14 @@ static locsym *bodyproc(int cls, const typedesc *type)
   return sym;
 }
 
+// A separate interface body reaches its host's entities by host association, as if it imported
+// them all (a dummy's bounds may use the module's constants, types and their components); its
+// dummies and result, read first, are its own and hide host entities of their names.
+static void sephostopen(const locsym *proc)
+{
+  if (proc->flags & CP_SEPARATE) loc_import(nullptr, 0);
+}
+
 static int countargs(const locsym *proc)
 {
   int n = 0;
@@ -801,6 +809,7 @@ void intffunction(int code, const typedesc *type, int pos)
   prefixkinddummy();
   modtbl_unlink_local();
   if (!tokiseos()) funcsuffixes(fn);
+  sephostopen(fn);
 }
 
 void intfsubroutine()
@@ -819,6 +828,7 @@ void intfsubroutine()
   }
   intfaddspec(curintf, sub);
   modtbl_unlink_local();
+  sephostopen(sub);
   if (tokis(',')) gettok();
   if (tokkind == TT_NAME && toklen == 4 && memcmp(stmtbuf + tokpos, "BIND", 4) == 0) {
     if (bindsuffix(sub)) return;

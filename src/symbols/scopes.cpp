@@ -66,21 +66,31 @@ void loc_import(const char *name, int len)
   importnames[nimports++][len] = 0;
 }
 
-// A host entity, not one of another interface body, that the body imports.
-static bool imported(const locsym *sym)
+// Whether the body declares a name of its own (a dummy, its result) on the level.
+static bool ownsname(const locsym *unit, const locsym *sym, int level)
+{
+  int len = (int)strnlen(sym->name, MAXNAME);
+  for (const locsym *node = scopes[level].buckets[loc_levelhash(sym->name, len)]; node; node = node->chainnext)
+    if (node->owner == unit && loc_namecmp(sym->name, len, node->name) == 0) return true;
+  return false;
+}
+
+// A host entity, not one of another interface body, that the body imports and does not hide
+// by a name of its own.
+static bool imported(const locsym *unit, const locsym *sym, int level)
 {
   if (sym->attrs & SA_INTFBODY) return false;
-  if (importall) return true;
-  for (int i = 0; i < nimports; i++)
-    if (strcmp(importnames[i], sym->name) == 0) return true;
-  return false;
+  bool named = importall;
+  for (int i = 0; i < nimports && !named; i++)
+    if (strcmp(importnames[i], sym->name) == 0) named = true;
+  return named && !ownsname(unit, sym, level);
 }
 
 int loc_visible(const locsym *sym, int level, int flags)
 {
   const locsym *unit = loc_current_unit();
   if (unit && (intf_state == INTF_BODY || (sym->attrs & SA_INTFBODY)) && sym->owner != unit)
-    return intf_state == INTF_BODY && (importall || nimports) && imported(sym) ? 1 : 0;
+    return intf_state == INTF_BODY && (importall || nimports) && imported(unit, sym, level) ? 1 : 0;
   if (level == scopelevel) return 1;
   if (scopelevel > 1 && (flags & LK_HOST)) return 1;
   if (!unit) {

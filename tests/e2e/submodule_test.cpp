@@ -29,6 +29,10 @@ static const SubmodCase cases[] = {
   {"separate module procedures called through their interface bodies, one never called", "-g -u -w -f", "called.f90",
    "131:0 132:1", "never called: AUDIT\n", 1},
   {"a submodule's procedures without interfaces seen by the submodule below", "-g -u", "chain.f90", "136:0 129:0 132:0", "", 0},
+  {"interface bodies whose dummies' bounds use the module's entities", "-g -u -w -f", "hostbounds.f90",
+   "509:0 835:0 254:0 244:0 55:0 744:0", "", 0},
+  {"the same called with a scalar for the array and a REAL for the INTEGER", "-g -u", "hostbounds_bad.f90",
+   "257:1 55:1 835:0 254:0", "hostbounds_bad.f90:MAIN line 69|hostbounds_bad.f90:MAIN line 71", 3},
   {"a function no ancestor defines", "-g -u", "chain_bad.f90", "136:1 129:1", "Name THRICE has no type declaration", 3},
 };
 
