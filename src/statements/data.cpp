@@ -16,6 +16,7 @@
 int dataok;
 int dataobjcnt;
 static int datavalcnt;
+static bool dataptrs; // an object of the set is a pointer: a variable among its values is a target
 
 constexpr int DATASUBS = 7;     // subscripts of a DATA object; further ones are message 23
 constexpr int COMPPATHMAX = 8;  // names of a component path
@@ -288,6 +289,7 @@ int dataobj()
     if (!comppath(path, (int)sizeof path)) armed = false;
     base = expres.base ? expres.base : obj;
     obj = sym;
+    if (obj->attrs & SA_POINTER) dataptrs = true;
     int listed = complisthas(path);
     armed = armed && listed != 2 && !subscripted && (cls == EX_SCALAR || cls == EX_STRUCT) && rank == 0;
     if (!listed && (base->dims || (base->flags & CP_PTRBASED) || expres.npath > 2)) armed = false;
@@ -306,6 +308,7 @@ int dataobj()
   // An object has its type from the statements before, or else from the implicit rules.
   if (obj->sclass == SC_VAR && obj->type.code == DT_UNK) implicittype(obj, pos);
   if (nextis('(') || obj->dims || (obj->flags & CP_PTRBASED)) armed = false;
+  if (obj->attrs & SA_POINTER) dataptrs = true;
   dataclass(obj, obj);
   if (armed) dupinit(obj, nullptr, path);
   markuse(obj, QB_INIT, pos);
@@ -397,7 +400,16 @@ static bool constsubobject(typedesc *t)
   return true;
 }
 
-enum dataconstkind { DC_FAILED = 0, DC_CONSTANT = 1, DC_PART = 2, DC_NULL = 3 };
+enum dataconstkind { DC_FAILED = 0, DC_CONSTANT = 1, DC_PART = 2, DC_NULL = 3, DC_TARGET = 4 };
+
+// A set with a pointer object names the pointer's target as a value: a name at the current token
+// that stands for a variable, not for a constant.
+static bool targetvalue()
+{
+  if (!dataptrs || langlevel < 2 || tokkind != TT_NAME || kindprefixed()) return false;
+  const locsym *s = loc_lookup((const char *)stmtbuf + tokpos, toklen, 0, 0);
+  return s && (s->sclass == SC_VAR || s->sclass == SC_REC90 || s->sclass == SC_REC);
+}
 
 // NULL() at the current token: the value of a pointer object from Fortran 95 on, read here.
 static bool nullvalue()
@@ -410,15 +422,18 @@ static bool nullvalue()
 }
 
 // One constant at the current token: a literal or a named constant (DC_CONSTANT), a part of a
-// named constant (DC_PART, value not known), NULL() (DC_NULL), DC_FAILED after a message.
+// named constant (DC_PART, value not known), NULL() (DC_NULL), a pointer's target (DC_TARGET),
+// DC_FAILED after a message.
 static int dataconst(typedesc *t, cvalue *v, uint32_t *known)
 {
   int at = tokpos;
-  if (nullvalue()) {
+  bool null = nullvalue();
+  if (null || targetvalue()) {
     *t = typedesc{};
     *v = cvalue{};
     *known = 0;
-    return DC_NULL;
+    if (null) return DC_NULL;
+    return datatarget() ? DC_TARGET : DC_FAILED;
   }
   if (constparent()) {
     *known = 0;
@@ -464,7 +479,7 @@ static bool datavalues()
       kind = dataconst(&t, &v, &known);
       if (kind == DC_FAILED) return false;
     }
-    valstore(repeat, kind == DC_NULL ? DATANULL : t.code);
+    valstore(repeat, kind == DC_NULL ? DATANULL : kind == DC_TARGET ? DATATARGET : t.code);
     gettok();
   } while (tokis(','));
   if (!tokis('/')) {
@@ -500,6 +515,7 @@ void shdata()
   if (!stmtorder(8, 6)) return;
   for (;;) {
     dataok = 1;
+    dataptrs = false;
     dataobjcnt = datavalcnt = 0;
     dataloopreset();
     if (!datalist()) return;

@@ -493,21 +493,34 @@ static bool targetok(uint32_t cls, const locsym *t)
   return expres.base && (expres.base->attrs & (SA_POINTER | SA_TARGET));
 }
 
-int ptrinittarget(locsym *ptr, int at)
+// The designator of an initial target from the scan position: false after a message.
+static bool inittarget()
 {
-  gettok(); // ">"
   int tpos = stmtpos;
   uint32_t tcls = expr(OBJCLASSES);
-  if (!tcls || !expres.sym) return -2;
+  if (!tcls || !expres.sym) return false;
   locsym *tgt = expres.sym;
   if (!targetok(tcls, tgt)) {
     msgloc(tpos);
     errmsg(670, "");
-    return -2;
+    return false;
   }
   markuse(tgt, QB_REF, tpos);
+  return true;
+}
+
+int ptrinittarget(locsym *ptr, int at)
+{
+  gettok(); // ">"
+  if (!inittarget()) return -2;
   markuse(ptr, QB_INIT | QB_ASSOC, at);
   return 0;
+}
+
+bool datatarget()
+{
+  stmtpos = tokpos;
+  return inittarget();
 }
 
 // usage: the target's usage before this statement.

@@ -539,9 +539,10 @@ struct dataobjent {
 };
 struct datavalent {
   int32_t repeat;   // repeat count, 1 when none
-  int32_t code;     // DT_ code of the constant, DATANULL for NULL()
+  int32_t code;     // DT_ code of the constant, DATANULL for NULL(), DATATARGET for a target
 };
-constexpr int32_t DATANULL = -1; // the value NULL(), for a pointer object
+constexpr int32_t DATANULL = -1;   // the value NULL(), for a pointer object
+constexpr int32_t DATATARGET = -2; // a target named as a value, for a pointer object
 static_assert(sizeof(dataobjent) == DATAOBJSIZE && sizeof(datavalent) == DATAVALSIZE);
 
 extern int dataok;     // the current DATA set can still be recorded
@@ -819,6 +820,7 @@ void shdeallocate();
 void shnullify();
 void shptrassign(); // also reached from the assignment handler for "=>"
 int ptrinittarget(locsym *ptr, int at); // "=> target" initialising a pointer, the "=" read: 0 or -2
+bool datatarget(); // the target of a pointer as a DATA value, at its first token: false after a message
 bool shprocptrassign();   // a pointer assignment of a procedure pointer: false when it is none
 int procptrtarget(locsym *ptr, int pos); // "=> NULL()" or "=> procedure" for ptr, at the "=": 0 or -2
 // At a function's END: a function whose result variable is a procedure pointer is no pointer

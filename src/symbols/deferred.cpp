@@ -376,9 +376,9 @@ static void datamatch(int n, int m)
     int code = dvals[j].code;
     if (elems <= 0) return;
     if ((dialect & 0x40) && (code == DT_THOL || code == DT_BHOL || (code == DT_CHAR && s->type.code != DT_CHAR))) return;
-    // A pointer takes NULL() and nothing else, NULL() nothing but a pointer.
+    // A pointer takes NULL() or a target and nothing else, they nothing but a pointer.
     bool pointer = (s->attrs & SA_POINTER) != 0;
-    if (pointer != (code == DATANULL)) {
+    if (pointer != (code == DATANULL || code == DATATARGET)) {
       atline();
       errmsg(pointer ? 734 : 69, "");
       return;
