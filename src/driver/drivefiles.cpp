@@ -95,6 +95,7 @@ static void flushlocal()
   laterforget();
   procintfsforget();
   unitforget();
+  kindnotesforget(false);
   qflush(localpool);
   localarrays = false;
 }
@@ -256,6 +257,7 @@ static bool startpass()
 static bool endpass()
 {
   flushlocal();
+  kindnotesforget(true);
   qflush(modulepool);
   if (passno == 0) {
     mkdepfinish();

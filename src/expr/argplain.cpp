@@ -125,6 +125,7 @@ static int argkind(actarg *a, uint32_t cls, const expresult &r)
     locsym *s = r.sym;
     if (!s) return errmsg(58, ""), -1;
     a->op.type = s->type;
+    paramkind(&a->op.type, r.path, r.npath);
     if (cls == EX_ARRAY || cls == EX_STRUCTARR || (cls == EX_DTARRAY && f90())) {
       a->kind = AC_ARR;
       count = s->size;

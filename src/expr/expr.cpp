@@ -617,6 +617,7 @@ static void desigvalue(analysis *a, locsym *sym)
   markuse_path(sym, k.path, k.npath, (int)k.pathstart, (int)k.pathend, bits, pos);
   opvalue &v = a->cur.val;
   v.type = sym->type;
+  paramkind(&v.type, k.path, k.npath);
   if (substrflag && v.type.code == DT_CHAR) PSetQCharsize(&v.type, substrlen);
   if (v.type.code == DT_REC90) tiestruct(a, typedefof(sym));
 }
@@ -924,6 +925,7 @@ static uint32_t finish(analysis *a, bool value)
       PSetQStructsym(&r.type, sym);
     } else {
       r.type = sym->type;
+      paramkind(&r.type, a->kept.path, a->kept.npath);
     }
   }
   r.value = w.val.value;

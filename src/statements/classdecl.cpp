@@ -33,6 +33,7 @@ bool shclassdecl()
   typedesc t{};
   t.code = DT_REC90;
   locsym *type = nullptr;
+  kindvalsclear();
   int typepos = tokpos;
   if (tokis('*')) {
     t.poly = TP_UNLIMITED;

@@ -137,6 +137,7 @@ struct tparamnode {
   locsym *comp;
   locsym *standin; // on the chains of level `level` of its typedefent while the definition is open
   tparamnode *next;
+  int16_t dflt;    // a KIND parameter's default value, 0 none or not worked out
 };
 
 struct typedefent {
@@ -167,6 +168,9 @@ void typeparamdecls(int code, const typedesc *t, const attrlist *list, uint32_t 
 bool lenparamin(int from, int to); // the text names a LEN parameter of the definition being read
 bool hastypeparams(const locsym *type); // the type or an ancestor has type parameters
 int typeparamvalues(const locsym *type); // "(4, :)" after a type's name, "(" next: 0, or -2 after a message
+int kindparamat(int from, int *dflt); // the kind selector from `from` to ")" is a KIND parameter: its index, else -1
+void kindvalsclear();              // a TYPE(...) or CLASS(...) declaration begins
+bool declkindvals(int16_t *vals);  // the KIND values its type's list gave (KINDPARAMMAX of them); false without a list
 int consparams(const locsym *type); // a constructor's "(" current: its parameter values t(8, 3)(...) read, the next "(" current; -2 after a message
 
 int starlen(int code);                              // the length after "*": -1 bad, -2 reported

@@ -239,6 +239,8 @@ struct typestmt {
   bool starform;  // a "*n" after the keyword
   int lenpos;     // position of the length part
   typedesc base;
+  int kindparam = -1; // in a definition, the KIND parameter the selector names alone
+  int kinddflt = 0;   // its default
 };
 
 // The selector after a non-CHARACTER keyword: 0, or -2 abandon.
@@ -254,9 +256,11 @@ static int otherselector(typestmt *ts)
     skipparen();
     return 0;
   }
+  int from = stmtpos;
   int k = kindsel(ts->code, 0);
   if (k == -2) return -2;
   if (k > 0) ts->kind = k;
+  if (typedefdepth > 0) ts->kindparam = kindparamat(from, &ts->kinddflt);
   if (!tokis(')')) return fail(7);
   return 0;
 }
@@ -422,6 +426,7 @@ static void typeentities(typestmt *ts, const attrlist *list, uint32_t mask, arrs
     }
     sym->type = t;
     sym->flags &= (uint8_t)~CP_TYPIMP;
+    if (ts->kindparam >= 0 && typedefdepth > 0) kindcomp(sym, ts->code, ts->kindparam, ts->kinddflt);
     typedclass(sym);
     int r = entityend(sym, declres, mask, firstpos);
     if (r <= 0) return;
@@ -583,6 +588,7 @@ void shvardec_type(const stmtkey *row)
   }
   int typepos = tokpos;
   locsym *type = declaredtype();
+  kindvalsclear();
   if (type) {
     // The values of the type's parameters: TYPE(t(4, :)), TYPE(t(k=4, n=10)).
     if (nextis('(') && typeparamvalues(type) == -2) return;
@@ -618,6 +624,8 @@ void dtentities(locsym *type, const typedesc *t, int typepos)
   if (type && selfcomponent(type, mask, typepos)) return;
   if (optdcolon() == -2) return;
   int dflags = declflags(mask);
+  int16_t kinds[KINDPARAMMAX];
+  bool haskinds = declkindvals(kinds); // an initial value may give a constructor's own
   for (;;) {
     int position = tokpos;
     locsym *sym = nullptr;
@@ -625,6 +633,7 @@ void dtentities(locsym *type, const typedesc *t, int typepos)
     if (declres < 0) return;
     entattrs(sym, &list, mask, spec, position);
     dtentity(sym, type, t, position);
+    if (haskinds) kindobject(sym, kinds);
     if (entityend(sym, declres, mask, firstpos) <= 0) return;
   }
 }

@@ -99,6 +99,14 @@ static bool listhas(const attrlist *list, int code)
 
 bool typeparamattrs(const attrlist *list) { return listhas(list, AT_KIND) || listhas(list, AT_LEN); }
 
+// The value of the constant expression just read as a kind: 0 when not worked out or no kind.
+static int16_t kindvalue()
+{
+  int64_t v = 0;
+  if (!expres.isconst || !expres.known || !intvalr(&expres.type, &expres.value, &v)) return 0;
+  return v > 0 && v <= INT16_MAX ? (int16_t)v : 0;
+}
+
 // One parameter's declaration at its name token, with the default value after "="; false to stop.
 static bool paramdecl(typedefent *def, const typedesc *t, bool kind)
 {
@@ -128,6 +136,7 @@ static bool paramdecl(typedefent *def, const typedesc *t, bool kind)
   chkintres();
   // A KIND parameter's default is a kind: a constant expression.
   if (kind && !expres.isconst) errmsg(170, "");
+  p->dflt = kind ? kindvalue() : 0;
   gettok();
   return true;
 }
@@ -150,6 +159,36 @@ void typeparamdecls(int code, const typedesc *t, const attrlist *list, uint32_t 
     }
     gettok();
   }
+}
+
+static void paramsof(const locsym *type, std::vector<locsym *> *out, int depth);
+
+// A parameter's place among its type's, where a parent's come first.
+static int paramindex(const locsym *type, const locsym *param)
+{
+  static std::vector<locsym *> params; // reused: one selector at a time
+  params.clear();
+  paramsof(type, &params, 0);
+  for (size_t i = 0; i < params.size(); i++)
+    if (params[i] == param) return (int)i;
+  return -1;
+}
+
+int kindparamat(int from, int *dflt)
+{
+  const typedefent *def = typedeftop();
+  if (!def || !def->type || !def->params) return -1;
+  int p = from, start, len, type;
+  peektok(&p, &start, &len, &type);
+  if (len == 4 && type == TT_NAME && tokcmp((const char *)stmtbuf + start, "KIND", 4) == 0 && nextchar(p) == '=') {
+    peektok(&p, &start, &len, &type);
+    peektok(&p, &start, &len, &type);
+  }
+  if (len <= 0 || type != TT_NAME || nextchar(p) != ')') return -1;
+  const tparamnode *n = paramnamed(def, (const char *)stmtbuf + start, len);
+  if (!n || !(n->comp->attrs & SA_KINDPARAM)) return -1;
+  *dflt = n->dflt;
+  return paramindex(def->type, n->comp);
 }
 
 bool lenparamin(int from, int to)
@@ -200,6 +239,29 @@ static const locsym *valuefor(const std::vector<locsym *> &params, const char *k
   return nullptr;
 }
 
+// The KIND values the declaration being read gives, by the parameters' places; given marks a
+// declaration with a list.
+static struct {
+  bool given;
+  int16_t vals[KINDPARAMMAX];
+} declkinds;
+
+void kindvalsclear() { declkinds.given = false; }
+
+bool declkindvals(int16_t *vals)
+{
+  if (!declkinds.given) return false;
+  for (int i = 0; i < KINDPARAMMAX; i++) vals[i] = declkinds.vals[i];
+  return true;
+}
+
+// The value for the parameter at place i: the kind worked out, -1 one not worked out.
+static void keepkind(const std::vector<locsym *> &params, const locsym *param, int16_t v)
+{
+  for (size_t i = 0; i < params.size() && i < (size_t)KINDPARAMMAX; i++)
+    if (params[i] == param) declkinds.vals[i] = v;
+}
+
 int typeparamvalues(const locsym *type)
 {
   static std::vector<locsym *> params; // reused: declarations are read one at a time
@@ -208,6 +270,8 @@ int typeparamvalues(const locsym *type)
   // A type whose definition is not in sight (not yet defined, or known by its name alone) has its
   // values read unchecked.
   bool check = !params.empty();
+  declkinds.given = check;
+  for (int16_t &v : declkinds.vals) v = 0;
   gettok();
   for (size_t next = 0;; next++) {
     gettok();
@@ -241,6 +305,10 @@ int typeparamvalues(const locsym *type)
       if (!cls) return -2;
       chkintres();
       if (kind && !expres.isconst) errmsg(170, "");
+      if (kind) {
+        int16_t v = kindvalue();
+        keepkind(params, param, v ? v : -1);
+      }
       gettok();
     }
     if (tokis(')')) return 0;

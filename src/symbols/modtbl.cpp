@@ -335,6 +335,7 @@ static void storefill(locsym *s, modentry *entry)
   }
   // A type's bindings, and what a procedure-pointer component keeps as one.
   if (s->sclass == SC_STRUCT90 || iscomponent(s)) r->binds = copybindings(s->binds, modulepool);
+  kindnotecopy(r, s, true);
   switch (s->sclass) {
   case SC_PAR:
     r->members.value = copyvalue(s, modulepool);
@@ -890,6 +891,7 @@ static void importfill(locsym *m, locsym *l, qlist *pool)
   }
   l->flags = m->flags;
   l->binds = m->binds; // the module pool outlives the unit
+  kindnotecopy(l, m, false);
   l->offset = m->offset;
   l->size = m->size;
   l->attrs = (m->attrs | SA_USEASSOC) & ~(SA_USERENAME | SA_USEONLY);

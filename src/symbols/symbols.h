@@ -515,6 +515,21 @@ void setconstvals(locsym *sym, const int64_t *vals, const uint8_t *known, int32_
 constvals *copyconstvals(const constvals *v, qlist *pool);
 bool constslot(const locsym *sym, int64_t slot, int64_t *v); // the slot's value when known
 
+// The kinds KIND type parameters give (kindnotes.cpp).
+constexpr int KINDPARAMMAX = 8; // KIND parameters of a type whose values a declaration keeps; later ones give no kind
+struct kindnote {
+  int8_t param = -1;   // a component: the KIND parameter its kind is, by its place among its type's
+  uint8_t keyword = 0; // the component's type-statement code
+  int16_t dflt = 0;    // that parameter's default, 0 none
+  bool hasvals = false;
+  int16_t vals[KINDPARAMMAX] = {}; // an object: the values its declaration gives, 0 none, -1 not constant
+};
+void kindcomp(const locsym *comp, int keyword, int param, int dflt); // REAL(k) :: a in a definition
+void kindobject(const locsym *obj, const int16_t *vals);           // TYPE(t(8)) :: o
+void kindnotecopy(const locsym *to, const locsym *from, bool module); // a module record or an import
+void kindnotesforget(bool module);  // the local pool, and with it the module pool, is emptied
+void paramkind(typedesc *t, const locsym *const *path, int npath); // the kind of the path's last component
+
 constexpr int RECTBLSIZE = 1 << 20; // bytes of one block of record-name text; further blocks follow
 
 void rectbl_init();

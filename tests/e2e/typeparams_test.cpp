@@ -12,6 +12,8 @@ static const fixturecase typeparamcases[] = {
   {"type parameters, their components, values and inquiries", "params.f90", "20:0 607:0 136:0 170:0 7:0 6:0 147:0 24:0", -1},
   {"constructors with parameter values", "paramcons.f90", "7:0 17:0 733:0 147:0 538:0", -1},
   {"faults beside type parameters", "params_bad.f90", "633:1 136:2 170:2 284:1 7:2 607:0 20:0", 3},
+  {"components kinded by KIND parameters take the declaration's values", "paramkinds.f90", "751:0 736:0 252:0 55:0", 0},
+  {"such a component passed for a dummy of another kind", "paramkinds_bad.f90", "751:2 736:2", 3},
   {"defined input/output generics, bindings and DT edits", "dtio.f90", "20:0 24:0 132:0 131:0 22:0 643:0", -1},
   {"malformed defined input/output specifications", "dtio_bad.f90", "24:2 136:1 20:0", 3},
   {"an external specific of a defined output generic", "dtio_external.f90", "132:0 20:0 833:0", -1},
