@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the full check over a program of 200 files (500,000 lines) read directly and through the
 # C preprocessor (-p), to show what the preprocessor costs a run: each file is preprocessed once
-# a run, so the difference is about the preprocessor's own time over the files. Uses a built
-# quarn (default build/quarn, or QUARN) and its home; the inputs go to bench/out/cpp.
+# a run, several side by side, so the difference is about the preprocessor's own time over the
+# files shared among the processors. Uses a built quarn (default build/quarn, or QUARN) and its
+# home; the inputs go to bench/out/cpp.
 # Overrides: QUARN, QUARN_HOME, BENCH_RUNS (default 5), BENCH_FILES (default 200).
 set -euo pipefail
 cd "$(dirname "$0")/.."

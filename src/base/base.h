@@ -333,6 +333,11 @@ void regtemp(const char *path);
 void unregtemp(const char *path);
 void removetemps();
 [[noreturn]] void exitrun(int status);
+// Process groups of helpers still running (the preprocessors started ahead of their files): killed
+// and reaped before the temporaries go, so that none writes into the run's directory after it.
+constexpr int MAXCHILDGROUPS = 16; // helpers running at once
+void regchild(int pgid);
+void unregchild(int pgid);
 
 // ======================================================================================
 // Message catalogue and message file (msgfile.cpp, dialects.cpp)

@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static bool reentered; // set while a system message is being printed
@@ -183,8 +185,32 @@ void unregtemp(const char *path)
     }
 }
 
+static int childgroups[MAXCHILDGROUPS];
+
+void regchild(int pgid)
+{
+  for (int &g : childgroups)
+    if (!g) {
+      g = pgid;
+      return;
+    }
+  interr("regchild");
+}
+
+void unregchild(int pgid)
+{
+  for (int &g : childgroups)
+    if (g == pgid) g = 0;
+}
+
 void removetemps()
 {
+  for (int &g : childgroups)
+    if (g) {
+      kill(-g, SIGKILL);
+      while (waitpid(g, nullptr, 0) < 0 && errno == EINTR) {}
+      g = 0;
+    }
   for (char *&t : temps)
     if (t) {
       unlink(t);

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 int curfile;
 filnam *cursrc;
@@ -156,9 +157,27 @@ static void setsrcdir(const filnam *f)
   srcdir[n] = 0;
 }
 
+// The number of the file the pass reads i-th.
+static int passfile(int i) { return langlevel == 2 && deppass && !depscan && fileorder ? fileorder[i - 1] : i; }
+
+static bool cppplanned; // the pass told the preprocessor hand-off which of its files follow
+
+// The files the pass hands to the preprocessor from its i-th on, in its order, so that their
+// runs can start ahead of their turn.
+static void plancpp(int i)
+{
+  cppplanned = true;
+  std::vector<const char *> next;
+  for (int j = i; j <= nfilnam; j++) {
+    const filnam *f = &filnamtab[passfile(j) - 1];
+    if (!skipfilnam(f) && preprocessed(f)) next.push_back(f->path);
+  }
+  cppupcoming(next.data(), (int)next.size());
+}
+
 static void onefile(int i)
 {
-  int fno = langlevel == 2 && deppass && !depscan && fileorder ? fileorder[i - 1] : i;
+  int fno = passfile(i);
   curfile = fno;
   cursrc = &filnamtab[fno - 1];
   unit_depth = 0;
@@ -181,6 +200,7 @@ static void onefile(int i)
     return;
   }
   bool cpp = preprocessed(cursrc);
+  if (cpp && !cppplanned) plancpp(i);
   int fp = cpp                   ? cppopn(cursrc->path)
            : cursrc->heldfd >= 0 ? txtopenheld(cursrc->heldfd, cursrc->path, cursrc->heldmtime)
                                  : txtopen(cursrc->path, 0, nullptr);
@@ -246,6 +266,7 @@ static bool startpass()
   }
   mainpgmctr = 0;
   blkdatactr = 0;
+  cppplanned = false;
   if (passno == 2) pass1lines = unitlinecnt;
   unitlinecnt = 0;
   stmtpos = 0;

@@ -2,7 +2,7 @@
 // run's private temporary directory, within bounds of time, output and memory, the preprocessor's
 // complaints are read back from a second one, and the output is opened as the reader's stream and
 // removed once the last pass has opened it, so that it vanishes when it is closed. Each source is
-// preprocessed once a run: every pass reads the same output.
+// preprocessed once a run, and the runs of the files that follow go on beside the reading of it.
 #include "reader.h"
 
 #include "../driver/driver.h"
@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -115,6 +116,12 @@ static int failed(const char *source)
 enum cppstop { CPP_ENDED, CPP_TIMEOUT, CPP_OUTFULL };
 static const char *const cppstoptext[] = {"", "no end within 10 s", "output beyond 256 MiB"};
 
+// Each run of the preprocessor spends most of its time starting up: the runs of the files a pass
+// hands over next start ahead of their turn, this many at most at once (fewer on fewer processors),
+// while the reader reads the earlier ones.
+constexpr int CPPJOBS = 8; // each may hold CPPMEMMAX, and a shared machine has other work
+static_assert(CPPJOBS < MAXCHILDGROUPS); // and the one a turn may start beyond them
+
 static long msleft(const timespec &deadline)
 {
   timespec now;
@@ -144,32 +151,36 @@ static bool endsby(pid_t pid, const timespec &deadline)
   return false;
 }
 
-// The command through the shell, in a process group of its own that the bounds hold and that is
-// killed whole at the deadline. Answers the wait status (-1 when no child could start).
-static int runbounded(const char *cmd, cppstop *stop)
+// The run left behind by its analyser (ended by whatever means) takes its whole group with it.
+static void abandoned(int) { kill(0, SIGKILL); }
+
+// The child that watches one run: it leads the run's process group, starts the command through
+// the shell under the bounds and holds it to its deadline, killing the group (itself included)
+// when it passes. It ends with 0 when the shell did, 1 when not; killed, the run was stopped.
+[[noreturn]] static void supervise(const char *cmd, pid_t analyser)
 {
-  *stop = CPP_ENDED;
+  setpgid(0, 0);
+  struct sigaction sa{};
+  sa.sa_handler = abandoned;
+  sigaction(SIGTERM, &sa, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != analyser) abandoned(0);
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += CPPSECONDS;
   pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0) _exit(1);
   if (pid == 0) {
-    setpgid(0, 0);
     rlimit out = {CPPOUTMAX, CPPOUTMAX}, mem = {CPPMEMMAX, CPPMEMMAX};
     setrlimit(RLIMIT_FSIZE, &out);
     setrlimit(RLIMIT_AS, &mem);
     execl("/bin/sh", "sh", "-c", cmd, (char *)nullptr);
     _exit(127);
   }
-  setpgid(pid, pid); // also here, so that the kill below finds the group whoever runs first
-  timespec deadline;
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += CPPSECONDS;
-  if (!endsby(pid, deadline)) {
-    kill(-pid, SIGKILL);
-    *stop = CPP_TIMEOUT;
-  }
+  if (!endsby(pid, deadline)) abandoned(0);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  return status;
+  _exit(status == 0 ? 0 : 1);
 }
 
 // What one run of the preprocessor left for a source: the later passes of the run read the same
@@ -181,10 +192,23 @@ struct cppresult {
   std::string outname;
   std::string errname;
   std::string shown; // the command the user is told to run
-  int status;        // the shell's wait status
+  pid_t pid;         // the run's watcher (and process group) while it runs, 0 once reaped
+  int pidfd;         // a descriptor of the watcher to wait on, -1 without one
+  int status;        // 0 when the shell ended well
   cppstop stop;      // a bound that stopped it
 };
 static std::vector<cppresult> cppresults;
+
+// The sources the current pass hands over from its current one on, in its order, and the first
+// of them whose run has not been considered for starting ahead.
+static std::vector<std::string> cppnext;
+static size_t cppahead;
+
+void cppupcoming(const char *const *sources, int n)
+{
+  cppnext.assign(sources, sources + (n > 0 ? n : 0));
+  cppahead = 0;
+}
 
 // The index of the source's kept run, -1 when it has none.
 static int cppbefore(const char *source)
@@ -205,8 +229,9 @@ static int stopped(const char *source, cppstop stop)
   return failed(source);
 }
 
-// Runs the preprocessor on the source into two fresh temporary files and keeps what it left.
-static cppresult &cpprun(const char *source)
+// Starts the preprocessor on the source into two fresh temporary files; the run is kept, ended
+// at once when no watcher could start.
+static void cppstart(const char *source)
 {
   cppresult r;
   r.source = source;
@@ -220,8 +245,32 @@ static cppresult &cpprun(const char *source)
   putquoted(cmd, r.outname.c_str());
   cmd += " > /dev/null 2> ";
   putquoted(cmd, r.errname.c_str());
-  fflush(stdout);
-  r.status = runbounded(cmd.c_str(), &r.stop);
+  r.pidfd = -1;
+  r.status = -1;
+  r.stop = CPP_ENDED;
+  pid_t analyser = getpid();
+  r.pid = fork();
+  if (r.pid == 0) supervise(cmd.c_str(), analyser);
+  if (r.pid < 0) r.pid = 0;
+  else {
+    setpgid(r.pid, r.pid); // also here, so that a kill finds the group whoever runs first
+    regchild(r.pid);
+    r.pidfd = (int)syscall(SYS_pidfd_open, r.pid, 0);
+  }
+  cppresults.push_back(std::move(r));
+}
+
+// Takes in the ended run: its status, and whether a bound stopped it.
+static void cppreap(cppresult &r)
+{
+  int status = 0;
+  while (waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {}
+  unregchild(r.pid);
+  if (r.pidfd >= 0) close(r.pidfd);
+  r.pid = 0;
+  r.pidfd = -1;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) r.stop = CPP_TIMEOUT;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
   struct stat st;
   if (r.stop == CPP_ENDED && stat(r.outname.c_str(), &st) == 0 && (rlim_t)st.st_size >= CPPOUTMAX) r.stop = CPP_OUTFULL;
   if (r.stop != CPP_ENDED) {
@@ -229,8 +278,74 @@ static cppresult &cpprun(const char *source)
     safeunlink(r.errname.c_str(), "cppopn5");
     safeunlink(r.outname.c_str(), "cppopn6");
   }
-  cppresults.push_back(std::move(r));
-  return cppresults.back();
+}
+
+static int cppjobs()
+{
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : n > CPPJOBS ? CPPJOBS : (int)n;
+}
+
+// Starts the runs of the sources that follow, up to the number at once; one already kept, or
+// not a regular file (the hand-off refuses it at its turn), is passed over.
+static void cppfill()
+{
+  int running = 0;
+  for (const cppresult &r : cppresults) running += r.pid != 0;
+  static const int jobs = cppjobs();
+  while (running < jobs && cppahead < cppnext.size()) {
+    const char *source = cppnext[cppahead++].c_str();
+    if (cppbefore(source) >= 0) continue;
+    FILE *probe = openregular(source);
+    if (!probe) continue;
+    fclose(probe);
+    cppstart(source);
+    running++;
+  }
+}
+
+// Waits until the run of the source has ended; the others that end meanwhile are taken in, and
+// the runs of the following sources start in their place.
+static void cppwait(size_t k)
+{
+  while (cppresults[k].pid) {
+    pollfd fds[CPPJOBS + 1];
+    size_t who[CPPJOBS + 1];
+    nfds_t n = 0;
+    for (size_t j = 0; j < cppresults.size() && n < CPPJOBS + 1; j++)
+      if (cppresults[j].pid && cppresults[j].pidfd >= 0) {
+        fds[n] = {cppresults[j].pidfd, POLLIN, 0};
+        who[n++] = j;
+      }
+    if (cppresults[k].pidfd < 0) {
+      // No process descriptor: wait for this one alone.
+      cppreap(cppresults[k]);
+      break;
+    }
+    if (poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      cppreap(cppresults[k]);
+      break;
+    }
+    for (nfds_t j = 0; j < n; j++)
+      if (fds[j].revents) cppreap(cppresults[who[j]]);
+    cppfill();
+  }
+}
+
+// The source's run, started now (with the following ones) when it has none yet, once it ended.
+static size_t cpprun(const char *source)
+{
+  int i = cppbefore(source);
+  if (cppahead < cppnext.size() && cppnext[cppahead] == source) cppahead++;
+  if (i < 0) {
+    fflush(stdout);
+    cppstart(source);
+    i = (int)cppresults.size() - 1;
+  }
+  cppfill();
+  cppwait((size_t)i);
+  return (size_t)i;
 }
 
 // The whole command, as the warning of a missing output shows it.
@@ -254,20 +369,16 @@ int cppopn(const char *source)
     return 0;
   }
   fclose(probe);
-  int i = cppbefore(source);
-  if (i < 0) {
-    cpprun(source);
-    i = (int)cppresults.size() - 1;
-  }
-  if (cppresults[(size_t)i].stop != CPP_ENDED) return stopped(source, cppresults[(size_t)i].stop);
+  size_t i = cpprun(source);
+  if (cppresults[i].stop != CPP_ENDED) return stopped(source, cppresults[i].stop);
   if (!reportpass) {
-    int fp = txtopen(cppresults[(size_t)i].outname.c_str(), 0, nullptr);
+    int fp = txtopen(cppresults[i].outname.c_str(), 0, nullptr);
     return fp ? fp : failed(source);
   }
   // The reporting pass is the last to read the output: it takes the run over, and the files go
   // once it has them (a source named twice is preprocessed again).
-  cppresult r = std::move(cppresults[(size_t)i]);
-  cppresults.erase(cppresults.begin() + i);
+  cppresult r = std::move(cppresults[i]);
+  cppresults.erase(cppresults.begin() + (std::ptrdiff_t)i);
   if (r.status != 0) {
     flushreport();
     fflush(stdout);

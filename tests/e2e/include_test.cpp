@@ -2,9 +2,14 @@
 // found and where messages point, what is preprocessed, and what a failing preprocessor says.
 #include "run.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // A private copy of the fixtures: runs leave their output files in the directory they run in.
@@ -142,9 +147,99 @@ TEST(IncludeRun, PreprocessedOncePerRun)
   writefile(script, "#!/bin/sh\necho \"$2\" >> '" + dir + "/cpp.log'\nexec cpp \"$@\"\n");
   ASSERT_EQ(chmod(script.c_str(), 0700), 0);
   runresult r = runquarn({"-g", "-u", "-#", script, "allmods.f90", "pp.F", "cppfail.F"}, {}, dir);
-  EXPECT_EQ(readfile(dir + "/cpp.log"), "pp.F\ncppfail.F\n") << r.out << r.err;
+  // The runs may start side by side: which wrote its line first is not fixed.
+  std::string log = readfile(dir + "/cpp.log");
+  EXPECT_TRUE(log == "pp.F\ncppfail.F\n" || log == "cppfail.F\npp.F\n") << log << r.out << r.err;
   EXPECT_EQ(countin(r.err, "Nonzero return code running preprocessor"), 1u) << r.err;
   EXPECT_EQ(countin(r.out + r.err, "(error from cpp)"), 1u) << r.out << r.err;
   EXPECT_EQ(r.out.find("pp.F:PP line"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 3) << r.out << r.err;
+}
+
+// Many files through the preprocessor, one failing and one stopped at its time bound among them:
+// each one's messages come at its own turn, and the files before and after it are analysed.
+TEST(IncludeRun, PreprocessorFailureAmongManyAtItsTurn)
+{
+  struct turns {
+    const char *args;
+    bool fifo; // waits.F, whose #include waits on a FIFO, goes after a.F
+  };
+  static const turns sets[] = {{"-u -w", false}, {"-g -u -w -f", true}};
+  for (const turns &t : sets) {
+    std::string dir = fixtures() + "/ppturns";
+    std::vector<std::string> args = splitwords(t.args);
+    for (const char *f : {"main.f", "a.F", "waits.F", "b.F", "bad.F", "d.F", "e.F"})
+      if (f[0] != 'w' || t.fifo) args.push_back(f);
+    if (t.fifo) {
+      ASSERT_EQ(mkfifo((dir + "/wait.inc").c_str(), 0600), 0);
+      writefile(dir + "/waits.F", "      SUBROUTINE SW\n#include \"wait.inc\"\n      END\n");
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    runresult r = runquarn(args, {}, dir);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::vector<std::string> order = {"NOSETA is used", "NOSETB is used", "(error from cpp) bad.F:",
+                                      "NOSETD is used", "NOSETE is used"};
+    if (t.fifo) order.insert(order.begin() + 1, "(error from cpp) waits.F: preprocessing stopped, no end within 10 s");
+    size_t at = 0;
+    for (const std::string &o : order) {
+      size_t p = r.out.find(o, at);
+      EXPECT_NE(p, std::string::npos) << t.args << ": " << o << " after byte " << at << "\n" << r.out;
+      if (p != std::string::npos) at = p;
+    }
+    EXPECT_EQ(countin(r.out, "(error from cpp)"), t.fifo ? 2u : 1u) << t.args << r.out;
+    EXPECT_EQ(countin(r.err, "Nonzero return code running preprocessor"), 1u) << t.args << r.err;
+    EXPECT_EQ(countin(r.out + r.err, "#126-"), 4u) << t.args << r.out;
+    EXPECT_EQ(r.status, 3) << t.args << r.out << r.err;
+    if (t.fifo) {
+      EXPECT_LT(secs, 20.0) << t.args; // one wait, the other files' runs beside it
+    }
+  }
+}
+
+// The analyser stopped by a signal while preprocessors run ahead of their files: none of them
+// is left running. A preprocessor that stands for them records its process and sleeps; the first
+// file's stops the analyser once the others have started, or after a while.
+TEST(IncludeRun, NoPreprocessorOutlivesTheRun)
+{
+  std::string dir = tempdir();
+  std::string script = dir + "/slowcpp";
+  writefile(script, "#!/bin/sh\n"
+                    "if [ \"$2\" = first.F ]; then\n"
+                    "  n=0; while [ $n -lt 50 ] && [ \"$(cat pids 2>/dev/null | wc -l)\" -lt 3 ]; do sleep 0.1; n=$((n+1)); done\n"
+                    "  p=$$; q=\n"
+                    "  while [ \"$p\" -gt 1 ]; do\n"
+                    "    [ \"$(cat /proc/$p/comm)\" = quarn ] && q=$p\n"
+                    "    p=$(cut -d' ' -f4 /proc/$p/stat)\n"
+                    "  done\n"
+                    "  kill -TERM $q; exit 0\n"
+                    "fi\n"
+                    "echo $$ >> pids\nexec sleep 30\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  std::vector<std::string> args = {"-#", script};
+  for (const char *f : {"first.F", "s1.F", "s2.F", "s3.F"}) {
+    writefile(dir + "/" + f, "      SUBROUTINE S\n      END\n");
+    args.push_back(f);
+  }
+  runresult r = runquarn(args, {}, dir);
+  EXPECT_EQ(r.status, -1) << r.out << r.err;
+  std::vector<long> pids;
+  std::ifstream in(dir + "/pids");
+  for (long pid; in >> pid;) pids.push_back(pid);
+  // Gone, or a zombie no one has reaped yet, within two seconds (their sleeps last 30).
+  auto gone = [](long pid) {
+    std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+  };
+  for (int i = 0; i < 20; i++) {
+    bool all = true;
+    for (long pid : pids) all = all && gone(pid);
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (long pid : pids)
+    if (!gone(pid)) {
+      ADD_FAILURE() << "preprocessor " << pid << " still runs";
+      kill((pid_t)pid, SIGKILL);
+    }
 }
