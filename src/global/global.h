@@ -525,6 +525,9 @@ int homeproc(const locsym *sym, typedesc *type);
 // A function reference, or a name passed as an argument, that a procedure defined later in the
 // program unit may stand for: true when it waits, untyped, for the END of the outermost unit.
 bool deferproc(locsym *sym);
+// Such a waiting name is also a procedure pointer's target: when no procedure of the name comes,
+// it is reported as a name that is no procedure.
+void latertarget(const locsym *sym);
 // A CALL in a contained or module procedure of a name its host gives an entity that cannot be
 // called, in a run without a collection pass: the call's own symbol waits (defershadow) for the
 // END of the outermost unit, where no internal procedure of that name makes it message 22.

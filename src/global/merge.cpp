@@ -1093,6 +1093,7 @@ struct laterref {
   const locsym *unit; // the unit whose statements referenced it
   typedesc rule;      // the implicit rule for its name in that unit
   bool shadow;        // a CALL that took the name from a host entity that cannot be called
+  bool target;        // the target of a procedure pointer: no procedure of the name is message 40
 };
 static std::vector<laterref> laterrefs;
 static const locsym *laterhost;
@@ -1128,7 +1129,7 @@ static void deferlater(locsym *sym, bool shadow)
   sym->workflags |= WF_LATERPROC;
   int index = ruleof(sym->name);
   implicitrule(index);
-  laterrefs.push_back({sym, loc_current_unit(), implicit_rules[index], shadow});
+  laterrefs.push_back({sym, loc_current_unit(), implicit_rules[index], shadow, false});
 }
 
 bool shadowwaits()
@@ -1157,6 +1158,15 @@ bool deferproc(locsym *sym)
   if (!maybelater(sym)) return false;
   deferlater(sym, false);
   return true;
+}
+
+void latertarget(const locsym *sym)
+{
+  for (auto r = laterrefs.rbegin(); r != laterrefs.rend(); ++r)
+    if (r->sym == sym) {
+      r->target = true;
+      return;
+    }
 }
 
 static const locsym *containedproc(const locsym *host, const char *name)
@@ -1223,6 +1233,10 @@ void laterprocs()
     implicit_rules[index] = r.rule;
     implicittype(s, useat(s));
     implicit_rules[index] = saved;
+    if (r.target && !proc) {
+      msgloc(useat(s));
+      errmsg(40, "");
+    }
     // The record the reference got at its unit's merge takes the type too.
     if (s->globalnum && readsymb(s->globalnum, hostbuf) && gsym(hostbuf)->type.code == DT_UNK) {
       gsym(hostbuf)->type = storedtype(s->type);

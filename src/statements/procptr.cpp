@@ -4,6 +4,7 @@
 #include "statements.h"
 
 #include "../expr/expr.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -93,6 +94,12 @@ int procptrtarget(locsym *ptr, int pos)
   if (!isroutine(tgt) && !isprocptr(tgt)) {
     // A function reference whose result is a procedure pointer is not followed further.
     if (funcval) return 0;
+    // A procedure the host defines further on: the name waits for the END of the outermost unit.
+    if (tgt->workflags & WF_LATERPROC) {
+      latertarget(tgt);
+      markuse(tgt, QB_INDET, tpos);
+      return 0;
+    }
     msgloc(tpos);
     errmsg(40, "");
     return -2;

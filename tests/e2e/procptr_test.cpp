@@ -39,6 +39,8 @@ static const fixturecase procptrcases[] = {
    "with RESULT as a target", "laterintf.f90", "136:0 40:0 191:0 95:0 55:0", 0},
   {"calls through such pointers with an argument of another type, a subroutine for one",
    "laterintf_bad.f90", "55:2 95:1 136:0", 3},
+  {"targets that the module or the program defines further on", "latertarget.f90", "40:0 136:0 128:0", 0},
+  {"a target that no procedure of the module defines", "latertarget_bad.f90", "40:1 136:1", 3},
 };
 
 TEST(ProcedurePointers, Cases) { expectfixturecases("procptr", procptrcases, std::size(procptrcases)); }
@@ -47,8 +49,12 @@ TEST(ProcedurePointers, Cases) { expectfixturecases("procptr", procptrcases, std
 TEST(ProcedurePointers, LocalOnly)
 {
   for (const char *f : {"genspecs.f90", "procptrs.f90", "remap.f90", "ptrinit.f90", "components.f90",
-                        "laterintf.f90", "useptr.f90"}) {
+                        "laterintf.f90", "useptr.f90", "latertarget.f90"}) {
     runresult r = runquarn({"-u", "-w", "-f", fixture(std::string("procptr/") + f)});
     expectcounts(r.out, "24:0 33:0 40:0 42:0 666:0 670:0 872:0 136:0", f);
   }
+  // A target no procedure defines is told at the END of the module, where the name stops waiting.
+  runresult r = runquarn({"-u", "-w", "-f", fixture("procptr/latertarget_bad.f90")});
+  expectcounts(r.out, "40:1 872:1 128:0", "latertarget_bad.f90");
+  EXPECT_EQ(r.status, 3) << r.out;
 }
