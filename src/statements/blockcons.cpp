@@ -65,15 +65,13 @@ bool consspec()
   return false;
 }
 
-// The construct's entry shares the serial of the block around it: a branch into it is no branch
-// into another block that the label checks know.
+// The construct's entry is a block of its own for the label checks, of the IF block's class: a
+// branch into it from outside gets the IF block's message. Allocations inside it stay those of
+// the block around it (allocserial), which it never leaves unexecuted.
 void nestscope(int kind)
 {
   if (!local_checks_on || !nestpush()) return;
-  nestent &e = nesttab[nestdepth];
-  e.kind = (uint8_t)kind;
-  e.serial = curblkser;
-  e.ctname = ctname;
+  nestopen(kind, BLK_IF, nullptr);
 }
 
 bool isscopekind(int kind) { return kind == NEST_BLOCK || kind == NEST_ASSOC || kind == NEST_CRITICAL; }

@@ -49,6 +49,13 @@ void nestopen(int kind, int cls, labelrec *dolabel)
   curblkser = e.serial;
 }
 
+uint32_t allocserial()
+{
+  int d = nestdepth < NESTCOD ? nestdepth : NESTCOD - 1;
+  while (d > 0 && isscopekind(nesttab[d].kind)) d--;
+  return nesttab[d].serial;
+}
+
 void nestpop()
 {
   if (nestdepth <= 0) return;
@@ -706,9 +713,9 @@ void reportopen()
 {
   msgloc(0);
   // A BLOCK left open is told at the end of the run; ASSOCIATE and CRITICAL have no message of
-  // their own.
+  // their own and take the IF construct's, their entries' class.
   for (int d = nestdepth; d >= 1; d--)
-    if (!isscopekind(nesttab[d].kind)) errmsg(openmsg[nesttab[d].serial % 5], "");
+    if (nesttab[d].kind != NEST_BLOCK) errmsg(openmsg[nesttab[d].serial % 5], "");
 }
 
 // The END statement's own checks: its form and the unit name after it.

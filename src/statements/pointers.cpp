@@ -143,7 +143,7 @@ static int allocobj(const objdesig *o, int pos)
   if (s->attrs & SA_POINTER) s->attrs |= SA_TARGET;
   markobj(o, QB_ALLOC, pos);
   s->usage |= QB_ALLOCATED;
-  st->allocblk = curblkser;
+  st->allocblk = allocserial();
   if (bounds && !tokis(')')) {
     errmsg(tokiseos() ? 7 : 6, "");
     return -2;
@@ -197,7 +197,7 @@ static int deallocobj(const objdesig *o, int pos)
   if (inpure() && purealloc(s) != 0) return -1;
   markobj(o, QB_DEALLOC, pos);
   s->usage &= ~QB_ALLOCATED;
-  st->deallocblk = curblkser;
+  st->deallocblk = allocserial();
   return 0;
 }
 

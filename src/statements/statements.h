@@ -50,6 +50,7 @@ extern uint32_t curblkser;  // serial of the innermost open block, 1 at unit lev
 int nestpush();                                   // 1 after a push, 0 on overflow
 void nestopen(int kind, int cls, labelrec *dolabel); // kind and a fresh serial for the new top
 void nestpop();
+uint32_t allocserial();                           // the innermost open block but BLOCK, ASSOCIATE, CRITICAL
 void newbranch(int kind, int cls);                // the top entry begins a new branch: kind, fresh serial
 // The top entry (above the unit level) is of this kind; asked on every statement: inline.
 inline bool nesttop(int kind) { return nestdepth > 0 && nesttab[nestdepth].kind == kind; }

@@ -21,6 +21,10 @@ static const fixturecase conscases[] = {
   {"SELECT TYPE guards, names and nesting", "selecttype_ok.f90", "653:0 654:0 707:0 708:0 715:0 655:0", -1},
   {"type guard outside SELECT TYPE, wrong names, one left open", "selecttype_bad.f90",
    "653:1 707:2 715:1", 3},
+  {"branches inside BLOCK, ASSOCIATE and CRITICAL and out of them, an allocation in a BLOCK",
+   "branches_ok.f90", "53:0 46:0 48:0 561:0 870:0", 0},
+  {"branches into them from outside, ASSOCIATE and CRITICAL left open at END", "branches_bad.f90",
+   "53:3 46:1 48:2 870:0 136:1", 3},
 };
 
 TEST(ScopedConstructs, Cases) { expectfixturecases("scopedcons", conscases, std::size(conscases)); }
