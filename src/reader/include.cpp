@@ -40,6 +40,7 @@ bool incpush(int fp, const char *name, const incfound *found, int line, const ch
 {
   if (readinginchain(fp)) {
     iclose(fp);
+    readquirks++; // the refusal's message belongs to the reporting pass's own read
     if (reportpass) {
       char at[16];
       snprintf(at, sizeof at, "%d", line);
@@ -64,7 +65,21 @@ bool incpush(int fp, const char *name, const incfound *found, int line, const ch
   pushinc(f, 0, saved, 0);
   srcstream = fp;
   incdepth++;
+  replayframe(f, found->path);
   return true;
+}
+
+// A replayed INCLUDE opens nothing: the frame is the one the first read entered, and the
+// statements that follow in the record are the included file's.
+static void replayedinclude()
+{
+  incframe *f = &inctab[incdepth];
+  memset(f, 0, sizeof *f);
+  f->kind = INC_FILE;
+  strcpy(f->endmark, "?");
+  f->openedhere = 1;
+  replayinclude(f, framepath[incdepth], framedir[incdepth]);
+  incdepth++;
 }
 
 // The name of the character constant just read: '\' as '/', blanks and control characters
@@ -95,7 +110,6 @@ static void uppername(char *out, const char *name)
 
 void shinclude(int kind)
 {
-  readquirks++; // what it opens is read in this pass only
   if (kind == SK_INVOKE) {
     errmsg(478, "");
     if (reportpass) sysmsg("I-NOTDBMSVER", "this quarn revision does not provide DBMS support");
@@ -116,6 +130,10 @@ void shinclude(int kind)
   if (kind == SK_DICTIONARY) {
     errmsg(477, "");
     if (reportpass) sysmsg("I-NOTCDDVER", "this quarn revision does not provide CDD support");
+    return;
+  }
+  if (replaymode == RM_REPLAY) {
+    replayedinclude();
     return;
   }
   // The DEC family also tries the name in lower and in upper case.
@@ -140,6 +158,8 @@ void shinclude(int kind)
     }
     if (why == ENOENT) why = errno;
   }
+  // A later pass looks for it again: it may be there by then, and its message is that pass's.
+  readquirks++;
   errmsg(1, "");
   errno = why;
   if (reportpass) sysmsg("@E-TXTOPN", "can't locate include file %s", name);

@@ -190,6 +190,7 @@ int incopenin(const char *dir, const char *name, incfound *found)
   int fp = txtopen(path, 0, nullptr);
   if (!fp) return 0;
   found->mtime = txtmtime(fp);
+  memcpy(found->path, path, (size_t)len + 1);
   absolutedir(dir, found->where, sizeof found->where);
   return fp;
 }

@@ -221,7 +221,7 @@ inline const char *skipspaces(const char *q, const char *end)
 // taken from the record; read and compared with the record (a test hook).
 enum replaymodes { RM_OFF, RM_RECORD, RM_REPLAY, RM_CHECK };
 extern int replaymode;
-extern uint32_t readquirks; // what the reader met that a record cannot give back: directives, includes
+extern uint32_t readquirks; // what the reader met that a record cannot give back: directives, includes not entered
 
 bool replayfrom(int file);      // the file's statements come from its record: it need not be opened
 uint32_t replaymtime(int file); // the date its first read took from the open
@@ -230,6 +230,12 @@ void replaymark();              // a statement is about to be read
 void replaykeep(int ret);       // the statement just read, with its prechret
 int replayload();               // the next statement from the record: its prechret
 void replayend();               // the file is done with in this pass
+// An include was entered while the file is read (path: as it was opened): its frame is kept
+// with the statements, or checked against the one kept.
+void replayframe(const incframe *f, const char *path);
+// A replayed INCLUDE: the frame its first read entered, with its name and directory in the
+// buffers given (INCNAMEMAX + 1 and INCDIRMAX bytes).
+void replayinclude(incframe *f, char *name, char *dir);
 
 // ======================================================================================
 // Tokenizer (gettok.cpp)
@@ -409,6 +415,7 @@ void shinclude(int kind);       // SK_INCLUDE (also %INCLUDE), SK_DICTIONARY and
 // Where an include was found: the directory it was looked up in, absolute (empty when unknown).
 struct incfound {
   char where[INCDIRMAX];
+  char path[INCPATHMAX]; // the name joined to its directory, as it was opened
   uint32_t mtime;
 };
 

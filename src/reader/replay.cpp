@@ -1,15 +1,18 @@
 // Statement replay: the first pass that reads a source keeps every statement it assembles (the
 // image with its flags and places, the lines with their numbers, the form and counters the reader
 // leaves) in a spool file of the run, and the later passes take them from there instead of
-// reading, scanning and assembling the file again. A file whose reading met what depends on the
-// pass or reaches past the file (a message, a directive, an INCLUDE) is read again, and so is
-// every file once the spool is full.
+// reading, scanning and assembling the file again. An include file's statements are kept with
+// the frame its INCLUDE entered, which the replayed INCLUDE enters again without opening it.
+// A file whose reading met what depends on the pass (a message, a directive, an include not
+// found) is read again, and so is a file whose include files changed, and every file once the
+// spool is full.
 #include "reader.h"
 
 #include "../driver/driver.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,11 +23,16 @@ constexpr size_t SPOOLBUF = 256u << 10;
 // Past this size of the spool (a program of some millions of lines) the files are read again as
 // they would be without records: the temporary disk stays bounded.
 constexpr int64_t SPOOLMAX = int64_t(256) << 20;
+// The names of the include files the kept files came through (each with its date) stay in
+// memory; past this many bytes of names a file that enters an include is read again.
+constexpr size_t INCNAMESMAX = 4u << 20;
 constexpr size_t NUMBYTES = 5;     // a 32-bit number written seven bits a byte
 constexpr size_t FRAMEHEAD = 4;    // a record's length before it; length 0 ends a file's records
-static_assert(SPOOLBUF > 2 * FRAMEHEAD + 3 * NUMBYTES + 16 + (size_t)STMTBUFSIZE * 6 + MAXSTMTBYTES +
+static_assert(SPOOLBUF > 2 * FRAMEHEAD + 4 * NUMBYTES + 18 + (size_t)STMTBUFSIZE * 6 + MAXSTMTBYTES +
                              MAXSTMTLINES * (4 * NUMBYTES + 1),
               "the largest statement's record fits the spool's buffers");
+static_assert(SPOOLBUF > 2 * FRAMEHEAD + 2 + 4 * NUMBYTES + INCNAMEMAX + 1 + INCDIRMAX,
+              "an include frame's record fits the spool's buffers");
 
 enum keepstate : uint8_t { KS_NONE, KS_KEPT, KS_REFUSED };
 
@@ -38,11 +46,21 @@ struct keptfile {
   int64_t start;  // where its records begin in the spool, and end after their end mark
   int64_t end;
   uint32_t mtime; // the date its first read took from the open
+  uint32_t incfrom, incto; // its include files in keptincs
   uint8_t state;  // keepstate
+};
+
+// An include file a kept file's records came through: the name it was opened by, at name in
+// incnames, and the date its open gave.
+struct keptinc {
+  uint32_t name;
+  uint32_t mtime;
 };
 
 int replaymode;
 static std::vector<keptfile> kept;   // by file number less 1
+static std::vector<keptinc> keptincs;
+static std::vector<char> incnames;   // the names of keptincs, each with its NUL
 static int spoolfd = -1;             // the spool, unlinked once made; -2 when it cannot be
 static bool spoolbad;                // a write failed or the spool is full: no more records
 static uint8_t wbuf[SPOOLBUF];       // records not yet written, from offset wbase of the spool
@@ -188,12 +206,13 @@ static void setlastline()
 
 // The numbers of a statement that every statement has, stored as they are.
 struct stmthead {
-  uint16_t len, body;       // stmtlen, stmtbody
+  uint16_t len, body;       // stmtlen, stmtbody; len 0 stands for an include's frame
   uint16_t eq, arrow;       // eqcount, arrowcount
   uint16_t colon, nlines;   // firstcolon, stmtnlines
   uint8_t ret;              // the prechret, less PRE_PBAD
   uint8_t bits;             // lvl0comma, allocopen, freeform, the file's end met, curform
   uint8_t maxcol, dcolon;   // maxcol, dcoloncount
+  uint8_t depth;            // incdepth: the includes it ends are left before it
 };
 
 // What the statement just read leaves for the rest of the program, written at w: its numbers
@@ -202,16 +221,18 @@ struct stmthead {
 // The bytes encode may write at most.
 static size_t encodedmax()
 {
-  size_t need = sizeof(stmthead) + 3 * NUMBYTES + (size_t)stmtlen * 6 + 1;
+  size_t need = sizeof(stmthead) + 4 * NUMBYTES + (size_t)stmtlen * 6 + 1;
   for (int i = 0; i < stmtnlines; i++) need += 4 * NUMBYTES + (size_t)(stmtlines[i].end - stmtlines[i].beg) + 1;
   return need;
 }
 
 static uint8_t *encode(uint8_t *w, int ret, int lines)
 {
-  bool ended = srceof && !eofseen;
-  eofseen = srceof;
+  // Only the end of the source itself is noted (the reader notes no include file's).
+  bool ended = srceof && incdepth == 0 && !eofseen;
+  eofseen = srceof && incdepth == 0;
   stmthead h;
+  memset(&h, 0, sizeof h); // its padding too: a check compares the bytes
   h.len = (uint16_t)stmtlen;
   h.body = (uint16_t)stmtbody;
   h.eq = (uint16_t)eqcount;
@@ -222,9 +243,11 @@ static uint8_t *encode(uint8_t *w, int ret, int lines)
   h.bits = (uint8_t)(lvl0comma | allocopen << 1 | (freeform != 0) << 2 | ended << 3 | curform << 4);
   h.maxcol = (uint8_t)maxcol;
   h.dcolon = (uint8_t)dcoloncount;
+  h.depth = (uint8_t)incdepth;
   memcpy(w, &h, sizeof h);
   w += sizeof h;
   w = putnum(w, zig(stmtcurline));
+  w = putnum(w, zig(stmtline - stmtcurline));
   w = putnum(w, zig(srclineno - stmtcurline));
   w = putnum(w, zig(unitlinecnt - lines));
   for (int i = 0; i < stmtnlines; i++) {
@@ -252,6 +275,9 @@ static int decode(const uint8_t *&p)
   stmthead h;
   memcpy(&h, p, sizeof h);
   p += sizeof h;
+  // The pass that kept the records entered an include here that this pass did not.
+  if (h.len == 0 || h.depth > incdepth) interr("replay");
+  incdepth = h.depth;
   stmtlen = h.len;
   stmtbody = h.body;
   eqcount = h.eq;
@@ -264,7 +290,8 @@ static int decode(const uint8_t *&p)
   allocopen = (h.bits & 2) != 0;
   freeform = (h.bits >> 2) & 1;
   curform = h.bits >> 4;
-  stmtcurline = stmtline = unzig(getnum(p));
+  stmtcurline = unzig(getnum(p));
+  stmtline = stmtcurline + unzig(getnum(p));
   srclineno = stmtcurline + unzig(getnum(p));
   unitlinecnt += unzig(getnum(p));
   if (h.bits & 8) setlastline();
@@ -302,6 +329,11 @@ static bool readagain() { return passno == 0 || (passno == 1 && !reportpass && !
 static void refuse()
 {
   curkept->state = KS_REFUSED;
+  if (curkept->incfrom < keptincs.size()) {
+    incnames.resize(keptincs[curkept->incfrom].name);
+    keptincs.resize(curkept->incfrom);
+  }
+  curkept->incto = curkept->incfrom;
   if (curkept->start >= wbase) {
     wfill = (size_t)(curkept->start - wbase);
   } else {
@@ -321,11 +353,24 @@ static void startread(keptfile &k, int mode)
   replaymode = mode;
 }
 
+// Whether every include file the records came through has the date its first read found: one
+// that changed or went is read again, with the file that includes it.
+static bool incsunchanged(const keptfile &k)
+{
+  for (uint32_t i = k.incfrom; i < k.incto; i++) {
+    struct stat st;
+    if (stat(incnames.data() + keptincs[i].name, &st) != 0 || (uint32_t)st.st_mtime != keptincs[i].mtime)
+      return false;
+  }
+  return true;
+}
+
 bool replayfrom(int file)
 {
   replaymode = RM_OFF;
   curkept = nullptr;
-  if (file < 1 || (size_t)file > kept.size() || kept[file - 1].state != KS_KEPT || hook() != 2 || spoolbad)
+  if (file < 1 || (size_t)file > kept.size() || kept[file - 1].state != KS_KEPT || hook() != 2 || spoolbad ||
+      !incsunchanged(kept[file - 1]))
     return false;
   startread(kept[file - 1], RM_REPLAY);
   return true;
@@ -350,6 +395,7 @@ void replaystart(int file, int stream, bool cpp)
   curkept = &k;
   k.start = wbase + (int64_t)wfill;
   k.mtime = txtmtime(stream);
+  k.incfrom = k.incto = (uint32_t)keptincs.size();
   startquirks = readquirks;
   replaymode = RM_RECORD;
 }
@@ -374,11 +420,10 @@ void replaykeep(int ret)
     return;
   }
   bool plain = ret == PRE_EOF || ret == PRE_LABEL || ret == PRE_NOLABEL;
-  // The numbers stored as they are fit their fields; the statement's line in the main file is
-  // its own outside an include.
+  // The numbers stored as they are fit their fields.
   bool fits = eqcount >= 0 && arrowcount >= 0 && firstcolon >= 0 && (unsigned)dcoloncount <= 255 &&
-              (unsigned)maxcol <= 255 && stmtline == stmtcurline;
-  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits || hpfstmt || incdepth > 0) {
+              (unsigned)maxcol <= 255;
+  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits || hpfstmt) {
     refuse();
     return;
   }
@@ -392,6 +437,84 @@ void replaykeep(int ret)
   spooled(end);
 }
 
+// ---- include frames -----------------------------------------------------------------------
+
+// What a replayed INCLUDE needs of the frame it enters: its date, the line of the INCLUDE, the
+// file's name after its directory and that directory (written one more than its length, 0
+// when the frame has none).
+static uint8_t *encodeframe(uint8_t *w, const incframe *f)
+{
+  memset(w, 0, 2);
+  w = putnum(w + 2, f->filetime);
+  w = putnum(w, f->incline);
+  size_t n = strnlen(f->path, INCNAMEMAX);
+  w = putnum(w, (uint32_t)n);
+  memcpy(w, f->path, n);
+  w += n;
+  n = f->dir ? strnlen(f->dir, INCDIRMAX - 1) : 0;
+  w = putnum(w, f->dir ? (uint32_t)n + 1 : 0);
+  memcpy(w, f->dir ? f->dir : "", n);
+  return w + n;
+}
+
+constexpr size_t FRAMEMAX = 2 + 4 * NUMBYTES + INCNAMEMAX + INCDIRMAX;
+
+// The include file joins the kept file's list once, with the date its open gave.
+static bool keepincname(const char *path, uint32_t mtime)
+{
+  keptfile &k = *curkept;
+  for (uint32_t i = k.incfrom; i < k.incto; i++)
+    if (strcmp(incnames.data() + keptincs[i].name, path) == 0) return keptincs[i].mtime == mtime;
+  size_t n = strlen(path) + 1;
+  if (incnames.size() + n > INCNAMESMAX) return false;
+  keptincs.push_back({(uint32_t)incnames.size(), mtime});
+  incnames.insert(incnames.end(), path, path + n);
+  k.incto++;
+  return true;
+}
+
+void replayframe(const incframe *f, const char *path)
+{
+  if (replaymode == RM_CHECK) {
+    scratch.size = 0;
+    uint8_t *w = scratchroom(FRAMEMAX);
+    auto len = (size_t)(encodeframe(w, f) - w);
+    size_t n = 0;
+    const uint8_t *p = nextrecord(&n);
+    if (!p || n != len || memcmp(p, w, n) != 0) interr("replay");
+    return;
+  }
+  if (replaymode != RM_RECORD) return;
+  uint8_t *w = spoolroom(FRAMEMAX);
+  if (!w || !keepincname(path, f->filetime)) {
+    if (!w) spoolbad = true;
+    refuse();
+    return;
+  }
+  spooled(encodeframe(w, f));
+}
+
+void replayinclude(incframe *f, char *name, char *dir)
+{
+  size_t n = 0;
+  const uint8_t *p = nextrecord(&n);
+  if (!p || n < 2 || p[0] != 0 || p[1] != 0) interr("replay"); // not the frame the INCLUDE entered
+  p += 2;
+  f->filetime = getnum(p);
+  f->incline = getnum(p);
+  uint32_t len = getnum(p);
+  memcpy(name, p, len);
+  name[len] = 0;
+  f->path = name;
+  p += len;
+  len = getnum(p);
+  if (len > 0) {
+    memcpy(dir, p, len - 1);
+    dir[len - 1] = 0;
+    f->dir = dir;
+  }
+}
+
 int replayload()
 {
   size_t n;
@@ -400,6 +523,7 @@ int replayload()
     // Past what the first read met: the end of input, as the reader answers it again.
     stmtlen = stmtbody = 1;
     stmtnlines = 0;
+    incdepth = 0;
     return PRE_EOF;
   }
   return decode(p);

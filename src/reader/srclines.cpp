@@ -297,7 +297,6 @@ int srcpop()
 
 void pushinc(incframe *f, int clearpending, const char *text, int resumecount)
 {
-  readquirks++;
   const char *src = rawline;
   int len = (int)(rawend - rawline);
   if (text) {

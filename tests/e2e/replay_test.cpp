@@ -103,3 +103,31 @@ TEST(Replay, ContinuedStatementsEcho)
   expectparts(r, ">          word|>          ^|CONTBAD line 9:|ERROR #181-", "", "a fault on a continuation line");
   EXPECT_EQ(r.status, 3);
 }
+
+// The statements of include files come back inside the frames their INCLUDE entered: nested
+// includes, a unit that begins and one that ends inside an include, a continued statement in
+// a nested include and one beside an INCLUDE, and a file whose include is missing (read again)
+// among files that are replayed. The messages name the chain of includes whichever way the
+// statements came, and the database keeps the include files and their dates the same.
+TEST(Replay, IncludedStatements)
+{
+  std::vector<std::string> files = {fixture("replay/incmain.f"), fixture("replay/incfree.f90"),
+                                    fixture("replay/incmiss.f")};
+  std::vector<std::string> args = {"-g", "-u", "-w", "-f"};
+  args.insert(args.end(), files.begin(), files.end());
+  runresult r = runquarn(args);
+  EXPECT_EQ(firstdiff(r.out, runquarn(args, {"QUARNREPLAYTEST=0"}).out), "");
+  expectparts(r,
+              "INCMAIN line 7.2.1 (rpnest.h):|#76- Operands of types I*4 and REAL|INCSUB line 13:|#125- Names implicitly "
+              "typed R*4: UNSET|#126- The variable UNSET|>      include 'rpnone.h'|ERROR #1-|can't locate include file "
+              "rpnone.h|/RPC/SPARE|RPMOD:E",
+              "/RPC/TOTAL|RPMOD:D", "include files");
+  EXPECT_EQ(r.status, 3);
+  std::string kept = tempdir(), again = tempdir();
+  std::vector<std::string> db = {"-g", "-B", "prog.qdb", files[0], files[1]};
+  runquarn(db, {}, kept);
+  runquarn(db, {"QUARNREPLAYTEST=0"}, again);
+  std::string a = readfile(kept + "/prog.qdb");
+  EXPECT_FALSE(a.empty());
+  EXPECT_TRUE(a == readfile(again + "/prog.qdb"));
+}
