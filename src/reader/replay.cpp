@@ -210,7 +210,7 @@ struct stmthead {
   uint16_t eq, arrow;       // eqcount, arrowcount
   uint16_t colon, nlines;   // firstcolon, stmtnlines
   uint8_t ret;              // the prechret, less PRE_PBAD
-  uint8_t bits;             // lvl0comma, allocopen, freeform, the file's end met, curform
+  uint8_t bits;             // lvl0comma, allocopen, freeform, the file's end met, curform, hpfstmt
   uint8_t maxcol, dcolon;   // maxcol, dcoloncount
   uint8_t depth;            // incdepth: the includes it ends are left before it
 };
@@ -240,7 +240,8 @@ static uint8_t *encode(uint8_t *w, int ret, int lines)
   h.colon = (uint16_t)firstcolon;
   h.nlines = (uint16_t)stmtnlines;
   h.ret = (uint8_t)(ret - PRE_PBAD);
-  h.bits = (uint8_t)(lvl0comma | allocopen << 1 | (freeform != 0) << 2 | ended << 3 | curform << 4);
+  h.bits = (uint8_t)(lvl0comma | allocopen << 1 | (freeform != 0) << 2 | ended << 3 | curform << 4 |
+                     (hpfstmt != 0) << 6);
   h.maxcol = (uint8_t)maxcol;
   h.dcolon = (uint8_t)dcoloncount;
   h.depth = (uint8_t)incdepth;
@@ -289,7 +290,7 @@ static int decode(const uint8_t *&p)
   lvl0comma = h.bits & 1;
   allocopen = (h.bits & 2) != 0;
   freeform = (h.bits >> 2) & 1;
-  curform = h.bits >> 4;
+  curform = (h.bits >> 4) & 3;
   stmtcurline = unzig(getnum(p));
   stmtline = stmtcurline + unzig(getnum(p));
   srclineno = stmtcurline + unzig(getnum(p));
@@ -313,7 +314,7 @@ static int decode(const uint8_t *&p)
   p += n + 1;
   memcpy(stmtplace + 1, p, n * 4);
   p += n * 4;
-  hpfstmt = 0;
+  hpfstmt = (h.bits >> 6) & 1;
   rawline = rawend = "";
   return h.ret + PRE_PBAD;
 }
@@ -388,9 +389,11 @@ void replaystart(int file, int stream, bool cpp)
     startread(k, RM_CHECK);
     return;
   }
-  // A listing and the statistics are made while lines are read; the preprocessor tells what it
-  // said in the reporting pass.
-  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || liston || staton || cpp) return;
+  // The statistics are counted while the reporting pass reads lines, and the listing while the
+  // collection pass does: with a listing only that pass keeps records. The preprocessor tells
+  // what it said in the reporting pass.
+  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || (liston && passno != 1) || staton || cpp)
+    return;
   if (!spoolopen()) return;
   curkept = &k;
   k.start = wbase + (int64_t)wfill;
@@ -423,7 +426,7 @@ void replaykeep(int ret)
   // The numbers stored as they are fit their fields.
   bool fits = eqcount >= 0 && arrowcount >= 0 && firstcolon >= 0 && (unsigned)dcoloncount <= 255 &&
               (unsigned)maxcol <= 255;
-  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits || hpfstmt) {
+  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits) {
     refuse();
     return;
   }
