@@ -22,9 +22,13 @@ void listline(const char *line, long len)
   outstr("\n");
 }
 
+// The reporting pass counts what it reads; so does a pass that keeps or checks the records
+// the reporting pass replays, which takes back its counts after each statement (replaykeep).
+bool statcounting() { return staton && (reportpass || replaymode == RM_RECORD || replaymode == RM_CHECK); }
+
 void countlines(long lines, long chars, bool comment)
 {
-  if (!staton || !reportpass) return;
+  if (!statcounting()) return;
   if (incdepth == 0) {
     rdstats.mainlines += lines;
     (comment ? rdstats.maincomment : rdstats.maincode) += chars;
@@ -37,7 +41,7 @@ void countlines(long lines, long chars, bool comment)
 // The rest of a line turned out to be a comment.
 void movetocomment(long chars)
 {
-  if (!staton || !reportpass || chars <= 0) return;
+  if (!statcounting() || chars <= 0) return;
   if (incdepth == 0) {
     rdstats.maincode -= chars;
     rdstats.maincomment += chars;

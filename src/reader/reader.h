@@ -71,6 +71,7 @@ struct readerstats {
   int maxbytes;      // most bytes of the lines buffer in use (SRCLINES)
 };
 extern readerstats rdstats;
+bool statcounting(); // the statistics count the lines now read
 
 int precharb(labelrec **label);      // a prechret
 void savestmtstate(); // the recognition state becomes the previous statement's

@@ -28,7 +28,7 @@ constexpr int64_t SPOOLMAX = int64_t(256) << 20;
 constexpr size_t INCNAMESMAX = 4u << 20;
 constexpr size_t NUMBYTES = 5;     // a 32-bit number written seven bits a byte
 constexpr size_t FRAMEHEAD = 4;    // a record's length before it; length 0 ends a file's records
-static_assert(SPOOLBUF > 2 * FRAMEHEAD + 4 * NUMBYTES + 18 + (size_t)STMTBUFSIZE * 6 + MAXSTMTBYTES +
+static_assert(SPOOLBUF > 2 * FRAMEHEAD + 12 * NUMBYTES + 18 + (size_t)STMTBUFSIZE * 6 + MAXSTMTBYTES +
                              MAXSTMTLINES * (4 * NUMBYTES + 1),
               "the largest statement's record fits the spool's buffers");
 static_assert(SPOOLBUF > 2 * FRAMEHEAD + 2 + 4 * NUMBYTES + INCNAMEMAX + 1 + INCDIRMAX,
@@ -75,6 +75,8 @@ static uint32_t startquirks;         // readquirks when the file was opened
 static uint32_t marknotes;           // msgcalls and unitlinecnt before the statement was read
 static int marklines;
 static bool eofseen;                 // the reader met the end of the file, as of the last statement
+static readerstats markstats;        // the statistics before the statement was read (-s)
+static uint32_t stmtstats[8];        // what reading the statement added to them, and its peaks
 static int testhook = -1;            // QUARNREPLAYTEST: 0 keeps nothing, 1 checks, 2 as users run
 
 // The test hook: "0" keeps no record (every pass reads again), "check" reads again and stops
@@ -210,7 +212,8 @@ struct stmthead {
   uint16_t eq, arrow;       // eqcount, arrowcount
   uint16_t colon, nlines;   // firstcolon, stmtnlines
   uint8_t ret;              // the prechret, less PRE_PBAD
-  uint8_t bits;             // lvl0comma, allocopen, freeform, the file's end met, curform, hpfstmt
+  uint8_t bits;             // lvl0comma, allocopen, freeform, the file's end met, curform, hpfstmt,
+                            // the statistics follow
   uint8_t maxcol, dcolon;   // maxcol, dcoloncount
   uint8_t depth;            // incdepth: the includes it ends are left before it
 };
@@ -221,7 +224,7 @@ struct stmthead {
 // The bytes encode may write at most.
 static size_t encodedmax()
 {
-  size_t need = sizeof(stmthead) + 4 * NUMBYTES + (size_t)stmtlen * 6 + 1;
+  size_t need = sizeof(stmthead) + 12 * NUMBYTES + (size_t)stmtlen * 6 + 1;
   for (int i = 0; i < stmtnlines; i++) need += 4 * NUMBYTES + (size_t)(stmtlines[i].end - stmtlines[i].beg) + 1;
   return need;
 }
@@ -241,7 +244,7 @@ static uint8_t *encode(uint8_t *w, int ret, int lines)
   h.nlines = (uint16_t)stmtnlines;
   h.ret = (uint8_t)(ret - PRE_PBAD);
   h.bits = (uint8_t)(lvl0comma | allocopen << 1 | (freeform != 0) << 2 | ended << 3 | curform << 4 |
-                     (hpfstmt != 0) << 6);
+                     (hpfstmt != 0) << 6 | staton << 7);
   h.maxcol = (uint8_t)maxcol;
   h.dcolon = (uint8_t)dcoloncount;
   h.depth = (uint8_t)incdepth;
@@ -251,6 +254,8 @@ static uint8_t *encode(uint8_t *w, int ret, int lines)
   w = putnum(w, zig(stmtline - stmtcurline));
   w = putnum(w, zig(srclineno - stmtcurline));
   w = putnum(w, zig(unitlinecnt - lines));
+  if (staton)
+    for (uint32_t v : stmtstats) w = putnum(w, v);
   for (int i = 0; i < stmtnlines; i++) {
     const srcline &l = stmtlines[i];
     size_t len = (size_t)(l.end - l.beg);
@@ -268,6 +273,19 @@ static uint8_t *encode(uint8_t *w, int ret, int lines)
   w += n + 1;
   memcpy(w, stmtplace + 1, n * 4);
   return w + n * 4;
+}
+
+// What reading the statement added to the statistics, at p: only the reporting pass counts.
+static void addstats(const uint8_t *&p)
+{
+  uint32_t v[8];
+  for (uint32_t &x : v) x = getnum(p);
+  if (!reportpass) return;
+  readerstats &r = rdstats;
+  r.mainlines += v[0], r.maincode += v[1], r.maincomment += v[2];
+  r.inclines += v[3], r.inccode += v[4], r.inccomment += v[5];
+  if ((int)v[6] > r.maxlines) r.maxlines = (int)v[6];
+  if ((int)v[7] > r.maxbytes) r.maxbytes = (int)v[7];
 }
 
 // The statement at p back into the reader's state; answers its prechret.
@@ -295,6 +313,7 @@ static int decode(const uint8_t *&p)
   stmtline = stmtcurline + unzig(getnum(p));
   srclineno = stmtcurline + unzig(getnum(p));
   unitlinecnt += unzig(getnum(p));
+  if (h.bits & 0x80) addstats(p);
   if (h.bits & 8) setlastline();
   for (int i = 0; i < stmtnlines; i++) {
     srcline &l = stmtlines[i];
@@ -389,11 +408,9 @@ void replaystart(int file, int stream, bool cpp)
     startread(k, RM_CHECK);
     return;
   }
-  // The statistics are counted while the reporting pass reads lines, and the listing while the
-  // collection pass does: with a listing only that pass keeps records. The preprocessor tells
-  // what it said in the reporting pass.
-  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || (liston && passno != 1) || staton || cpp)
-    return;
+  // The listing is made while the collection pass reads lines: with a listing only that pass
+  // keeps records. The preprocessor tells what it said in the reporting pass.
+  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || (liston && passno != 1) || cpp) return;
   if (!spoolopen()) return;
   curkept = &k;
   k.start = wbase + (int64_t)wfill;
@@ -407,11 +424,42 @@ void replaymark()
 {
   marknotes = msgcalls;
   marklines = unitlinecnt;
+  if (staton) {
+    // The statement's own peaks are taken from zero.
+    markstats = rdstats;
+    rdstats.maxlines = rdstats.maxbytes = 0;
+  }
+}
+
+// What reading the statement added to the statistics is kept for the record; a pass that does
+// not report takes it back. False when a figure does not fit a record's number.
+static bool takestats()
+{
+  const readerstats &r = rdstats, &m = markstats;
+  long d[6] = {r.mainlines - m.mainlines, r.maincode - m.maincode, r.maincomment - m.maincomment,
+               r.inclines - m.inclines,   r.inccode - m.inccode,   r.inccomment - m.inccomment};
+  bool fits = true;
+  for (int i = 0; i < 6; i++) {
+    fits &= d[i] >= 0 && d[i] <= (long)UINT32_MAX;
+    stmtstats[i] = (uint32_t)d[i];
+  }
+  stmtstats[6] = (uint32_t)r.maxlines;
+  stmtstats[7] = (uint32_t)r.maxbytes;
+  int peaklines = r.maxlines > m.maxlines ? r.maxlines : m.maxlines;
+  int peakbytes = r.maxbytes > m.maxbytes ? r.maxbytes : m.maxbytes;
+  if (!reportpass) {
+    rdstats = markstats;
+  } else {
+    rdstats.maxlines = peaklines;
+    rdstats.maxbytes = peakbytes;
+  }
+  return fits;
 }
 
 void replaykeep(int ret)
 {
   int lines = marklines;
+  bool statsfit = !staton || takestats();
   if (replaymode == RM_CHECK) {
     scratch.size = 0;
     uint8_t *w = scratchroom(encodedmax());
@@ -426,7 +474,7 @@ void replaykeep(int ret)
   // The numbers stored as they are fit their fields.
   bool fits = eqcount >= 0 && arrowcount >= 0 && firstcolon >= 0 && (unsigned)dcoloncount <= 255 &&
               (unsigned)maxcol <= 255;
-  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits) {
+  if (msgcalls != marknotes || readquirks != startquirks || !plain || !fits || !statsfit) {
     refuse();
     return;
   }

@@ -175,7 +175,7 @@ static void passcomments()
   rawinplace = true;
   srclineno += n;
   unitlinecnt += n;
-  if (staton && reportpass) countlines(n, chars, true);
+  if (staton && statcounting()) countlines(n, chars, true);
 }
 
 // Whether the lines read from srcstream from now on stay in its read-ahead for the rest of
@@ -711,7 +711,7 @@ static void setfirstline()
 static void takeline(bool comment)
 {
   if (rawisrest) return;
-  if (staton && reportpass) countlines(1, rawend - rawline, comment);
+  if (staton && statcounting()) countlines(1, rawend - rawline, comment);
   if (liston) listline(rawline, rawend - rawline);
 }
 
@@ -741,7 +741,7 @@ static int storeline(int textcol)
   stmtlnum[i] = (uint32_t)(rawisrest ? restlnum : srclineno);
   fill = used;
   contmark = 0;
-  if (staton && reportpass) {
+  if (staton && statcounting()) {
     if (stmtnlines > rdstats.maxlines) rdstats.maxlines = stmtnlines;
     if (used > rdstats.maxbytes) rdstats.maxbytes = used;
   }
@@ -819,7 +819,7 @@ static constexpr std::array<uint8_t, 256> labelfield = [] {
 // A line judged here is counted as takeline counts it: it is no rest line, and no listing is on.
 static void fastcount(bool comment)
 {
-  if (staton && reportpass) countlines(1, rawend - rawline, comment);
+  if (staton && statcounting()) countlines(1, rawend - rawline, comment);
 }
 
 static void fastcomment()

@@ -96,6 +96,10 @@ TEST(Replay, DefaultsOverEveryFixtureFolder) { bothways({}); }
 // first: with the listing's extra reading pass two runs there need not agree.)
 TEST(Replay, ListingOverEveryFixtureFolder) { bothways({"-g", "-l", "-i"}, "hangs"); }
 
+// The statistics count the lines as the reporting pass reads them: the collection pass, which
+// keeps the records, counts each statement's lines into its record and takes the counts back.
+TEST(Replay, StatisticsOverEveryFixtureFolder) { bothways({"-g", "-s", "-Z", "tables"}); }
+
 // Messages of the reporting pass echo the lines of continued statements with their columns,
 // and a fault inside one is reported on its line whichever way the statement came.
 TEST(Replay, ContinuedStatementsEcho)
