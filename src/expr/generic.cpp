@@ -168,6 +168,12 @@ static int samestructure(const actarg *a, const gloarg *d)
   const locsym *def = loc_find(name, int(strnlen(name, MAXNAME)), LK_HOST | LK_NOLENCHK, space);
   const locsym *own = t.tag == 'q' ? t.structsym : nullptr;
   bool fits = def && (def == own || (poly && extendstype(own, def)));
+  if (!fits && own && own->globalnum) {
+    // A type imported under a local name is not found by its module's name: its global number
+    // tells.
+    uint32_t n = own->globalnum;
+    fits = n == d->type.glostruct || (poly && gloextends(n, d->type.glostruct));
+  }
   return fits ? AS_TYPE : AS_SAMECLASS;
 }
 

@@ -86,13 +86,15 @@ void entryroom(symbuf &b)
 
 // ------------------------------------------------------------------ new records
 
-// Starts a record for sym in b with number glocount + 1, linked at the last lookup's insertion
-// point unless sym is a component.
-static uint32_t newentry(locsym *sym, symbuf &b)
+// Starts a record for sym in b with number glocount + 1, under name (the symbol's own when none
+// is given, which must be the last lookup's), linked at that lookup's insertion point unless sym
+// is a component.
+static uint32_t newentry(locsym *sym, symbuf &b, const char *name = nullptr)
 {
   symbufinit(b, GLOENTOFF + SYMTREC);
   glosym *g = gsym(b);
-  strcpyn(g->namebuf, sym->name ? sym->name : "", sizeof g->namebuf);
+  if (!name) name = sym->name ? sym->name : "";
+  strcpyn(g->namebuf, name, sizeof g->namebuf);
   g->sclass = sym->sclass;
   g->type = storedtype(sym->type);
   g->size = clamp32(sym->size);
@@ -197,7 +199,10 @@ static void mergeone(locsym *def, std::vector<latefield> &late)
 {
   static symbuf sb;
   uint32_t cursor = 0;
-  while (uint32_t r = lookup(def->name, sb, &cursor, mergelookupflags())) {
+  // A type imported under a local name (USE ... => ...) is the module's type: it is stored and
+  // found by its name there.
+  const char *name = storename(def);
+  while (uint32_t r = lookup(name, sb, &cursor, mergelookupflags())) {
     if (!structclass(gsym(sb)->sclass) || !samelayout(sb, r, def)) continue;
     def->globalnum = r;
     const uint32_t *nums = gnums(sb);
@@ -206,7 +211,7 @@ static void mergeone(locsym *def, std::vector<latefield> &late)
       if (!c->sym->globalnum) c->sym->globalnum = nums[i];
     return;
   }
-  uint32_t n = newentry(def, sb);
+  uint32_t n = newentry(def, sb, name);
   writesymh(n, sb);
   gsym(sb)->nentries = (uint32_t)ncomponents(def);
   entryroom(sb);

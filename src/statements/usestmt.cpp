@@ -102,6 +102,25 @@ static void useinto(locsym *m, locsym *l, bool renamed)
 
 static int spacefor(const locsym *m) { return m->qual == SQ_STRUCTFLD ? NS_COMPONENT : namespaceof(m->sclass); }
 
+// A derived type and a generic of its name (a constructor) are two entities of the module that
+// one name stands for: the import of either by a rename or an ONLY item takes the other along
+// under the same local name, which a TYPE(name) and a reference of the generic each find.
+static locsym *usetwin(const char *uname, int ulen, const char *lname, int llen, const locsym *m,
+                       modentry *entry, bool renamed)
+{
+  int space;
+  if (m->sclass == SC_STRUCT90) space = 0;
+  else if (namespaceof(m->sclass) == 0) space = SC_STRUCT90;
+  else return nullptr;
+  locsym *t = l2L100(uname, ulen, LK_NOLENCHK, space, entry);
+  if (!t || t == m || t->sclass == SC_UNK || (t->attrs & SA_PRIVATE)) return nullptr;
+  if (namespaceof(t->sclass) != space) return nullptr;
+  locsym *l = loc_lookup(lname, llen, LK_INSERT | LK_NOOUTER | LK_NOLENCHK, space);
+  if (!l || l->sclass != SC_UNK) return nullptr;
+  useinto(t, l, renamed);
+  return l;
+}
+
 // "=>" at the scan position, consumed; message 611 there otherwise.
 static bool arrow()
 {
@@ -171,6 +190,7 @@ static void userenames(locsym *mod, modentry *entry)
     } else if (l->sclass == SC_UNK) {
       useinto(m, l, true);
       if (op) use_import_opsof(entry, m, l);
+      else usetwin(uname, ulen, lname, llen, m, entry, true);
     } else {
       msgargs[0].setsym(l);
       errmsg(22, "");
@@ -208,9 +228,13 @@ static void useonly(locsym *mod, modentry *entry, int only)
     if (l->sclass != SC_UNK) continue;
     useinto(m, l, isrenamed);
     use_import_opsof(entry, m, l);
+    locsym *twin = op ? nullptr : usetwin(uname, ulen, lname, llen, m, entry, isrenamed);
     locsym *unit = loc_current_unit();
-    if (unit) l->owner = unit;
-    if (only) l->attrs |= SA_USEONLY;
+    for (locsym *x : {l, twin}) {
+      if (!x) continue;
+      if (unit) x->owner = unit;
+      if (only) x->attrs |= SA_USEONLY;
+    }
   } while (listnext());
 }
 

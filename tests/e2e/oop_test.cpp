@@ -2,7 +2,8 @@
 // components, the parent component and structure constructors by keyword or with defaulted
 // components left out; CLASS dummies that take extensions of their type and CLASS(*) that takes
 // any; type-bound procedures called with their passed object and checked as direct calls; a
-// generic named like a type; each valid form beside its faulty neighbour, which keeps its message.
+// generic named like a type; types imported under other names, which are their modules' types;
+// each valid form beside its faulty neighbour, which keeps its message.
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,14 @@ static const fixturecase oopcases[] = {
   {"abstract interfaces of one name in two modules, and a procedure of the name beside a binding "
    "of it", "ifacetwins.f90", "55:0 56:0 57:0 249:0 255:0 130:0", -1},
   {"calls through them with an argument of the wrong type", "ifacetwins_bad.f90", "55:2 56:0 57:0 255:0", 3},
+  {"an extension for a CLASS dummy of a type imported under another name", "renamedclass.f90",
+   "255:0 256:0 249:0", -1},
+  {"a type that is no extension for that dummy", "renamedclass_bad.f90", "255:1 256:0", 3},
+  {"a type and its constructor generic renamed and passed on through modules", "renamedtwin.f90",
+   "22:0 853:0 643:0 136:0", -1},
+  {"a binding of the renamed type called with an argument too many", "renamedtwin_bad.f90", "57:1 22:0 853:0", 3},
+  {"a generic's specific chosen for a renamed type", "renamedgeneric.f90", "255:0 249:0 59:0 834:0", -1},
+  {"an argument no specific for the renamed type takes", "renamedgeneric_bad.f90", "834:1 255:0", 3},
 };
 
 TEST(DerivedTypes2003, Cases) { expectfixturecases("oop", oopcases, std::size(oopcases)); }
