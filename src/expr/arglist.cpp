@@ -101,6 +101,13 @@ static void setup(callstate *cs, symbuf &buf)
     cs->glorec = nullptr;
     cs->ndummies = 0;
     genericsetup(cs);
+  } else if (g && reportpass && globalchk && !(g->attrs & SA_SCOPE1) && sym->qual != SQ_INTRINSIC &&
+             genericlists(sym, num)) {
+    // A generic named like a procedure another module gives: the name's record is the procedure's,
+    // one of the generic's specifics (the name may have come by USE of both modules).
+    cs->glorec = nullptr;
+    cs->ndummies = 0;
+    genericsetup(cs);
   } else if (!g && generic) {
     // A module's generic of MODULE PROCEDURE lists is merged before its specifics have a class,
     // so the store may lack its record: its interface still names the specifics.

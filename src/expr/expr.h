@@ -679,4 +679,7 @@ gencand *gennoargs(gencand *list); // the live candidate without dummies, or nul
 // A module procedure that a generic of its own name lists beside other specifics: the store's
 // record of the name is the procedure's, yet a reference of the name is the generic's.
 bool generictwin(const locsym *sym);
+// A generic listing the procedure of record num by its record alone (one of its own name that
+// came by USE from another module).
+bool genericlists(const locsym *gen, uint32_t num);
 void genambig(const gencand *list, const gencand *choice, const locsym *gen); // message 696

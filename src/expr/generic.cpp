@@ -79,21 +79,15 @@ static bool genericref(const locsym *gen, const unsigned char *glorec)
   return glorec ? isgeneric(glorec) : gen && (gen->attrs & SA_SCOPE1);
 }
 
-// The record of the module procedure a generic of its module is named like, 0 when the name's
-// procedure is not one (a generic over a use-associated procedure of another module).
+// The record of the module procedure a generic is named like, 0 when the name's procedure is not
+// one. The generic may list it alone (extending an intrinsic of the name, say), and may come by
+// USE merged with another module's generic of the name.
 static uint32_t twinnumber(const locsym *sym, const genintf *node, symbuf &buf)
 {
   if (!sym || !node || (sym->attrs & SA_SCOPE1) || !(sym->attrs & SA_SCOPE3)) return 0;
   if (sym->sclass != SC_FUNC && sym->sclass != SC_SUB) return 0;
   specnode self{const_cast<locsym *>(sym), 0, 0, nullptr};
-  uint32_t num = 0;
-  symbuf other;
-  for (specnode *sp = node->spechead; sp; sp = sp->next) {
-    if (sp->sym == sym) continue;
-    if (!num && !(num = specnumber(&self, buf))) return 0;
-    if (specnumber(sp, other) && gsym(other)->owner == gsym(buf)->owner) return num;
-  }
-  return 0;
+  return specnumber(&self, buf);
 }
 
 bool generictwin(const locsym *sym)
@@ -103,14 +97,28 @@ bool generictwin(const locsym *sym)
   return twinnumber(sym, findintf(GI_NAMED, 0, sym), buf) != 0;
 }
 
+// The specific of a node known by its record alone, num when given; 0 when it has none.
+static uint32_t recordspecific(const genintf *node, uint32_t num)
+{
+  for (const specnode *sp = node ? node->spechead : nullptr; sp; sp = sp->next)
+    if (!sp->sym && sp->globalnum && (!num || sp->globalnum == num)) return sp->globalnum;
+  return 0;
+}
+
+bool genericlists(const locsym *gen, uint32_t num)
+{
+  return num && recordspecific(findintf(GI_NAMED, 0, gen), num);
+}
+
 genintf *boundgeneric;
 
 gencand *gencands(locsym *gen, const unsigned char *glorec, qlist *pool)
 {
-  if (!gen || !(genericref(gen, glorec) || (!glorec && generictwin(gen)))) return nullptr;
+  if (!gen) return nullptr;
   bool bound = boundgeneric && boundgeneric->gensym == gen;
   genintf *node = bound ? boundgeneric : findintf(GI_NAMED, 0, gen);
-  if (!node) return nullptr;
+  if (!node || !(genericref(gen, glorec) || (!glorec && (generictwin(gen) || recordspecific(node, 0)))))
+    return nullptr;
   gencand *head = nullptr, *tail = nullptr;
   symbuf buf;
   // The procedure a generic is named like is one of its specifics, though its list does not name
@@ -196,6 +204,8 @@ uint8_t argscore(const actarg *a, const gloarg *d)
 // not be compared, are left to the score.
 static bool cannottake(const actarg *a, const gloarg *d, uint8_t score)
 {
+  // A procedure passed goes to a dummy procedure only, whatever type its name has.
+  if (a->kind == AC_SUB && d->argclass != GA_PROC) return true;
   int ac = a->op.type.code, dc = d->type.code;
   if (ac < 1 || ac > 27 || dc < 1 || dc > 27 || (score & AS_TYPE)) return false;
   if (structcode(ac) && structcode(dc)) return false;

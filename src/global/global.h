@@ -522,6 +522,9 @@ bool visibleptrresult(locsym *sym);
 // The class of the procedure of its module that a USE-associated symbol names (its record's), with
 // a function's type in *type; 0 when the store holds none.
 int homeproc(const locsym *sym, typedesc *type);
+// The store's record of the procedure of its module that a USE-associated symbol names, 0 when it
+// names none.
+uint32_t useprocrecord(const locsym *sym);
 // A function reference, or a name passed as an argument, that a procedure defined later in the
 // program unit may stand for: true when it waits, untyped, for the END of the outermost unit.
 bool deferproc(locsym *sym);

@@ -475,6 +475,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
   bool contained = sym->qual == SQ_CONTAINED;
   int sc = scopecode(sym->attrs);
   bool external = sym->qual == SQ_EXTERNAL || sym->qual == SQ_UNK;
+  uint32_t genhome = sym->link && sym->link->sclass == SC_MODULE ? sym->link->globalnum : 0;
   if (!defining && !libmode)
     if (uint32_t home = homemodule(sym))
       if (uint32_t r = homedefinition(sym, home, globuf)) return r;
@@ -484,6 +485,9 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     // A derived type's record keeps its layout: a generic or a procedure named like the type
     // stands beside it.
     if (structclass(g->sclass)) continue;
+    // So does another module's procedure that a generic is named like (and may list).
+    if (sc == 1 && !(g->attrs & SA_SCOPE1) && (g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3)) && g->owner != genhome)
+      continue;
     // Another module's interface body of the name is another interface.
     if (bodymatch(r, g, sym) < 0) continue;
     bool gdef = g->usage & QB_SET;
@@ -905,18 +909,23 @@ static bool unmergedhost(uint32_t owner, const locsym *unit)
          strcmp(h->namebuf, unit->name) == 0;
 }
 
-// A contained or module procedure counts where it is visible: its owner is this unit, its host,
-// the outermost unit, or a module used here that gave the name (a name of the unit's own that no
-// module table gave is not a module's private procedure, nor one that ONLY left out).
-static bool ownervisible(uint32_t owner, const locsym *sym)
+// The owner is this unit, its host or the outermost unit.
+static bool ownerhere(uint32_t owner)
 {
   locsym *unit = loc_current_unit();
   const locsym *host = unit ? hostof(unit) : nullptr;
   locsym *top = loc_level1_unit();
   if ((unit && owner == unit->globalnum) || (host && owner == host->globalnum) || (top && owner == top->globalnum))
     return true;
-  if (unmergedhost(owner, unit)) return true;
-  return mergeusevisible(owner) && (sym->attrs & SA_USEASSOC);
+  return unmergedhost(owner, unit);
+}
+
+// A contained or module procedure counts where it is visible: its owner is this unit, its host,
+// the outermost unit, or a module used here that gave the name (a name of the unit's own that no
+// module table gave is not a module's private procedure, nor one that ONLY left out).
+static bool ownervisible(uint32_t owner, const locsym *sym)
+{
+  return ownerhere(owner) || (mergeusevisible(owner) && (sym->attrs & SA_USEASSOC));
 }
 
 // The store's definition of a referenced name, read into buf; its number or 0.
@@ -924,8 +933,8 @@ static uint32_t definition(locsym *sym, symbuf &buf)
 {
   if (uint32_t home = homemodule(sym))
     if (uint32_t r = homedefinition(sym, home, buf)) return r;
-  uint32_t cursor = 0, other = 0;
-  bool intfbody = sym->attrs & SA_SCOPE2;
+  uint32_t cursor = 0, other = 0, proc = 0, genrec = 0;
+  bool intfbody = sym->attrs & SA_SCOPE2, generic = sym->attrs & SA_SCOPE1;
   // A body declared here stands for its own record: bodies of that name in other units (of the
   // dummy procedures of other routines, say) declare other procedures.
   bool ownbody = intfbody && !(sym->attrs & SA_USEASSOC) && sym->firstline;
@@ -939,12 +948,20 @@ static uint32_t definition(locsym *sym, symbuf &buf)
     // block) describes nothing.
     if ((g->attrs & SA_SCOPE1) && (!(sym->attrs & SA_SCOPE1) || !g->nentries)) continue;
     if (ownbody && (g->file != curfile || g->line != sym->firstline)) continue;
+    // A generic's record stands before another module's procedure of its name (one it may list),
+    // which the store may hold first; a procedure of this unit or its host hides both.
+    if ((g->attrs & SA_SCOPE1) && generic && ownervisible(g->owner, sym)) {
+      if (!genrec) genrec = r;
+      continue;
+    }
     bool inner = g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3);
     if (inner && !ownervisible(g->owner, sym)) continue;
     // A contained or module procedure seen here hides an external one of the same name.
-    if (inner || intfbody) return r;
-    if (!other) other = r;
+    if ((inner || intfbody) && (!generic || ownerhere(g->owner))) return r;
+    if (inner || intfbody) proc = proc ? proc : r;
+    else if (!other) other = r;
   }
+  if (genrec || proc) other = genrec ? genrec : proc;
   if (other && !readsymb(other, buf)) return 0;
   return other;
 }
@@ -969,6 +986,14 @@ int visibleproc(locsym *sym, typedesc *type)
   *type = typedesc{};
   if (g->sclass == SC_FUNC) glotypelocal(&g->type, type);
   return g->sclass;
+}
+
+uint32_t useprocrecord(const locsym *sym)
+{
+  static symbuf buf;
+  uint32_t home = homemodule(sym);
+  uint32_t r = home ? homedefinition(sym, home, buf) : 0;
+  return r && (gsym(buf)->sclass == SC_FUNC || gsym(buf)->sclass == SC_SUB) ? r : 0;
 }
 
 int homeproc(const locsym *sym, typedesc *type)

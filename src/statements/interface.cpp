@@ -6,6 +6,7 @@
 
 #include "../driver/driver.h"
 #include "../expr/expr.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -447,10 +448,14 @@ static void openblock(bool abstract)
       return;
     }
     if (!(sym = genspec(&code, nullptr))) return;
+    // A procedure that came by USE under the generic's name: the block may list it as a specific,
+    // though the name is the generic's from here on.
+    uint32_t usedtwin = (sym->attrs & (SA_USEASSOC | SA_SCOPE1)) == SA_USEASSOC && !code ? useprocrecord(sym) : 0;
     sym->attrs &= SA_SCOPE1 | SA_PRIVATE | SA_PUBLIC;
     g = reopened(sym);
     reopen = g != nullptr;
     if (!g) g = newintf(sym);
+    if (!reopen) g->usedtwin = usedtwin;
   }
   genintf *enclosing = curintf;
   curintf = g;
@@ -554,6 +559,26 @@ static bool namedtwice(const genintf *g, const locsym *sym)
   return false;
 }
 
+// The USE-associated procedure a generic is named like, listed by that name: a specific known by
+// its record alone, since the name stands for the generic. Listed twice it gets 22.
+static bool usedspecific(genintf *g, int pos)
+{
+  msgloc(pos);
+  for (const specnode *s = g->spechead; s; s = s->next)
+    if (!s->sym && s->globalnum == g->usedtwin) {
+      errmsg(22, "");
+      return true;
+    }
+  static symbuf buf;
+  if (readsymb(g->usedtwin, buf)) specclass(g, gsym(buf)->sclass);
+  specnode *s = (specnode *)qcalloc(localpool, sizeof(specnode));
+  s->globalnum = g->usedtwin;
+  if (g->spectail) g->spectail->next = s;
+  else g->spechead = s;
+  g->spectail = s;
+  return true;
+}
+
 // One name of the list: false when the statement stops. modonly: a MODULE PROCEDURE list, whose
 // names are module procedures; a PROCEDURE list may also name external and dummy procedures and
 // procedure pointers.
@@ -573,6 +598,7 @@ static bool modprocname(bool modonly)
     return false;
   }
   gettok();
+  if (sym == curintf->gensym && curintf->usedtwin) return usedspecific(curintf, pos);
   if (namedtwice(curintf, sym)) {
     msgloc(pos);
     errmsg(22, "");

@@ -523,8 +523,10 @@ void modtbl_store_generics(modentry *entry)
     c->gensym = g->gensym ? modtbl_copy_locsym_to(g->gensym, entry) : nullptr;
     specnode **tail = &c->spechead;
     for (specnode *sp = g->spechead; sp; sp = sp->next) {
+      // A specific known by its record alone (another module's procedure of the generic's name)
+      // goes by that record.
       locsym *m = sp->sym ? modtbl_copy_locsym_to(sp->sym, entry) : nullptr;
-      if (!m) continue;
+      if (!m && (sp->sym || !sp->globalnum)) continue;
       specnode *n = (specnode *)qcalloc(modulepool, sizeof(specnode));
       n->sym = m;
       n->globalnum = sp->globalnum;
@@ -1061,6 +1063,14 @@ static bool hasspecific(const genintf *g, const locsym *sym)
   return false;
 }
 
+// The generic has the specific known by record num alone.
+static bool hasrecord(const genintf *g, uint32_t num)
+{
+  for (specnode *n = g->spechead; n; n = n->next)
+    if (!n->sym && n->globalnum == num) return true;
+  return false;
+}
+
 void use_import_generics(modentry *entry)
 {
   if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
@@ -1080,6 +1090,13 @@ void use_import_generics(modentry *entry)
       lv.gentail = c;
     }
     for (specnode *sp = g->spechead; sp; sp = sp->next) {
+      if (!sp->sym && sp->globalnum && !hasrecord(c, sp->globalnum)) {
+        specnode *n = (specnode *)qcalloc(localpool, sizeof(specnode));
+        n->globalnum = sp->globalnum;
+        if (c->spectail) c->spectail->next = n;
+        else c->spechead = n;
+        c->spectail = n;
+      }
       if (!sp->sym) continue;
       locsym *x = use_import_sym(sp->sym);
       if (!x) {

@@ -770,6 +770,7 @@ struct genintf {
   specnode *spectail;
   oprec *op;          // the operator or assignment record of an OPERATOR or ASSIGNMENT interface
   bool abstract;      // an ABSTRACT INTERFACE block
+  uint32_t usedtwin;  // record of the USE-associated procedure the generic is named like, 0 none
   genintf *next;
 };
 

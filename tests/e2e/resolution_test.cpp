@@ -45,6 +45,9 @@ const Case cases[] = {
   {"generics", "generics/resolve.f90", {{86, 834}, {87, 696}, {88, 834}}},
   {"no arguments", "generics/noargs.f90", {{35, 834}}},
   {"named like a specific", "generics/twin.f90", {{45, 834}, {46, 834}}},
+  {"named like another module's procedure", "generics/usetwin.f90", {{53, 55}, {54, 834}}},
+  {"named like an intrinsic it extends", "generics/extend.f90", {{32, 255}}},
+  {"procedures as arguments", "generics/procargs.f90", {{36, 250}}},
 };
 
 TEST(Resolution, MessagesByLine)
