@@ -15,6 +15,7 @@
 #include <strings.h>
 
 uint32_t dfltaccess;
+uint32_t modaccess; // taken at the module's CONTAINS: each contained unit resets dfltaccess
 uint8_t importbody;
 
 constexpr int IMPNAMESIZE = 64; // a procedure name of the IMPORT list: 63 characters and the NUL

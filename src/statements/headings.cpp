@@ -853,6 +853,7 @@ void shcontains()
     return;
   }
   if (cur_unit) cur_unit->attrs |= SA_HASCONTAINS;
+  if (scopelevel == 1 && cur_unit && cur_unit->sclass == SC_MODULE) modaccess = dfltaccess;
   expeos(1);
   unitendlines();
   stmt_section = SECT_CONTAINS;

@@ -569,6 +569,7 @@ void shequivalence();
 // ======================================================================================
 
 extern uint32_t dfltaccess; // the module's default accessibility: 0, SA_PRIVATE or SA_PUBLIC
+extern uint32_t modaccess;  // the default accessibility of the module whose procedures are read
 extern uint8_t importbody;  // the interface body being read has an IMPORT statement
 
 uint32_t intentspec(); // "(" IN, OUT or INOUT ")" after INTENT: the intent bits, 0 after a message

@@ -726,8 +726,10 @@ void modtbl_store_modproc(locsym *u)
   modentry *e = hostentry(u->link);
   if (!e) return;
   storeentries(u, e);
-  // A private one is kept for the module's submodules alone.
-  bool hide = (u->attrs & SA_PRIVATE) || (u->partner && (u->partner->attrs & SA_PRIVATE));
+  // A private one is kept for the module's submodules alone; one that no statement of the
+  // specification part names has the module's default access.
+  bool hide = (u->attrs & SA_PRIVATE) || (u->partner && (u->partner->attrs & SA_PRIVATE)) ||
+              (!u->partner && modaccess == SA_PRIVATE);
   if ((hide && !e->hidemark) || u->copy || (u->partner && u->partner->copy)) return;
   if (locsym *r = modtbl_copy_locsym_to(u, e)) {
     r->qual = SQ_EXTERNAL;

@@ -68,6 +68,8 @@ static const ImportCase importcases[] = {
   {"an assignment ONLY left out, operands no specific takes", "vecops.f90 onlyops_bad.f90", "538:2 136:0", 3},
   {"defined operators renamed by ONLY and by a rename list", "renamedops.f90", "6:0 24:0 72:0 611:0 661:0 131:0", 0},
   {"a renamed operator's old name, an operator renamed as a name", "renamedops_bad.f90", "24:1 69:1 661:0 6:0", 3},
+  {"procedures under a module's default PRIVATE", "privdefault.f90 privdefault_main.f90", "55:0 136:0 191:0", 1},
+  {"a procedure the default PRIVATE hides, referenced", "privdefault.f90 privdefault_bad.f90", "136:1", 3},
 };
 
 TEST(UseStatement, ImportsAreTheModulesEntities)
