@@ -123,12 +123,40 @@ static void typerules(callstate *cs, actarg *a)
   argcheckmode = saved;
 }
 
+static bool haskeyword(const intrdesc *form, const char *kw)
+{
+  for (const intrkw *k = form->keywords; k->keyword; k++)
+    if (!strcmp(k->keyword, kw)) return true;
+  return false;
+}
+
+// A vendor's sized form, which the first argument's exact type selects, may lack an argument that
+// the standard form of the name for the same family has (INT (A, KIND) of an INTEGER*2): the
+// reference that gives it (at index, or by the keyword kw) is of the standard form.
+static void widerform(callstate *cs, uint32_t index, const char *kw)
+{
+  if (cs->sym->qual != SQ_INTRINSIC || cs->form == &cs->bessel || !cs->row) return;
+  if (kw ? haskeyword(cs->form, kw) : int(index) < cs->form->nargs) return;
+  const actarg *first = argbyidx(cs->head, 0);
+  if (!first || first->op.type.code == DT_UNK) return;
+  int code = dfltcode(first->op.type.code);
+  for (const intrdesc *const *e = cs->row->forms; *e; e++) {
+    const intrdesc *f = *e;
+    if (f == cs->form || !intravail(f) || !typcommon(dfltcode(f->argtype), code)) continue;
+    if (kw ? !haskeyword(f, kw) : int(index) >= f->nargs) continue;
+    cs->entry = e;
+    cs->form = f;
+    return;
+  }
+}
+
 // Where the keyword or the position puts the argument; -1 after message 718.
 static int placearg(callstate *cs, actarg *a, uint32_t *index)
 {
   char kw[MAXNAME + 1];
   int kwpos = argkeyword(kw);
   *index = cs->nread + cs->posshift;
+  widerform(cs, *index, kwpos ? kw : nullptr);
   if (kwpos) {
     int k = intrkeyidx(kw, kwpos, cs->flags, cs->form);
     if (k < 0) return -1;

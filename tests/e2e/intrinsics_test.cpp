@@ -25,6 +25,6 @@ TEST(Intrinsics, WrongNeighboursStayErrors)
 {
   runresult r = runquarn({"-g", fixture("intrinsics/bad_args.f90")});
   // 293: MASK=ia, the MASK after DIM, IALL's MASK=ia, a REAL and a LOGICAL KIND, FINDLOC's value
-  expectcounts(r.out, "293:6 292:1 198:2 154:1 646:1 866:1", "bad_args.f90");
+  expectcounts(r.out, "293:6 292:1 198:3 154:1 646:1 866:1 718:1", "bad_args.f90");
   EXPECT_EQ(r.status, 3);
 }
