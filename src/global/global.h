@@ -562,6 +562,11 @@ void setglotypeparent(uint32_t type, uint32_t parent);
 uint32_t glotypeparent(uint32_t type); // 0 none
 bool gloextends(uint32_t type, uint32_t base); // type is base (or the same type) or an extension of it
 
+// Calls through bindings and the overrides they reach (dispatch.cpp), side tables for the run.
+void dispatchtype(const locsym *type);                    // END TYPE: an extension's overriding bindings
+void dispatchcall(const locsym *def, const char *binding); // x%b of declared type def
+void dispatchcalls(); // the global check: the overrides of the bindings called are called
+
 // The memo of derived types imported from one input file; the importer clears it first.
 struct typememo {
   uint32_t in;     // number in the input

@@ -520,6 +520,7 @@ void glocheck()
   if (glocount > 0) {
     operatorcalls();
     separatecalls();
+    dispatchcalls();
     if (routinegroup(129, SC_FUNC, true)) any = true;
     if (routinegroup(130, SC_SUB, true)) any = true;
     if (routinegroup(131, SC_FUNC, false)) any = true;

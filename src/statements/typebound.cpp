@@ -442,6 +442,7 @@ locsym *boundref(const locsym *def, const tbind *b, int sclass, int from, int to
   }
   const locsym *owner = nullptr;
   findbinding(def, use->name, (int)strlen(use->name), &owner);
+  dispatchcall(def, use->name);
   // A deferred binding calls the procedure an extension binds: its interface checks the call
   // where the name seen here is that interface; for an imported type a procedure of this unit's
   // own of the name is another one.

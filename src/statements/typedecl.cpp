@@ -5,6 +5,7 @@
 
 #include "../driver/driver.h"
 #include "../expr/expr.h"
+#include "../global/global.h"
 #include "../reader/reader.h"
 #include "../symbols/symbols.h"
 
@@ -774,6 +775,7 @@ void shendtype()
   }
   expeos(0);
   typeparamsend(top);
+  if (top && top->type && top->type->sclass == SC_STRUCT90) dispatchtype(top->type);
   typedefpop();
   // The type a FUNCTION prefix named may be the one just defined.
   if (typedefdepth == 0) ProcFwdPrefix(false);

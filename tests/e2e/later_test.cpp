@@ -18,7 +18,7 @@ static const fixturecase latercases[] = {
   {"a dummy passed on through procedure pointers; a variable set and passed nowhere", "ptrpasson.f90", "127:1",
    -1},
   {"abstract interfaces called through a deferred binding and a pointer; an external's body never defined",
-   "abstractcalls.f90", "833:1", -1},
+   "abstractcalls.f90", "833:1 132:0", -1},
   {"a constructor of structures as an operand of a defined operator", "structcons.f90", "449:0 136:0", -1},
   {"a constructor of structures given to a scalar", "structcons_bad.f90", "452:1 449:0", 3},
   {"a host function's derived-type result in a contained procedure", "hostresult.f90", "33:0 108:0 249:0", -1},

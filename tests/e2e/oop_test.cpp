@@ -43,6 +43,17 @@ static const fixturecase oopcases[] = {
   {"a binding of the renamed type called with an argument too many", "renamedtwin_bad.f90", "57:1 22:0 853:0", 3},
   {"a generic's specific chosen for a renamed type", "renamedgeneric.f90", "255:0 249:0 59:0 834:0", -1},
   {"an argument no specific for the renamed type takes", "renamedgeneric_bad.f90", "834:1 255:0", 3},
+  {"overrides and deferred bindings' procedures of other modules reached through the parent type",
+   "dispatch.f90", "131:0 132:0", -1},
 };
 
 TEST(DerivedTypes2003, Cases) { expectfixturecases("oop", oopcases, std::size(oopcases)); }
+
+// A call through a binding reaches the overrides of that binding only: an override of a binding
+// nothing calls, and a procedure an unrelated type binds under the called binding's name, stay
+// never called.
+TEST(DerivedTypes2003, DispatchReachesOnlyTheBindingsOverrides)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("oop/dispatch_bad.f90")});
+  expectparts(r, "#132- Subroutines defined but never called: ASLP DSLP RBEEP", "", "dispatch_bad.f90");
+}
