@@ -155,6 +155,18 @@ locsym *hosttwin(const locsym *sym)
   return loc_chain_search(sym->name, len, LK_HOST, 0, loc_levelhash(sym->name, len), scopelevel - 1, &pos, &pred);
 }
 
+// The twin of a module's or a program unit's own procedure: a used module's private procedure
+// of the name (a specific of one of its generics, imported with it) is another procedure, which
+// this one neither defines nor names.
+static locsym *owntwin(const locsym *sym)
+{
+  locsym *t = hosttwin(sym);
+  if (!t || !hiddenimport(t)) return t;
+  // The name is this procedure's from here on: the used module's generics keep their specific.
+  loc_unchain(t, scopelevel - 1);
+  return nullptr;
+}
+
 // Links a contained procedure to its host and to the host's symbol of its name.
 void containedlinks(locsym *sym, locsym *twin, bool modhost)
 {
@@ -452,7 +464,7 @@ void shfunction(int code, const typedesc *type, int pos)
   int namepos = tokpos;
   locsym *fn = openunit(SC_FUNC, nullptr, 0, 24);
   if (!fn) return;
-  locsym *twin = hosttwin(fn);
+  locsym *twin = owntwin(fn);
   if (stmtpos < stmtlen && stmtbuf[stmtpos] == '*' && !namelength(code, &rtype)) return;
   if (!type && code == TK_TYPE) prefixtypeearly(&rtype);
   if (!type && code && rtype.code == DT_UNK) settypekw(&rtype, code, SIZE_DEFAULT, -1);
@@ -493,7 +505,7 @@ void shsubroutine()
   int namepos = tokpos;
   locsym *sub = openunit(SC_SUB, nullptr, 0, 24);
   if (!sub) return;
-  locsym *twin = hosttwin(sub);
+  locsym *twin = owntwin(sub);
   markuse(sub, QB_SET, namepos);
   setprefix(sub);
   containedlinks(sub, twin, scopes[1].unit && scopes[1].unit->sclass == SC_MODULE);

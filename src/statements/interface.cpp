@@ -593,6 +593,12 @@ static bool modprocname(bool modonly)
     return true;
   }
   locsym *sym = tokkind == TT_NAME ? loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0) : nullptr;
+  // A used module's private procedure is not this module's to name: the name is a procedure of
+  // its own, which the used module's generics do not see.
+  if (sym && modonly && scopelevel == 1 && hiddenimport(sym)) {
+    loc_unchain(sym, 1);
+    sym = loc_lookup((const char *)stmtbuf + tokpos, toklen, LK_INSERT, 0);
+  }
   if (!sym) {
     errmsg(24, "");
     return false;

@@ -729,6 +729,13 @@ void sepbodyclear();              // a new unit: no MODULE PROCEDURE body is ope
 const char *submodkey();          // the open submodule's table name "ANCESTOR:NAME", none outside one
 const char *submodkeyof(const locsym *unit); // that name where the unit is the open submodule
 bool insubmodule();               // the unit is a submodule or one of its procedures
+// A procedure a USE brought that is private to its module (a specific of one of its generics),
+// outside a submodule: no name of this unit's.
+inline bool hiddenimport(const locsym *s)
+{
+  return (s->attrs & SA_USEASSOC) && (s->attrs & SA_PRIVATE) && (s->sclass == SC_FUNC || s->sclass == SC_SUB) &&
+         !insubmodule();
+}
 bool sepkeeps();                  // the module being stored keeps its private entities for submodules
 void sepnote(locsym *proc);       // an interface body with the MODULE prefix
 locsym *const *sepinterfaces(int *n); // those of the module being read

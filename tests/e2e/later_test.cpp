@@ -28,6 +28,9 @@ static const fixturecase latercases[] = {
    -1},
   {"a binding's operator on an operand of another type; an operator nothing defines", "boundops_bad.f90",
    "72:2 69:0", 3},
+  {"a module procedure named like a used module's private specific of a generic", "hostpriv.f90",
+   "191:0 131:0 55:0", -1},
+  {"a module procedure named like a used module's public one", "hostpriv_bad.f90", "191:1", 3},
 };
 
 TEST(LaterForms, Cases) { expectfixturecases("later", latercases, std::size(latercases)); }
