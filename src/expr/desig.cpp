@@ -265,8 +265,10 @@ int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
   int dim = 0;
   // Nested designators in the subscripts set subelement too: this list's is set at its end.
   int64_t element = 0, stride = 1;
+  bool beyond = false; // a subscript past the last dimension (the array has dimensions)
   for (;; dim++) {
     subrec sub;
+    if (!d && sym->dims) beyond = true;
     if (subscript(sym, pos, dim, d, &sub, count) != 0) return -2;
     if (sub.kind != 0) (*nsect)++;
     element = elementstep(element, &stride, d, &sub);
@@ -286,12 +288,12 @@ int sublist(locsym *sym, int *nsect, int *secflag, int64_t *count, int pos)
     msgargs[2].setint(dim + 1);
     errmsg(175, "dyd");
   }
-  if (sym->dims && dim + 1 > symrank(sym)) {
+  if (beyond) {
     msgloc(pos);
     errmsg(445, "");
   }
   if (*nsect > 0) *secflag = 2;
-  subelement = d || (sym->dims && dim + 1 > symrank(sym)) ? -1 : element;
+  subelement = d || beyond ? -1 : element;
   return 0;
 }
 

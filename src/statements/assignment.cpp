@@ -188,8 +188,9 @@ static void finish(const leftside *left, int leftpos, const asgside *l, const as
   if (!shapes(l, r)) return;
   // A polymorphic variable (allocatable, it takes the value's type) takes a value of its declared
   // type or an extension; a type-bound defined assignment decides a pair of other types.
-  bool fits = polytakes(l->poly, r->code, l->stsym, r->stsym, l->glo, r->glo) || boundassignment(l->stsym, eqpos) ||
-              boundassignment(r->stsym, eqpos);
+  // Most pairs are of intrinsic types: neither test is called for them.
+  bool fits = (l->poly && polytakes(l->poly, r->code, l->stsym, r->stsym, l->glo, r->glo)) ||
+              (l->stsym && boundassignment(l->stsym, eqpos)) || (r->stsym && boundassignment(r->stsym, eqpos));
   if (!fits) asgcompat(l->code, r->code, l->len, r->len, l->stsym, r->stsym, l->glo, r->glo);
   expeos(1);
 }

@@ -18,7 +18,7 @@ struct allocrec {
   allocrec *next;
 };
 
-static allocrec *allochead;
+allocrec *allochead;
 
 void allocreset() { allochead = nullptr; }
 
@@ -40,7 +40,7 @@ static bool allocbounds(const locsym *s)
   return s->dims && (s->attrs & (SA_ALLOCATABLE | SA_POINTER)) && !(s->attrs & SA_DEFSHAPE);
 }
 
-void allocblockended(uint32_t serial)
+void allocblockwalk(uint32_t serial)
 {
   if (serial == 1) return;
   for (allocrec *r = allochead; r; r = r->next)

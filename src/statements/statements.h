@@ -824,7 +824,13 @@ void allocreset(); // the allocation states of the unit's objects (unit begin)
 // A construct block, or a branch of one, ends: the bounds an ALLOCATE in it gave an array hold no
 // longer after it (another path may have allocated it otherwise), so the array's shape is
 // deferred again.
-void allocblockended(uint32_t serial);
+void allocblockwalk(uint32_t serial);
+struct allocrec;
+extern allocrec *allochead; // the unit's allocation states, none while it allocates nothing
+inline void allocblockended(uint32_t serial)
+{
+  if (allochead) allocblockwalk(serial);
+}
 // An array passed whole to a procedure whose dummies are not known, which may allocate it anew:
 // likewise.
 void allocpassed(locsym *sym);

@@ -518,6 +518,8 @@ bool boundcall()
   // ordinary CALL. The scan only reads: the designator is analysed as the passed object.
   int p = stmtpos, end = pastname(p);
   if (end == p || end >= stmtlen) return false;
+  // Most CALLs name a procedure: with no '%' after the name the name is not looked up.
+  if (!memchr(stmtbuf + end, '%', (size_t)(stmtlen - end))) return false;
   const locsym *def = objtype(loc_find((const char *)stmtbuf + p, end - p, LK_HOST, 0));
   int last = -1, bpos = 0, bend = 0;
   for (int q = end; def && q < stmtlen;) {
