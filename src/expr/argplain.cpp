@@ -166,7 +166,9 @@ static void markunknown(callstate *cs, actarg *a, uint32_t cls, const expresult 
   bool dummy = base && ((base->usage & QB_DUM) || base->qual == SQ_SFDUMARG);
   // A procedure pointer's target is not known here: what it does with the dummy is not the
   // record of a routine of the pointer's name.
-  bool passon = (callee->qual == SQ_EXTERNAL || callee->qual == SQ_FUNCVAR) && !isprocptr(callee);
+  // Nor is a generic's: it has no dummies of its own, and which specific it calls is not known here.
+  bool passon = (callee->qual == SQ_EXTERNAL || callee->qual == SQ_FUNCVAR) && !isprocptr(callee) &&
+                !(callee->attrs & SA_SCOPE1);
   if (passno == PASS_COLLECT && globalchk && dummy && passon && !bykeyword) {
     markuse(base, QB_ACT, int(a->pos));
     loc_dumarg_use(callee, base, a->index);

@@ -468,6 +468,7 @@ static uint32_t homedefinition(const locsym *sym, uint32_t home, symbuf &buf)
 }
 
 // The record a symbol merges into (0: a new one); interface bodies met are noted.
+
 static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
 {
   const locsym *host = hostof(sym);
@@ -905,7 +906,9 @@ static bool unmergedhost(uint32_t owner, const locsym *unit)
   unsigned char hdr[SYMTREC];
   if (!unit || unit->globalnum || !unit->name || !owner || !readsymhdr(owner, hdr)) return false;
   const glosym *h = (const glosym *)hdr;
-  return h->sclass == unit->sclass && h->file == curfile && h->line == unit->firstline &&
+  // While its body is read a function's name is its result variable.
+  int cls = unit->sclass == SC_VAR ? int(SC_FUNC) : int(unit->sclass);
+  return h->sclass == cls && h->file == curfile && h->line == unit->firstline &&
          strcmp(h->namebuf, unit->name) == 0;
 }
 

@@ -61,6 +61,8 @@ const Case cases[] = {
   {"what is no pointer", "funcrefs/pointers_bad.f90", {{4, 257}, {5, 666}}, {{5, 666}}},
   {"generic with a specific without arguments", "funcrefs/generic0.f90", {}, {}},
   {"operator body without operands", "funcrefs/generic0_bad.f90", {{4, 258}}, {{4, 258}}},
+  {"procedures defined further on", "funcrefs/laterproc.f90", {}, {}},
+  {"their calls' faults", "funcrefs/laterproc_bad.f90", {{36, 57}, {80, 59}}, {}},
 };
 
 // Message 154 is an interface message, reported with -g only.
@@ -94,6 +96,15 @@ TEST(FunctionReferences, IeeeGenericsWithoutArguments)
   runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("funcrefs/ieeeuse.f90")});
   EXPECT_EQ(countin(r.out, "#258-"), 0u) << r.out;
   EXPECT_EQ(r.out.find("ieeea.lsh:"), std::string::npos) << r.out;
+}
+
+// A dummy passed on to a generic is used, and set where a specific sets it: its caller's variable
+// is set too; one nothing sets beside it is still reported.
+TEST(FunctionReferences, DummyPassedToGeneric)
+{
+  runresult r = runquarn({"-g", "-u", "-w", fixture("funcrefs/genericdummy.f90")});
+  expectparts(r, "The variable OTHER is used but never set", "The variable ERR is used|Dummy argument ERR is|ERROR",
+              "genericdummy.f90", true);
 }
 
 } // namespace
