@@ -157,6 +157,23 @@ static void setsrcdir(const filnam *f)
   srcdir[n] = 0;
 }
 
+// The date of the file named; a file read through the preprocessor takes it from here.
+static uint32_t statdate(const filnam *f)
+{
+  struct stat st;
+  return stat(f->path, &st) == 0 ? (uint32_t)st.st_mtime : 0;
+}
+
+// A file that could not be opened, or the preprocessor refused, is told of once.
+static void notopened()
+{
+  if (passno == 1) {
+    sysmsg("@W-TXTOPN", "can't open %s as input", lastfn());
+    // A run that analysed less than it was given does not end as a success.
+    if (worstsev < 3) worstsev = 3;
+  }
+}
+
 // The number of the file the pass reads i-th.
 static int passfile(int i) { return langlevel == 2 && deppass && !depscan && fileorder ? fileorder[i - 1] : i; }
 
@@ -189,9 +206,17 @@ static void onefile(int i)
     return;
   setsrcdir(cursrc);
   srcinit();
+  bool cpp = preprocessed(cursrc);
   if (replayfrom(fno)) {
-    // An earlier pass kept the file's statements: nothing is opened or read.
-    if (passno == 1) setfiledate(fno, replaymtime(fno));
+    // An earlier pass kept the file's statements: nothing is opened or read. What the
+    // preprocessor said is told at the file's turn in the report all the same.
+    if (passno == 1) setfiledate(fno, cpp ? statdate(cursrc) : replaymtime(fno));
+    if (cpp && reportpass && !cppturn(cursrc->path)) {
+      replayend();
+      srcclose();
+      notopened();
+      return;
+    }
     srcstream = 0;
     readunits();
     filedone();
@@ -199,23 +224,17 @@ static void onefile(int i)
     srcclose();
     return;
   }
-  bool cpp = preprocessed(cursrc);
   if (cpp && !cppplanned) plancpp(i);
   int fp = cpp                   ? cppopn(cursrc->path)
            : cursrc->heldfd >= 0 ? txtopenheld(cursrc->heldfd, cursrc->path, cursrc->heldmtime)
                                  : txtopen(cursrc->path, 0, nullptr);
   if (passno == 1) {
     // The date of a file read directly comes from its open; the preprocessor's output is not it.
-    struct stat st;
     if (fp && !cpp) setfiledate(fno, txtmtime(fp));
-    else setfiledate(fno, stat(cursrc->path, &st) == 0 ? (uint32_t)st.st_mtime : 0);
+    else setfiledate(fno, statdate(cursrc));
   }
   if (!fp) {
-    if (passno == 1) {
-      sysmsg("@W-TXTOPN", "can't open %s as input", lastfn());
-      // A run that analysed less than it was given does not end as a success.
-      if (worstsev < 3) worstsev = 3;
-    }
+    notopened();
     return;
   }
   srcstream = fp;

@@ -359,7 +359,9 @@ static std::string wholecommand(const cppresult &r)
   return cmd;
 }
 
-int cppopn(const char *source)
+// The hand-off of the source, its output opened when read is set (the reporting pass of a source
+// whose statements are replayed only tells what the preprocessor said and answers 1).
+static int handoff(const char *source, bool read)
 {
   if (!cppcmd || !*cppcmd) return failed(source);
   // The preprocessor would wait on a FIFO or read a device for ever: it gets regular files only.
@@ -391,6 +393,10 @@ int cppopn(const char *source)
     return failed(source);
   }
   safeunlink(r.errname.c_str(), "cppopn2");
+  if (!read) {
+    safeunlink(r.outname.c_str(), "cppopn7");
+    return 1;
+  }
   int fp = txtopen(r.outname.c_str(), 0, nullptr);
   if (fp) {
     safeunlink(r.outname.c_str(), "cppopn3");
@@ -400,3 +406,7 @@ int cppopn(const char *source)
          r.outname.c_str(), source);
   return failed(source);
 }
+
+int cppopn(const char *source) { return handoff(source, true); }
+
+bool cppturn(const char *source) { return handoff(source, false) != 0; }

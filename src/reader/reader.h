@@ -411,6 +411,9 @@ extern int hpdepth;    // open $IF levels
 int cppopn(const char *source); // the preprocessed source as a text stream, 0 on failure
 // The sources the pass hands to cppopn from now on, in its order: their runs may start early.
 void cppupcoming(const char *const *sources, int n);
+// The reporting pass's turn of a preprocessed source whose statements are replayed: what the
+// preprocessor said is told as cppopn tells it; false when the source is not analysed.
+bool cppturn(const char *source);
 int cpperrline(const char *line, const char *const *paths, int npaths); // 0 none, 1 error, 2 fatal
 void shinclude(int kind);       // SK_INCLUDE (also %INCLUDE), SK_DICTIONARY and SK_INVOKE
 // Where an include was found: the directory it was looked up in, absolute (empty when unknown).

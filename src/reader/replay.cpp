@@ -409,12 +409,12 @@ void replaystart(int file, int stream, bool cpp)
     return;
   }
   // The listing is made while the collection pass reads lines: with a listing only that pass
-  // keeps records. The preprocessor tells what it said in the reporting pass.
-  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || (liston && passno != 1) || cpp) return;
+  // keeps records.
+  if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || (liston && passno != 1)) return;
   if (!spoolopen()) return;
   curkept = &k;
   k.start = wbase + (int64_t)wfill;
-  k.mtime = txtmtime(stream);
+  k.mtime = cpp ? 0 : txtmtime(stream); // the preprocessor's output has a date of its own
   k.incfrom = k.incto = (uint32_t)keptincs.size();
   startquirks = readquirks;
   replaymode = RM_RECORD;
