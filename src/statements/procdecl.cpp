@@ -211,8 +211,19 @@ static void takeintf(locsym *sym, locsym *iface, const typedesc &ptype)
   } else {
     sym->sclass = cls == SC_SUB ? (uint8_t)SC_SUB : (uint8_t)SC_EXT;
   }
-  if (cls == SC_FUNC || cls == SC_SUB)
-    if (symext *ext = getsymext(sym)) ext->unit.iface = iface;
+  if (cls != SC_FUNC && cls != SC_SUB) return;
+  symext *ext = getsymext(sym);
+  if (!ext) return;
+  ext->unit.iface = iface;
+  // A generic block that named the procedure before this declaration, while no specific gave it a
+  // class, takes the procedure's.
+  for (gennode *gn = ext->unit.genhead; gn; gn = gn->next) {
+    genintf *g = gn->gen;
+    if (!g || g->kind != GI_NAMED || g->reqclass || !g->gensym) continue;
+    g->reqclass = (uint32_t)cls;
+    g->gensym->sclass = (uint8_t)cls;
+    if (cls == SC_FUNC) g->gensym->type = sym->type;
+  }
 }
 
 static void declproc(locsym *sym, locsym *iface, const typedesc &ptype, int pos)

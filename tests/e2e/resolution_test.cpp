@@ -48,6 +48,7 @@ const Case cases[] = {
   {"named like another module's procedure", "generics/usetwin.f90", {{53, 55}, {54, 834}}},
   {"named like an intrinsic it extends", "generics/extend.f90", {{32, 255}}},
   {"procedures as arguments", "generics/procargs.f90", {{36, 250}}},
+  {"specifics declared by PROCEDURE after the block", "generics/laterproc.f90", {{41, 55}}},
 };
 
 TEST(Resolution, MessagesByLine)
