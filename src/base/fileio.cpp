@@ -20,6 +20,9 @@ constexpr int WRITETRIES = 12;   // attempts to complete one write
 constexpr int DROPPIECE = 300;   // the rest of an overlong text line is skipped in pieces
 constexpr int NAMEMAX = 1024;    // file names kept for messages and lastfn
 constexpr int TEXTBLOCK = 65536; // read-ahead of a text file read: most sources in one read
+// A larger source has a block of its size, up to this, so that its lines stay where they were
+// read for the rest of the file (the reader then copies none of them).
+constexpr int64_t TEXTWHOLE = 1 << 20;
 constexpr int64_t FIXEDMEMMAX = 4 << 20; // bytes of a fixed-record temporary held in memory
 constexpr size_t WHOLEREAD = 65536;      // a file read whole asks for at least this: most sources at once
 
@@ -43,13 +46,14 @@ static int64_t slotend[MAXFPNO + 1];
 struct textin {
   bool on;        // the slot is such a file
   bool held;      // the descriptor belongs to someone else: closing the slot leaves it open
+  bool done;      // the end of the file was reached by the last read
   int fd;
   int64_t off;    // the file offset of the next read
-  bool done;      // the end of the file was reached by the last read
   int32_t pos;    // first byte of the block not yet taken
   int32_t end;    // end of the bytes in the block
   uint32_t mtime; // modification time from the open
-  char *block;    // TEXTBLOCK bytes and one for a NUL, malloc'd once per slot
+  int32_t room;   // bytes of the block less its NUL: TEXTBLOCK, grown for a larger file
+  char *block;    // room bytes and one for a NUL, malloc'd once per slot
 };
 static textin slotin[MAXFPNO + 1];
 static int stdoutslot;
@@ -216,11 +220,24 @@ FILE *openregular(const char *path)
   return fp;
 }
 
+// The room a read-ahead block needs for a file of size bytes (-1 not known): one byte past
+// the file, so that the read that takes it all is seen to end it. A block keeps the room it
+// grew to for the next file of its slot.
+static int32_t blockcap(int64_t size)
+{
+  return size >= TEXTBLOCK && size < TEXTWHOLE ? (int32_t)size + 1 : size >= TEXTWHOLE ? (int32_t)TEXTWHOLE : TEXTBLOCK;
+}
+
 // A text file for reading: the slot keeps the descriptor and its read-ahead block.
-static void starttextin(int slot, int fd, bool held, uint32_t mtime)
+static void starttextin(int slot, int fd, bool held, uint32_t mtime, int64_t size)
 {
   textin &t = slotin[slot];
-  if (!t.block) t.block = (char *)malloc(TEXTBLOCK + 1);
+  int32_t cap = blockcap(size);
+  if (!t.block || t.room < cap) {
+    free(t.block);
+    t.block = (char *)malloc((size_t)cap + 1);
+    t.room = cap;
+  }
   if (!t.block) interr("opentextin");
   t.on = true;
   t.held = held;
@@ -236,7 +253,7 @@ static bool opentextin(int slot, const char *path)
   struct stat st;
   int fd = openregularfd(path, &st);
   if (fd < 0) return false;
-  starttextin(slot, fd, false, (uint32_t)st.st_mtime);
+  starttextin(slot, fd, false, (uint32_t)st.st_mtime, S_ISREG(st.st_mode) ? (int64_t)st.st_size : -1);
   return true;
 }
 
@@ -279,7 +296,9 @@ int txtopenheld(int fd, const char *name, uint32_t mtime)
 {
   needpool();
   int slot = allocfpno();
-  starttextin(slot, fd, true, mtime);
+  struct stat st;
+  int64_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? (int64_t)st.st_size : -1;
+  starttextin(slot, fd, true, mtime, size);
   fillslot(slot, nullptr, name, FS_TEXT, false);
   return slot;
 }
@@ -320,11 +339,11 @@ static int textread(textin &t, int at)
   t.end = at;
   if (t.done) return 0;
   ssize_t got;
-  do got = pread(t.fd, t.block + at, (size_t)(TEXTBLOCK - at), (off_t)t.off);
+  do got = pread(t.fd, t.block + at, (size_t)(t.room - at), (off_t)t.off);
   while (got < 0 && errno == EINTR);
   if (got < 0) return -1;
   t.off += got;
-  t.done = got < TEXTBLOCK - at;
+  t.done = got < t.room - at;
   t.end = at + (int32_t)got;
   return (int)got;
 }
@@ -433,7 +452,10 @@ static int readtextline(int slot, char *buf, int n)
     return -1;
   }
   // A slot read through stdio: the line is read into the block.
-  if (!t.block) t.block = (char *)malloc(TEXTBLOCK + 1);
+  if (!t.block) {
+    t.block = (char *)malloc(TEXTBLOCK + 1);
+    t.room = TEXTBLOCK;
+  }
   if (!t.block) interr("txtview");
   *line = t.block;
   return readtextline(slot, t.block, maxlen + 1) - 1;

@@ -4,6 +4,8 @@
 
 #include "../driver/driver.h"
 
+#include <cstring>
+
 int reqform;
 int curform;
 int freeform;
@@ -73,11 +75,8 @@ int formbyext(const char *path)
 {
   if (formopt != FORM_AUTO) return formopt;
   if (!path) return FORM_AUTO;
-  const char *dot = nullptr;
-  for (const char *p = path; *p; p++) {
-    if (*p == '/') dot = nullptr;
-    if (*p == '.') dot = p;
-  }
+  const char *slash = strrchr(path, '/');
+  const char *dot = strrchr(slash ? slash + 1 : path, '.'); // in the file's own name
   if (!dot) return FORM_AUTO;
   static const char *const freeext[] = {".f90", ".f95", ".f03", ".f08"};
   static const char *const fixedext[] = {".f", ".f77", ".for"};

@@ -188,9 +188,10 @@ TEST(FileIO, LinesViewedInPlaceAcrossBlocks)
 
 TEST(FileIO, SettledOnceTheLastBytesAreRead)
 {
-  // A file read whole at its first view is settled from there; a larger one only once the read
-  // reaches its end, and then every line viewed stays as it was to the end; a rewind unsettles.
-  for (size_t lines : {10u, 5000u}) {
+  // A file read whole at its first view (one of up to a mebibyte gets a block of its size) is
+  // settled from there; a larger one only once the read reaches its end, and then every line
+  // viewed stays as it was to the end; a rewind unsettles.
+  for (size_t lines : {10u, 5000u, 30000u}) {
     std::string text;
     for (size_t i = 0; i < lines; i++) text += std::string(20 + i % 40, (char)('a' + i % 26)) + "\n";
     std::string path = scratchfile("settled", text);
@@ -209,7 +210,7 @@ TEST(FileIO, SettledOnceTheLastBytesAreRead)
         EXPECT_EQ(firstsettled, lines) << "line " << i;
       }
     }
-    EXPECT_EQ(firstsettled == 0, text.size() < 65536);
+    EXPECT_EQ(firstsettled == 0, text.size() < (1u << 20));
     EXPECT_LT(firstsettled, lines);
     for (const auto &[at, was] : kept) EXPECT_EQ(std::string(at, was.size()), was);
     EXPECT_EQ(txtview(slot, 132, &line), -1);
