@@ -519,7 +519,6 @@ extern int msgxcol;
 
 inline void msgloc(int code) { msgloccode = code; } // set on every token: kept inline
 void errloc(int flag);
-int tokline(int lineidx); // the source line of a statement line (1-based index) of the current statement
 void errhdr(int n, int shortform);
 void errtmpl(int n, int shortform);
 

@@ -156,14 +156,6 @@ int getfileline(const char *path, int n, char *out)
   return 0;
 }
 
-// The line number of a token's statement line: the statement's first line plus the index, or
-// the line recorded for it when that is greater (a continuation read from elsewhere).
-int tokline(int lineidx)
-{
-  int line = lineidx + stmtcurline - 1;
-  if (lineidx > 1 && lineidx <= MAXSTMTLINES && (int)stmtlnum[lineidx - 1] > line) line = (int)stmtlnum[lineidx - 1];
-  return line;
-}
 
 // Echo the statement lines ending at the token's line; answers the caret column in the last.
 int echostmt(int pos, bool marks)

@@ -80,7 +80,6 @@ void srcinit();
 void srcclose();
 void resetform();
 void setmaxcol();
-void poslincol(int pos, int *col, int *line); // line 1-based, column 0-based
 const char *stmttext(int from, int to);
 const char *stmtlinep(int i); // statement line i (0-based), null past the last; i < 0: the line just read
 int incend();
@@ -158,6 +157,28 @@ extern int stmtnlines;
 extern int stmtcurline;   // first line of the statement in the file being read
 extern int stmtline;      // the same in the main source file (the INCLUDE line while included)
 extern int stmtstartline; // first line in the file being read, not kept across includes
+
+void poslincolrest(int pos, int *col, int *line);
+// The statement line (1-based) and column (0-based) of a statement position. Inline: every use
+// of a symbol asks; most positions are within the image.
+inline void poslincol(int pos, int *col, int *line)
+{
+  if (stmtnlines > 0 && pos >= 1 && pos < stmtlen) {
+    *col = placecol(pos);
+    *line = placeline(pos) + 1;
+    return;
+  }
+  poslincolrest(pos, col, line);
+}
+
+// The line number of a token's statement line: the statement's first line plus the index, or
+// the line recorded for it when that is greater (a continuation read from elsewhere).
+inline int tokline(int lineidx)
+{
+  int line = lineidx + stmtcurline - 1;
+  if (lineidx > 1 && lineidx <= MAXSTMTLINES && (int)stmtlnum[lineidx - 1] > line) line = (int)stmtlnum[lineidx - 1];
+  return line;
+}
 
 extern int srclineno;     // line counter of the file being read
 extern const char *rawline; // the physical line being read, and its end

@@ -6,7 +6,8 @@
 
 static bool ismarker(uint8_t c) { return c == 'a' || c == 'q' || c == 'h'; }
 
-void poslincol(int pos, int *col, int *line)
+// poslincol past its common case: no lines, or a position outside the image.
+void poslincolrest(int pos, int *col, int *line)
 {
   if (stmtnlines == 0) {
     *col = 0;
