@@ -236,7 +236,9 @@ static void levelopen(const char *none, const char *above)
 static locsym *searchlevels(const char *name, int len, int flags, int space, int hash, locsym **pos,
                             locsym **pred)
 {
-  int lowest = intf_state == INTF_BODY ? scopelevel : 1;
+  // An interface body sees no host entity but those it imports, on whichever level the host
+  // holds them (a module's, for a body in one of its procedures).
+  int lowest = intf_state == INTF_BODY && !importall && !nimports ? scopelevel : 1;
   for (int level = scopelevel; level >= lowest; level--) {
     locsym *p, *q;
     locsym *sym = chainsearch(name, len, flags, space, hash, level, &p, &q);

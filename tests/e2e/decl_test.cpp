@@ -21,6 +21,8 @@ static const DeclCase declcases[] = {
   {"IMPORT of a host constant", "-u -w -f", "importhost.f90", "872:1 126:0", -1},
   {"IMPORT of a host type and kind", "-g -u", "importtypes.f90", "136:0 872:0 24:0 38:0 55:0", 0},
   {"IMPORT of a host constant, global", "-g -u", "importhost.f90", "136:1 126:0", 3},
+  {"IMPORT in bodies inside a module procedure", "-g -u -w -f", "importnested.f90", "255:0 125:0 136:0", -1},
+  {"such a body importing too little", "-g -u -w -f", "importnested_bad.f90", "125:1 255:0", -1},
   {"ALLOCATABLE dummies and results by default", "", "alloc.f90", "633:0 197:0 86:0", 0},
   {"ALLOCATABLE dummies and results under -9", "-9", "alloc.f90", "633:3 197:0", 3},
   {"declarators", "-w", "dims.f90", "537:1 178:0 23:1 623:1 627:1 242:1 11:1 6:0", 3},
