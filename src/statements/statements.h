@@ -139,6 +139,7 @@ struct tparamnode {
   locsym *standin; // on the chains of level `level` of its typedefent while the definition is open
   tparamnode *next;
   int16_t dflt;    // a KIND parameter's default value, 0 none or not worked out
+  bool inherited;  // a parent type's parameter: its names stand here, its declaration is the parent's
 };
 
 struct typedefent {
@@ -163,6 +164,7 @@ typedefent *typedeftop();          // the innermost definition, none when not ke
 // Type parameters (typeparams.cpp).
 struct attrlist;
 bool typeparamnames(locsym *type); // "(k, n)" after the name in a TYPE heading, "(" next; false after a message
+void typeparamsinherit(locsym *parent); // TYPE, EXTENDS(parent): the parent's parameters stand in the definition too
 void typeparamsend(typedefent *def); // END TYPE: parameters never declared are reported, their names go
 bool typeparamattrs(const attrlist *list); // the attributes hold KIND or LEN
 void typeparamdecls(int code, const typedesc *t, const attrlist *list, uint32_t mask); // INTEGER, KIND :: k = 4

@@ -745,6 +745,7 @@ void shtypedef(const stmtkey *row)
   typedefpush(type);
   if (parent) parentcomponent(type, parent);
   if (nextis('(') && !typeparamnames(type)) return;
+  if (parent) typeparamsinherit(parent);
   expeos(1);
 }
 

@@ -79,13 +79,42 @@ bool typeparamnames(locsym *type)
   return true;
 }
 
+static void paramsof(const locsym *type, std::vector<locsym *> *out, int depth);
+
+void typeparamsinherit(locsym *parent)
+{
+  typedefent *def = typedeftop();
+  if (!def || !def->type || !parent || !hastypeparams(parent)) return;
+  std::vector<locsym *> params;
+  paramsof(parent, &params, 0);
+  def->level = (uint8_t)scopelevel;
+  tparamnode **tail = &def->params;
+  while (*tail) tail = &(*tail)->next;
+  for (locsym *comp : params) {
+    tparamnode *p = (tparamnode *)qcalloc(localpool, sizeof(tparamnode));
+    p->comp = comp;
+    p->inherited = true;
+    bool kind = comp->attrs & SA_KINDPARAM;
+    if (!kind) def->lenparams = 1;
+    p->standin = loc_chained_symbol(comp->name, (int)strlen(comp->name));
+    if (locsym *s = p->standin) {
+      s->type = comp->type;
+      s->sclass = kind ? SC_PAR : SC_VAR;
+      if (kind) s->attrs |= SA_PARAMETER;
+      s->usage |= QB_DECL | QB_SET;
+    }
+    *tail = p;
+    tail = &p->next;
+  }
+}
+
 void typeparamsend(typedefent *def)
 {
   if (!def) return;
   for (tparamnode *p = def->params; p; p = p->next) {
     loc_unchain(p->standin, def->level);
     // A parameter needs its declaration as a dummy does: the implicit rules or message 136.
-    if (p->comp->type.code == DT_UNK) implicittype(p->comp, tokpos);
+    if (!p->inherited && p->comp->type.code == DT_UNK) implicittype(p->comp, tokpos);
   }
   def->params = nullptr;
 }
@@ -111,7 +140,7 @@ static int16_t kindvalue()
 static bool paramdecl(typedefent *def, const typedesc *t, bool kind)
 {
   tparamnode *p = tokkind == TT_NAME ? paramnamed(def, (const char *)stmtbuf + tokpos, toklen) : nullptr;
-  if (!p) {
+  if (!p || p->inherited) {
     errmsg(tokkind == TT_NAME ? 633 : 24, "");
     return false;
   }
@@ -160,8 +189,6 @@ void typeparamdecls(int code, const typedesc *t, const attrlist *list, uint32_t 
     gettok();
   }
 }
-
-static void paramsof(const locsym *type, std::vector<locsym *> *out, int depth);
 
 // A parameter's place among its type's, where a parent's come first.
 static int paramindex(const locsym *type, const locsym *param)
