@@ -81,11 +81,22 @@ bool typeparamnames(locsym *type)
 
 static void paramsof(const locsym *type, std::vector<locsym *> *out, int depth);
 
+// The name standing for a parameter takes its declaration: a constant of unknown value for a KIND
+// parameter, a variable for a LEN one.
+static void standfor(locsym *s, const typedesc *t, bool kind)
+{
+  if (!s) return;
+  s->type = *t;
+  s->sclass = kind ? SC_PAR : SC_VAR;
+  if (kind) s->attrs |= SA_PARAMETER;
+}
+
 void typeparamsinherit(locsym *parent)
 {
   typedefent *def = typedeftop();
   if (!def || !def->type || !parent || !hastypeparams(parent)) return;
-  std::vector<locsym *> params;
+  static std::vector<locsym *> params; // reused: one definition at a time
+  params.clear();
   paramsof(parent, &params, 0);
   def->level = (uint8_t)scopelevel;
   tparamnode **tail = &def->params;
@@ -97,12 +108,8 @@ void typeparamsinherit(locsym *parent)
     bool kind = comp->attrs & SA_KINDPARAM;
     if (!kind) def->lenparams = 1;
     p->standin = loc_chained_symbol(comp->name, (int)strlen(comp->name));
-    if (locsym *s = p->standin) {
-      s->type = comp->type;
-      s->sclass = kind ? SC_PAR : SC_VAR;
-      if (kind) s->attrs |= SA_PARAMETER;
-      s->usage |= QB_DECL | QB_SET;
-    }
+    if (p->standin) p->standin->usage |= QB_DECL | QB_SET;
+    standfor(p->standin, &comp->type, kind);
     *tail = p;
     tail = &p->next;
   }
@@ -154,11 +161,7 @@ static bool paramdecl(typedefent *def, const typedesc *t, bool kind)
   if (kind) comp->attrs |= SA_KINDPARAM;
   else def->lenparams = 1;
   markuse(comp, QB_DECL, tokpos);
-  if (locsym *s = p->standin) {
-    s->type = *t;
-    s->sclass = kind ? SC_PAR : SC_VAR;
-    if (kind) s->attrs |= SA_PARAMETER;
-  }
+  standfor(p->standin, t, kind);
   gettok();
   if (!tokis('=')) return true;
   if (!expr(EX_VALUE | EXO_CONSTVAL)) return false;
