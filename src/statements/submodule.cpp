@@ -82,7 +82,7 @@ static void seeancestors(const std::string &module, const std::string &parent)
     usesmodule = 1;
     if (use_module_all(entry) == -2) return;
     modtbl_import_hidden(entry);
-    use_import_generics(entry);
+    use_import_generics(entry, false);
   }
 }
 

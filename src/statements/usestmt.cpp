@@ -225,7 +225,10 @@ static void useonly(locsym *mod, modentry *entry, int only)
       errmsg(24, "");
       continue;
     }
-    if (l->sclass != SC_UNK) continue;
+    if (l->sclass != SC_UNK) {
+      use_join_generic(m, l);
+      continue;
+    }
     useinto(m, l, isrenamed);
     use_import_opsof(entry, m, l);
     locsym *twin = op ? nullptr : usetwin(uname, ulen, lname, llen, m, entry, isrenamed);
@@ -314,7 +317,8 @@ void shuse(const stmtkey *row)
   }
   markuse(mod, QB_CALLED, namepos);
   usesmodule = 1;
-  if (!more || !textahead("ONLY:")) {
+  bool onlylist = more && textahead("ONLY:");
+  if (!onlylist) {
     mod->attrs &= ~SA_USEONLY;
     if (more) userenames(mod, entry);
     if (use_module_all(entry) == -2) return;
@@ -333,6 +337,6 @@ void shuse(const stmtkey *row)
       useonly(mod, entry, 1);
     }
   }
-  if (first) use_import_generics(entry);
+  use_import_generics(entry, onlylist);
   prefixkindsettle();
 }

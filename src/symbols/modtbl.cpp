@@ -273,7 +273,11 @@ static void storehead(locsym *s, locsym *r)
   r->hpfbits = s->hpfbits;
   r->globalnum = s->globalnum;
   r->usename = s->usename;
-  bool useassoc = s->sclass != SC_MODULE && !(s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3)) && s->origin;
+  // A generic this module imported and passes on keeps the module that declared it: its record is
+  // looked for among that module's (a procedure of this module may have the name it had there).
+  bool scoped = s->attrs & (SA_SCOPE1 | SA_SCOPE2 | SA_SCOPE3);
+  bool passedon = (s->attrs & (SA_SCOPE1 | SA_USEASSOC)) == (SA_SCOPE1 | SA_USEASSOC);
+  bool useassoc = s->sclass != SC_MODULE && (!scoped || passedon) && s->origin;
   r->origin = useassoc && s->origin->globalnum ? s->origin : r->owner;
   storework.push_back(s);
 }
@@ -998,6 +1002,11 @@ static void importdrain()
   }
 }
 
+void use_join_generic(locsym *m, locsym *l)
+{
+  if ((m->attrs & SA_SCOPE1) && (l->attrs & SA_SCOPE1) && !m->copy) setimport(m, l);
+}
+
 locsym *use_import_sym(locsym *m)
 {
   locsym *l = importref(m);
@@ -1073,12 +1082,24 @@ static bool hasrecord(const genintf *g, uint32_t num)
   return false;
 }
 
-void use_import_generics(modentry *entry)
+// Whether an ONLY list imported the generic: by its name, or by the derived type it is named like
+// (the name gives both).
+static bool onlynamed(modentry *entry, const genintf *g)
+{
+  const locsym *gs = g->gensym;
+  if (!gs || gs->copy) return gs != nullptr;
+  const locsym *t = gs->name ? modtbl_find_record(entry, gs->name, SC_STRUCT90) : nullptr;
+  return t && t->copy;
+}
+
+void use_import_generics(modentry *entry, bool onlylist)
 {
   if (scopelevel < 1 || scopelevel > MAXSCOPE) return;
   scoping_level &lv = scopes[scopelevel];
   for (genintf *g = entry->genhead; g; g = g->next) {
     if (intfempty(g)) continue;
+    // A generic an ONLY list does not name is not accessible here: its name may be the unit's own.
+    if (onlylist && !onlynamed(entry, g)) continue;
     locsym *gs = use_import_sym(g->gensym);
     genintf *c = findintf(g->kind, g->code, gs);
     if (!c) {

@@ -822,13 +822,17 @@ modentry *modtbl_find_module(const char *name);
 int modtbl_is_modproc(const locsym *mod, const locsym *sym);
 int use_module_all(modentry *entry); // 0, or -2 when the entry is no module
 locsym *use_import_sym(locsym *m);
+// A generic m an ONLY list names, whose name is already the local generic l (another module's):
+// the two are one generic, l, which takes m's specifics.
+void use_join_generic(locsym *m, locsym *l);
 locsym *use_copy_sym(locsym *m, locsym *l, qlist *pool);
 locsym *use_copy_over(locsym *s, locsym *d, qlist *pool);
 void use_import_ops(modentry *entry);
 // Those of one OPERATOR or ASSIGNMENT generic, imported as the local generic local (its own name
 // unless renamed).
 void use_import_opsof(modentry *entry, const locsym *generic, locsym *local);
-void use_import_generics(modentry *entry);
+// The module's generic interfaces with their specifics; after an ONLY list, those it imported.
+void use_import_generics(modentry *entry, bool onlylist);
 void modtbl_store_ops(modentry *entry);
 oprec *modtbl_new_op(modentry *entry, oprec *o, int kind);
 opsig *modtbl_add_sig(modentry *entry, oprec *o, int kind, int count, const opsig *s);

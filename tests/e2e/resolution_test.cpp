@@ -49,6 +49,8 @@ const Case cases[] = {
   {"named like an intrinsic it extends", "generics/extend.f90", {{32, 255}}},
   {"procedures as arguments", "generics/procargs.f90", {{36, 250}}},
   {"specifics declared by PROCEDURE after the block", "generics/laterproc.f90", {{41, 55}}},
+  {"through USE and ONLY", "generics/onlyuse.f90", {{138, 273}, {139, 55}}},
+  {"renamed by ONLY, and a type's constructor", "generics/onlyrename.f90", {{55, 248}}},
 };
 
 TEST(Resolution, MessagesByLine)
