@@ -467,6 +467,18 @@ static uint32_t homedefinition(const locsym *sym, uint32_t home, symbuf &buf)
   return 0;
 }
 
+static bool ownerhere(uint32_t owner);
+
+// A reference in a module of a name no USE gave, which a procedure defined further on in the
+// module may answer: another module's procedure of the name (private there, or left out by an
+// ONLY list or a rename) is never that one.
+static bool othermoduleproc(const locsym *sym, const glosym *g)
+{
+  const locsym *top = loc_level1_unit();
+  if (!top || top->sclass != SC_MODULE || (sym->attrs & SA_USEASSOC) || scopecode(sym->attrs)) return false;
+  return (g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3)) && g->owner && !ownerhere(g->owner);
+}
+
 // The record a symbol merges into (0: a new one); interface bodies met are noted.
 
 static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
@@ -489,6 +501,7 @@ static uint32_t candidate(locsym *sym, bool defining, intfnote **notes)
     // So does another module's procedure that a generic is named like (and may list).
     if (sc == 1 && !(g->attrs & SA_SCOPE1) && (g->qual == SQ_CONTAINED || (g->attrs & SA_SCOPE3)) && g->owner != genhome)
       continue;
+    if (!defining && othermoduleproc(sym, g)) continue;
     // Another module's interface body of the name is another interface.
     if (bodymatch(r, g, sym) < 0) continue;
     bool gdef = g->usage & QB_SET;

@@ -31,6 +31,9 @@ static const fixturecase latercases[] = {
   {"a module procedure named like a used module's private specific of a generic", "hostpriv.f90",
    "191:0 131:0 55:0", -1},
   {"a module procedure named like a used module's public one", "hostpriv_bad.f90", "191:1", 3},
+  {"module procedures referenced before their definitions, named like another module's private ones",
+   "privlater.f90", "59:0 57:0 126:0", -1},
+  {"the module's own procedure setting the dummy a constant is passed for", "privlater_bad.f90", "59:1 126:0", 3},
 };
 
 TEST(LaterForms, Cases) { expectfixturecases("later", latercases, std::size(latercases)); }
