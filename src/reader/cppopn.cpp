@@ -2,7 +2,8 @@
 // run's private temporary directory, within bounds of time, output and memory, the preprocessor's
 // complaints are read back from a second one, and the output is opened as the reader's stream and
 // removed once the last pass has opened it, so that it vanishes when it is closed. Each source is
-// preprocessed once a run, and the runs of the files that follow go on beside the reading of it.
+// preprocessed once a run, the runs of the files that follow go on beside the reading of it, and
+// sources that may share a run go through one (cppbatch.cpp).
 #include "reader.h"
 
 #include "../driver/driver.h"
@@ -188,9 +189,10 @@ static void abandoned(int) { kill(0, SIGKILL); }
 // and error files stay in the run's private directory, which goes with the run by whatever exit
 // (they are not in the table of temporaries: a run of many sources keeps many of them).
 struct cppresult {
-  std::string source;
+  std::string source;               // empty for a shared run
+  std::vector<std::string> members; // the sources of a shared run while it runs
   std::string outname;
-  std::string errname;
+  std::string errname;              // empty when nothing was said (a shared run's sources)
   std::string shown; // the command the user is told to run
   pid_t pid;         // the run's watcher (and process group) while it runs, 0 once reaped
   int pidfd;         // a descriptor of the watcher to wait on, -1 without one
@@ -210,11 +212,22 @@ void cppupcoming(const char *const *sources, int n)
   cppahead = 0;
 }
 
-// The index of the source's kept run, -1 when it has none.
+// Sources whose shared run failed: each runs alone, so that what the preprocessor says of it is
+// what it says of the source alone.
+static std::vector<std::string> cppalone;
+
+static bool listed(const std::vector<std::string> &list, const char *source)
+{
+  for (const std::string &s : list)
+    if (s == source) return true;
+  return false;
+}
+
+// The index of the source's kept run, or of the shared run it is in, -1 when it has none.
 static int cppbefore(const char *source)
 {
   for (size_t i = 0; i < cppresults.size(); i++)
-    if (cppresults[i].source == source) return (int)i;
+    if (cppresults[i].source == source || (cppresults[i].pid && listed(cppresults[i].members, source))) return (int)i;
   return -1;
 }
 
@@ -229,18 +242,21 @@ static int stopped(const char *source, cppstop stop)
   return failed(source);
 }
 
-// Starts the preprocessor on the source into two fresh temporary files; the run is kept, ended
-// at once when no watcher could start.
-static void cppstart(const char *source)
+// The command the user is told to run for the source alone.
+static std::string alonecommand(const char *source)
 {
-  cppresult r;
-  r.source = source;
-  r.outname = vtmpnam(0);
-  r.errname = vtmpnam(0);
   std::string cmd = cppcmd;
   cmd += " -traditional ";
   putquoted(cmd, source);
-  r.shown = cmd;
+  return cmd;
+}
+
+// Starts the command of the run into two fresh temporary files (the input is the command's own);
+// the run is kept, ended at once when no watcher could start.
+static void cpplaunch(cppresult &&r, std::string cmd)
+{
+  r.outname = vtmpnam(0);
+  r.errname = vtmpnam(0);
   cmd += ' ';
   putquoted(cmd, r.outname.c_str());
   cmd += " > /dev/null 2> ";
@@ -260,9 +276,68 @@ static void cppstart(const char *source)
   cppresults.push_back(std::move(r));
 }
 
-// Takes in the ended run: its status, and whether a bound stopped it.
-static void cppreap(cppresult &r)
+// Starts the preprocessor on the source alone.
+static void cppstart(const char *source)
 {
+  cppresult r;
+  r.source = source;
+  r.shown = alonecommand(source);
+  std::string cmd = r.shown;
+  cpplaunch(std::move(r), cmd);
+}
+
+// Starts one run of the sources together, each an -include of an empty main file.
+static void cppstartshared(std::vector<std::string> &&members)
+{
+  cppresult r;
+  std::string cmd = cppcmd;
+  cmd += " -traditional";
+  for (const std::string &m : members) {
+    cmd += " -include ";
+    putquoted(cmd, m.c_str());
+  }
+  cmd += " /dev/null";
+  r.members = std::move(members);
+  cpplaunch(std::move(r), cmd);
+}
+
+// A shared run ended: its sources take their parts of its output as runs of their own, each
+// with nothing said. When it said anything, failed or was stopped, each runs alone instead, from
+// the first of them on in the pass's order.
+static void cppsettle(size_t i)
+{
+  cppresult run = std::move(cppresults[i]);
+  cppresults[i].members.clear();
+  cppresults[i].outname.clear();
+  cppresults[i].errname.clear();
+  struct stat st;
+  bool quiet = run.stop == CPP_ENDED && run.status == 0 && stat(run.errname.c_str(), &st) == 0 && st.st_size == 0;
+  std::vector<std::string> outs;
+  if (quiet && cppsplit(run.outname.c_str(), run.members, outs))
+    for (size_t m = 0; m < run.members.size(); m++) {
+      cppresult r;
+      r.source = run.members[m];
+      r.shown = alonecommand(r.source.c_str());
+      r.outname = outs[m];
+      r.pid = 0;
+      r.pidfd = -1;
+      r.status = 0;
+      r.stop = CPP_ENDED;
+      cppresults.push_back(std::move(r));
+    }
+  else {
+    cppalone.insert(cppalone.end(), run.members.begin(), run.members.end());
+    for (size_t k = 0; k < cppahead && k < cppnext.size(); k++)
+      if (cppnext[k] == run.members[0]) cppahead = k;
+  }
+  if (!run.outname.empty()) unlink(run.outname.c_str());
+  if (!run.errname.empty()) unlink(run.errname.c_str());
+}
+
+// Takes in the ended run: its status, and whether a bound stopped it.
+static void cppreap(size_t i)
+{
+  cppresult &r = cppresults[i];
   int status = 0;
   while (waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {}
   unregchild(r.pid);
@@ -278,6 +353,8 @@ static void cppreap(cppresult &r)
     safeunlink(r.errname.c_str(), "cppopn5");
     safeunlink(r.outname.c_str(), "cppopn6");
   }
+  if (!r.members.empty()) cppsettle(i);
+  else if (r.stop == CPP_ENDED) cpplearn(r.outname.c_str(), r.source.c_str(), r.status == 0);
 }
 
 static int cppjobs()
@@ -286,66 +363,103 @@ static int cppjobs()
   return n < 1 ? 1 : n > CPPJOBS ? CPPJOBS : (int)n;
 }
 
+// The sources of the next run, from the next that follows on (which has no run and is a regular
+// file): it alone when it may not share a run, else it and those after it that may, up to the
+// bounds of a shared run and the share of the pass's sources that falls to each of the runs at once.
+static std::vector<std::string> cppgroup(int jobs)
+{
+  std::vector<std::string> group = {cppnext[cppahead++]};
+  long bytes = cppsharing() && !listed(cppalone, group[0].c_str()) ? cppshareable(group[0].c_str()) : -1;
+  if (bytes < 0) return group;
+  size_t want = (cppnext.size() + (size_t)jobs - 1) / (size_t)jobs;
+  if (want > (size_t)CPPBATCHFILES) want = CPPBATCHFILES;
+  size_t cmdlen = strlen(cppcmd) + group[0].size() + 64;
+  while (group.size() < want && cppahead < cppnext.size()) {
+    const char *source = cppnext[cppahead].c_str();
+    if (cppbefore(source) >= 0 || listed(group, source) || !canopenregular(source)) {
+      cppahead++;
+      continue;
+    }
+    long n = listed(cppalone, source) ? -1 : cppshareable(source);
+    cmdlen += cppnext[cppahead].size() + 16;
+    if (n < 0 || bytes + n > CPPBATCHBYTES || cmdlen > CPPBATCHCMD) break;
+    bytes += n;
+    group.push_back(cppnext[cppahead++]);
+  }
+  return group;
+}
+
 // Starts the runs of the sources that follow, up to the number at once; one already kept, or
 // not a regular file (the hand-off refuses it at its turn), is passed over.
 static void cppfill()
 {
   int running = 0;
-  for (const cppresult &r : cppresults) running += r.pid != 0;
+  for (const cppresult &r : cppresults) {
+    // The end of the first run of a source alone tells whether runs may be shared: until then
+    // it runs by itself.
+    if (r.pid && r.members.empty() && cppteaches(r.source.c_str())) return;
+    running += r.pid != 0;
+  }
   static const int jobs = cppjobs();
   while (running < jobs && cppahead < cppnext.size()) {
-    const char *source = cppnext[cppahead++].c_str();
-    if (cppbefore(source) >= 0) continue;
-    FILE *probe = openregular(source);
-    if (!probe) continue;
-    fclose(probe);
-    cppstart(source);
+    const char *source = cppnext[cppahead].c_str();
+    if (cppbefore(source) >= 0 || !canopenregular(source)) {
+      cppahead++;
+      continue;
+    }
+    std::vector<std::string> group = cppgroup(jobs);
+    if (group.size() > 1) cppstartshared(std::move(group));
+    else cppstart(group[0].c_str());
+    if (group.size() == 1 && cppteaches(group[0].c_str())) return;
     running++;
   }
 }
 
-// Waits until the run of the source has ended; the others that end meanwhile are taken in, and
-// the runs of the following sources start in their place.
-static void cppwait(size_t k)
+// Waits until the run at k or another one beside it has ended, and takes in those that did
+// (which only adds runs to the table: the indices stay).
+static void cppawait(size_t k)
 {
-  while (cppresults[k].pid) {
-    pollfd fds[CPPJOBS + 1];
-    size_t who[CPPJOBS + 1];
-    nfds_t n = 0;
-    for (size_t j = 0; j < cppresults.size() && n < CPPJOBS + 1; j++)
-      if (cppresults[j].pid && cppresults[j].pidfd >= 0) {
-        fds[n] = {cppresults[j].pidfd, POLLIN, 0};
-        who[n++] = j;
-      }
-    if (cppresults[k].pidfd < 0) {
-      // No process descriptor: wait for this one alone.
-      cppreap(cppresults[k]);
-      break;
-    }
-    if (poll(fds, n, -1) < 0) {
-      if (errno == EINTR) continue;
-      cppreap(cppresults[k]);
-      break;
-    }
-    for (nfds_t j = 0; j < n; j++)
-      if (fds[j].revents) cppreap(cppresults[who[j]]);
-    cppfill();
+  if (cppresults[k].pidfd < 0) {
+    // No process descriptor: wait for this one alone.
+    cppreap(k);
+    return;
   }
+  pollfd fds[CPPJOBS + 1];
+  size_t who[CPPJOBS + 1];
+  nfds_t n = 0;
+  for (size_t j = 0; j < cppresults.size() && n < CPPJOBS + 1; j++)
+    if (cppresults[j].pid && cppresults[j].pidfd >= 0) {
+      fds[n] = {cppresults[j].pidfd, POLLIN, 0};
+      who[n++] = j;
+    }
+  if (poll(fds, n, -1) < 0) {
+    if (errno != EINTR) cppreap(k);
+    return;
+  }
+  for (nfds_t j = 0; j < n; j++)
+    if (fds[j].revents) cppreap(who[j]);
 }
 
-// The source's run, started now (with the following ones) when it has none yet, once it ended.
+// The source's run once it ended: started now, with the following ones, when it has none yet;
+// its part of a shared run once that one ended, or its own run when the shared one failed.
 static size_t cpprun(const char *source)
 {
-  int i = cppbefore(source);
-  if (cppahead < cppnext.size() && cppnext[cppahead] == source) cppahead++;
-  if (i < 0) {
-    fflush(stdout);
-    cppstart(source);
-    i = (int)cppresults.size() - 1;
+  for (;;) {
+    int i = cppbefore(source);
+    if (i < 0) {
+      cppfill();
+      i = cppbefore(source);
+    }
+    if (i < 0) {
+      // Not among the sources that follow, or no run may start beside them.
+      fflush(stdout);
+      cppstart(source);
+      i = (int)cppresults.size() - 1;
+    }
+    if (!cppresults[(size_t)i].pid) return (size_t)i;
+    cppfill();
+    cppawait((size_t)i);
   }
-  cppfill();
-  cppwait((size_t)i);
-  return (size_t)i;
 }
 
 // The whole command, as the warning of a missing output shows it.
@@ -388,11 +502,14 @@ static int handoff(const char *source, bool read)
                     "Recommend running the following command and fix errors:\n%s\n",
             r.shown.c_str());
   }
-  if (!scanerrors(r.errname.c_str(), source, r.outname.c_str())) {
-    safeunlink(r.outname.c_str(), "cppopn4");
-    return failed(source);
+  // A source of a shared run has nothing said of it (else it ran alone).
+  if (!r.errname.empty()) {
+    if (!scanerrors(r.errname.c_str(), source, r.outname.c_str())) {
+      safeunlink(r.outname.c_str(), "cppopn4");
+      return failed(source);
+    }
+    safeunlink(r.errname.c_str(), "cppopn2");
   }
-  safeunlink(r.errname.c_str(), "cppopn2");
   if (!read) {
     safeunlink(r.outname.c_str(), "cppopn7");
     return 1;

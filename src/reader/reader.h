@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // ======================================================================================
 // Source reader and statement assembly (precharb.cpp, stmtmap.cpp, srcform.cpp)
@@ -436,6 +438,18 @@ void cppupcoming(const char *const *sources, int n);
 // preprocessor said is told as cppopn tells it; false when the source is not analysed.
 bool cppturn(const char *source);
 int cpperrline(const char *line, const char *const *paths, int npaths); // 0 none, 1 error, 2 fatal
+// Sources that share one run of the preprocessor (cppbatch.cpp).
+constexpr long CPPBATCHBYTES = 4L << 20; // of the sources of one run: far within its bounds of time and output
+constexpr int CPPBATCHFILES = 64;        // sources of one run, so that the runs side by side share the work
+constexpr size_t CPPBATCHCMD = 64 << 10; // characters of its command: the shell takes a word of at most 128 KiB
+long cppshareable(const char *source); // its bytes when it may share a run, -1 when it runs alone
+bool cppsharing();                     // runs may be shared (learnt from a run of one source)
+bool cppteaches(const char *source);   // the end of its run alone tells whether they may be
+// From the output of a run of one source, ok when it ended well.
+void cpplearn(const char *outname, const char *source, bool ok);
+// The output of a shared run split into one file each for its sources, named in outs; false when
+// it is not of the shape a shared run writes.
+bool cppsplit(const char *outname, const std::vector<std::string> &members, std::vector<std::string> &outs);
 void shinclude(int kind);       // SK_INCLUDE (also %INCLUDE), SK_DICTIONARY and SK_INVOKE
 // Where an include was found: the directory it was looked up in, absolute (empty when unknown).
 struct incfound {

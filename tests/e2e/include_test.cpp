@@ -156,6 +156,52 @@ TEST(IncludeRun, PreprocessedOncePerRun)
   EXPECT_EQ(r.status, 3) << r.out << r.err;
 }
 
+// Sources without directives share runs of the preprocessor, and the report is what runs of each
+// source alone give: the same preprocessor refusing every shared run (each source then runs
+// alone) shows it. Among them, sources that may not share (a directive, __LINE__) and one whose
+// shared run fails (an unterminated comment), after which each of that run's sources runs alone.
+TEST(IncludeRun, SharedRunsReportAsRunsAlone)
+{
+  std::string dir = tempdir();
+  std::string script = dir + "/cpp";
+  writefile(script, "#!/bin/sh\n"
+                    "case \" $* \" in *\" -include \"*) echo shared >> runs.log; [ -n \"$ALONE\" ] && exit 1;;\n"
+                    "*) echo alone >> runs.log;; esac\n"
+                    "exec /lib/cpp \"$@\"\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  std::vector<std::string> args = {"-p", "-g", "-u", "-w", "-f", "-#", script, "main.f"};
+  writefile(dir + "/main.f", "      PROGRAM P\n      CALL S0(1)\n      CALL SD\n      CALL SL\n      CALL SC\n      END\n");
+  for (int i = 0; i < 24; i++) {
+    std::string n = std::to_string(i);
+    std::string body = i < 23 ? "      M = N + K" + n + "\n      CALL S" + std::to_string(i + 1) + "(M)\n"
+                              : "      PRINT *, N, unix\n";
+    writefile(dir + "/s" + n + ".F", "      SUBROUTINE S" + n + "(N)\n" + body + "      END\n");
+    args.push_back("s" + n + ".F");
+    if (i == 5) args.push_back("d.F");
+    if (i == 11) args.push_back("l.F");
+    if (i == 17) args.push_back("c.F");
+  }
+  writefile(dir + "/d.F", "#define K 2\n      SUBROUTINE SD\n      PRINT *, K\n      END\n");
+  writefile(dir + "/l.F", "      SUBROUTINE SL\n      PRINT *, __LINE__, J\n      END\n");
+  writefile(dir + "/c.F", "      SUBROUTINE SC\n      X = 1 /* open\n      END\n");
+  runresult shared = runquarn(args, {}, dir);
+  std::string sharedlog = readfile(dir + "/runs.log");
+  unlink((dir + "/runs.log").c_str());
+  runresult alone = runquarn(args, {"ALONE=1"}, dir);
+  std::string alonelog = readfile(dir + "/runs.log");
+  EXPECT_EQ(firstdiff(shared.out, alone.out), "");
+  EXPECT_EQ(firstdiff(shared.err, alone.err), "");
+  EXPECT_EQ(shared.status, alone.status);
+  // The sources shared runs (but c.F's failed: its run's sources ran alone), and each ran alone
+  // after the shared runs refused.
+  EXPECT_GT(countin(sharedlog, "shared"), 0u) << sharedlog;
+  EXPECT_LT(countin(sharedlog, "alone"), 27u) << sharedlog;
+  EXPECT_EQ(countin(alonelog, "alone"), 28u) << alonelog;
+  EXPECT_EQ(countin(shared.out, "(error from cpp)"), 1u) << shared.out;
+  EXPECT_EQ(countin(shared.err, "Nonzero return code running preprocessor"), 1u) << shared.err;
+  EXPECT_EQ(countin(shared.out, "#126-"), 24u) << shared.out; // K0 to K22, and J
+}
+
 // Many files through the preprocessor, one failing and one stopped at its time bound among them:
 // each one's messages come at its own turn, and the files before and after it are analysed.
 TEST(IncludeRun, PreprocessorFailureAmongManyAtItsTurn)
@@ -198,13 +244,15 @@ TEST(IncludeRun, PreprocessorFailureAmongManyAtItsTurn)
 
 // The analyser stopped by a signal while preprocessors run ahead of their files: none of them
 // is left running. A preprocessor that stands for them records its process and sleeps; the first
-// file's stops the analyser once the others have started, or after a while.
+// file's ends at once (the runs ahead start once it has), the second's stops the analyser once the
+// others have started, or after a while.
 TEST(IncludeRun, NoPreprocessorOutlivesTheRun)
 {
   std::string dir = tempdir();
   std::string script = dir + "/slowcpp";
   writefile(script, "#!/bin/sh\n"
-                    "if [ \"$2\" = first.F ]; then\n"
+                    "[ \"$2\" = first.F ] && exit 0\n"
+                    "if [ \"$2\" = stops.F ]; then\n"
                     "  n=0; while [ $n -lt 50 ] && [ \"$(cat pids 2>/dev/null | wc -l)\" -lt 3 ]; do sleep 0.1; n=$((n+1)); done\n"
                     "  p=$$; q=\n"
                     "  while [ \"$p\" -gt 1 ]; do\n"
@@ -216,7 +264,7 @@ TEST(IncludeRun, NoPreprocessorOutlivesTheRun)
                     "echo $$ >> pids\nexec sleep 30\n");
   ASSERT_EQ(chmod(script.c_str(), 0700), 0);
   std::vector<std::string> args = {"-#", script};
-  for (const char *f : {"first.F", "s1.F", "s2.F", "s3.F"}) {
+  for (const char *f : {"first.F", "stops.F", "s1.F", "s2.F", "s3.F"}) {
     writefile(dir + "/" + f, "      SUBROUTINE S\n      END\n");
     args.push_back(f);
   }
@@ -225,6 +273,9 @@ TEST(IncludeRun, NoPreprocessorOutlivesTheRun)
   std::vector<long> pids;
   std::ifstream in(dir + "/pids");
   for (long pid; in >> pid;) pids.push_back(pid);
+  if (sysconf(_SC_NPROCESSORS_ONLN) >= 4) {
+    EXPECT_EQ(pids.size(), 3u); // the runs ahead started while the second file's ran
+  }
   // Gone, or a zombie no one has reaped yet, within two seconds (their sleeps last 30).
   auto gone = [](long pid) {
     std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");

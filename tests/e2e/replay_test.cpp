@@ -8,27 +8,6 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <regex>
-
-// The run's date and time (in the first line and the page heading) and the name of its private
-// temporary directory differ from run to run.
-static std::string undated(const std::string &text)
-{
-  static const std::regex dates("Quarn run begins: .*|[0-9]{2}-[A-Z][a-z]{2}-[0-9]{4}  [0-9:]{8}|/tmp/quarn[A-Za-z0-9]{6}");
-  return std::regex_replace(text, dates, "<run>");
-}
-
-// The first line where two reports part, empty when they are the same.
-static std::string firstdiff(const std::string &a, const std::string &b)
-{
-  std::string x = undated(a), y = undated(b);
-  if (x == y) return "";
-  size_t i = 0;
-  while (i < x.size() && i < y.size() && x[i] == y[i]) i++;
-  size_t from = x.rfind('\n', i == 0 ? 0 : i - 1);
-  from = from == std::string::npos ? 0 : from + 1;
-  return "at: " + x.substr(from, x.find('\n', i) - from) + "\nvs: " + y.substr(from, y.find('\n', i) - from);
-}
 
 static bool fortranname(const std::string &name)
 {

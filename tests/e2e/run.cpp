@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,25 @@ size_t countin(const std::string &text, const std::string &what)
   size_t n = 0;
   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
   return n;
+}
+
+// The run's date and time (in the first line and the page heading) and the names of its private
+// temporary directory and of the files in it differ from run to run.
+static std::string undated(const std::string &text)
+{
+  static const std::regex dates("Quarn run begins: .*|[0-9]{2}-[A-Z][a-z]{2}-[0-9]{4}  [0-9:]{8}|/tmp/quarn[A-Za-z0-9]{6}(/qv[0-9]{6})?");
+  return std::regex_replace(text, dates, "<run>");
+}
+
+std::string firstdiff(const std::string &a, const std::string &b)
+{
+  std::string x = undated(a), y = undated(b);
+  if (x == y) return "";
+  size_t i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i]) i++;
+  size_t from = x.rfind('\n', i == 0 ? 0 : i - 1);
+  from = from == std::string::npos ? 0 : from + 1;
+  return "at: " + x.substr(from, x.find('\n', i) - from) + "\nvs: " + y.substr(from, y.find('\n', i) - from);
 }
 
 // Runs of blanks and line ends as one blank: message texts wrap where the fixture paths, which

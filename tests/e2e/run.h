@@ -27,6 +27,9 @@ std::string readfile(const std::string &path);
 std::string withoutoptions(const std::string &out);
 std::vector<std::string> splitlist(const char *list); // the parts of a '|'-separated list
 size_t countin(const std::string &text, const std::string &what);
+// The first line where two reports part, empty when they are the same but for the run's date and
+// time and the names of its private temporary files.
+std::string firstdiff(const std::string &a, const std::string &b);
 std::string flat(const std::string &text); // runs of blanks and line ends as one blank
 // The figure of a row of the internal-table statistics (-Z tables), -1 when missing.
 long tablefigure(const std::string &out, const std::string &row);

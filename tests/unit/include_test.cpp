@@ -521,6 +521,127 @@ TEST_F(Include, Os32SegmentInclude)
   EXPECT_EQ(body(), "A=1");
 }
 
+// ---- sources that share a run of the preprocessor -------------------------------------------
+
+// The output of /lib/cpp run in the share directory with the words given, empty when it fails.
+static std::string cppout(const std::string &words)
+{
+  std::string out = scratchdir() + "/share.out";
+  unlink(out.c_str());
+  std::string cmd = "cd '" + scratchdir() + "/share' && /lib/cpp -traditional " + words + " '" + out + "' 2>/dev/null";
+  if (system(cmd.c_str()) != 0) return "";
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+static std::string contents(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Learns how a run of one source begins (once a process, before the hand-off's own tests, whose
+// failing runs may teach that no run is shared).
+static bool learnt()
+{
+  if (access("/lib/cpp", X_OK) != 0) return false;
+  putfile("share/first.f", "      X = 1\n");
+  if (cppout("first.f").empty()) return false;
+  cpplearn((scratchdir() + "/share.out").c_str(), "first.f", true);
+  return cppsharing();
+}
+
+TEST_F(Include, WhatMayShareARun)
+{
+  if (!learnt()) GTEST_SKIP() << "no /lib/cpp of the shape runs are shared with";
+  struct text {
+    const char *body;
+    bool shares;
+  };
+  static const text texts[] = {
+    {"      X = 1\n", true},
+    {"C # of items, don't\n      X = 'a#b'\n", true},
+    {"      X = 1 /* a comment */\n", true},
+    {"#define N 2\n      X = N\n", false},
+    {"   #  if 0\n", false},
+    {"      X = 1 /* a */ #define N 2\n", false},
+    {"%:define N 2\n", false},
+    {"?\?=define N 2\n", false},
+    {"      X = __LINE__\n", false},
+    {"      X = __FILE__\n", false},
+    {"      _Pragma(\"once\")\n", false},
+  };
+  int i = 0;
+  for (const text &t : texts) {
+    std::string name = "t" + std::to_string(i++) + ".f";
+    putfile("share/" + name, t.body);
+    ASSERT_EQ(chdir((scratchdir() + "/share").c_str()), 0);
+    EXPECT_EQ(cppshareable(name.c_str()) >= 0, t.shares) << t.body;
+    ASSERT_EQ(chdir(QUARN_SOURCE_DIR), 0);
+  }
+  putfile("share/nul.f", std::string("      X = 1\0\n", 13));
+  putfile("share/-dash.f", "      X = 1\n");
+  putfile("share/sp ace.f", "      X = 1\n");
+  ASSERT_EQ(chdir((scratchdir() + "/share").c_str()), 0);
+  EXPECT_LT(cppshareable("nul.f"), 0);
+  EXPECT_LT(cppshareable("-dash.f"), 0);   // an option to the preprocessor
+  EXPECT_LT(cppshareable("sp ace.f"), 0);  // quoted in its line markers
+  EXPECT_EQ(cppshareable("t0.f"), 12);
+  ASSERT_EQ(chdir(QUARN_SOURCE_DIR), 0);
+}
+
+// Each source's part of a shared run is byte for byte what its run alone writes; an output of
+// another shape splits into nothing and leaves no file behind.
+TEST_F(Include, SplitGivesEachSourceItsOwnRun)
+{
+  if (!learnt()) GTEST_SKIP() << "no /lib/cpp of the shape runs are shared with";
+  struct member {
+    const char *name;
+    const char *body;
+  };
+  static const member members[] = {
+    {"a.f", "      X = unix\n"},
+    {"nonl.f", "      X = 1"},
+    {"crlf.f", "      X = 1\r\n      Y = 2\r\n"},
+    {"blank.f", "\n\n\n\n\n\n\n\n\n\n\n\n      X = 1\n\n\n\n\n\n\n\n\n\n\n\n"},
+    {"ccom.f", "      X = 1 /* across\n  two */ Y = 2\n      Z = 3\n"},
+    {"sub/b.f", "      X = 2\n"},
+    {"./dot.f", "      X = 3\n"},
+    {"empty.f", ""},
+  };
+  std::vector<std::string> names;
+  std::string words;
+  for (const member &m : members) {
+    putfile(std::string("share/") + m.name, m.body);
+    names.push_back(m.name);
+    words += std::string(" -include ") + m.name;
+  }
+  names.push_back(scratchdir() + "/share/a.f"); // by its absolute name
+  words += " -include '" + names.back() + "'";
+  ASSERT_FALSE(cppout(words + " /dev/null").empty());
+  std::string shared = scratchdir() + "/share.shared";
+  ASSERT_EQ(rename((scratchdir() + "/share.out").c_str(), shared.c_str()), 0);
+  std::vector<std::string> outs;
+  ASSERT_TRUE(cppsplit(shared.c_str(), names, outs));
+  ASSERT_EQ(outs.size(), names.size());
+  for (size_t i = 0; i < names.size(); i++) {
+    std::string alone = cppout("'" + names[i] + "'");
+    EXPECT_EQ(contents(outs[i]), alone) << names[i];
+    unlink(outs[i].c_str());
+  }
+  // Another shape: a source that is not the run's, the run cut short, another file.
+  std::string whole = contents(shared);
+  std::vector<std::string> other = names;
+  other[1] = "other.f";
+  std::string cut = scratchdir() + "/share.cut";
+  putfile("share.cut", whole.substr(0, whole.size() / 2));
+  putfile("share.garbage", "      X = 1\n");
+  EXPECT_FALSE(cppsplit(shared.c_str(), other, outs));
+  EXPECT_FALSE(cppsplit(cut.c_str(), names, outs));
+  EXPECT_FALSE(cppsplit((scratchdir() + "/share.garbage").c_str(), names, outs));
+  EXPECT_TRUE(outs.empty());
+}
+
 // ---- the preprocessor hand-off --------------------------------------------------------------
 
 static std::string readall(int fp)
