@@ -34,17 +34,26 @@ struct hdtext {
   char buf[2 * RPTLINE];
   int len = 0;
   int col; // output column at the end of the text
+  // Every unit gets a heading, though few show one: a piece is copied whole, not by the byte.
   void put(const char *s, int n = -1)
   {
     if (n < 0) n = (int)strlen(s);
-    for (int i = 0; i < n && len < (int)sizeof buf - 1; i++) {
-      buf[len++] = s[i];
-      col = s[i] == '\n' ? 0 : col + 1;
-    }
+    int room = (int)sizeof buf - 1 - len;
+    if (n > room) n = room;
+    if (n <= 0) return;
+    memcpy(buf + len, s, (size_t)n);
+    len += n;
+    const char *nl = (const char *)memrchr(s, '\n', (size_t)n);
+    col = nl ? (int)(s + n - nl - 1) : col + n;
   }
   void blanks(int n)
   {
-    for (int i = 0; i < n; i++) put(" ", 1);
+    int room = (int)sizeof buf - 1 - len;
+    if (n > room) n = room;
+    if (n <= 0) return;
+    memset(buf + len, ' ', (size_t)n);
+    len += n;
+    col += n;
   }
   void padto(int c) { blanks(c - col); }
 };
@@ -63,28 +72,32 @@ void prnunitlines(int cls, const char *name, const char *file, long line, const 
   }
   h.put("  ");
   char f[RPTLINE];
-  snprintf(f, sizeof f, "File %s", file);
-  int fl = (int)strlen(f);
+  static constexpr char fileword[] = "File ";
+  constexpr int FILEWORD = (int)sizeof fileword - 1;
+  int fl = FILEWORD + (int)strnlen(file, sizeof f - 1 - FILEWORD);
+  memcpy(f, fileword, FILEWORD);
+  memcpy(f + FILEWORD, file, (size_t)(fl - FILEWORD));
+  f[fl] = 0;
   int room = w - h.col;
   if (room < fl) {
     h.put("\n");
     h.blanks(9);
-    h.put(f), h.put("  ");
+    h.put(f, fl), h.put("  ");
     if (w - h.col > 13) h.padto(w - 13);
   } else if (room >= fl + 14) {
     if (w >= 77) {
-      h.padto(40), h.put(f), h.put("  "), h.padto(65);
+      h.padto(40), h.put(f, fl), h.put("  "), h.padto(65);
     } else {
       if (fl + 14 + 40 > w) h.blanks(room - fl - 14);
       else h.padto(40);
-      h.put(f), h.put("  "), h.padto(w - 12);
+      h.put(f, fl), h.put("  "), h.padto(w - 12);
     }
   } else {
     if (fl + 40 <= w && w > 51) h.padto(40);
     else if (fl <= 11 && room >= 12) h.blanks(room - 12);
     else h.blanks(room - fl);
     int fcol = h.col;
-    h.put(f), h.put("\n");
+    h.put(f, fl), h.put("\n");
     h.blanks(fl < 12 && room < 12 ? w - 13 : fcol - 1);
   }
   h.put(" Line "), h.put(itoas(line)), h.put("\n");

@@ -183,14 +183,33 @@ static char secondletter(char first)
   }
 }
 
-// Whether the first word at q is settled as none of the words by its first two letters, unbroken
-// by a blank: IF, DO, DOUBLE, SAVE are, where feed would gather ten letters.
+// Whether a first word whose two letters at q begin one of the words is settled as none by its
+// further letters, unbroken by a blank, up to the first that no such word goes on with: INTEGER,
+// SUBROUTINE, DIMENSION are.
+static bool nowordtail(const char *q, const char *end)
+{
+  char first = (char)(*q & ~0x20);
+  for (const depword &d : depwords) {
+    if (d.text[0] != first) continue;
+    size_t i = 2;
+    while (i < d.len && q + i < end && wordbytes[(unsigned char)q[i]] == WB_LETTER &&
+           (char)(q[i] & ~0x20) == d.text[i])
+      i++;
+    // The word agrees so far with every letter there is: feed decides.
+    if (i == d.len || q + i == end || wordbytes[(unsigned char)q[i]] != WB_LETTER) return false;
+  }
+  return true;
+}
+
+// Whether the first word at q is settled as none of the words by its letters, unbroken by a
+// blank: IF, DO, DOUBLE, SAVE by the first two, where feed would gather ten letters.
 static bool nowordhead(const char *q, const char *end)
 {
   if (wordbytes[(unsigned char)*q] != WB_LETTER) return false;
   char second = secondletter((char)(*q & ~0x20));
   if (!second) return true;
-  return q + 1 < end && wordbytes[(unsigned char)q[1]] == WB_LETTER && (char)(q[1] & ~0x20) != second;
+  if (q + 1 == end || wordbytes[(unsigned char)q[1]] != WB_LETTER) return false;
+  return (char)(q[1] & ~0x20) != second || nowordtail(q, end);
 }
 
 // Columns 1-6 blank: no label and no continuation mark, as most code lines are.
@@ -200,28 +219,18 @@ static bool blankhead(const char *p)
   return memcmp(p, blanks, sizeof blanks) == 0;
 }
 
-// A line that is not a comment by its first byte, from p to its end e (its newline or the end of
-// the text); true when the file must be scanned.
-static bool codeline(firstword &w, const char *p, const char *e, int width, bool odd)
+// Columns 1-5 blank or digits and column 6 blank: an initial line, labelled unless blankhead.
+static bool labelledhead(const char *p)
 {
-  if (e > p && e[-1] == '\r') e--;
-  int len = (int)(e - p) < width ? (int)(e - p) : width;
-  if (len > LABELCOLS + 1 && blankhead(p)) {
-    // The common line, judged as classify would judge it, and first letters that no word
-    // begins with settling the statement without the gathering of feed.
-    const char *end = p + len;
-    const char *q = skipspaces(p + LABELCOLS + 1, end);
-    while (q < end && *q == ' ') q++;
-    if (q == end || *q == '!') return false;
-    if (odd && oddbytes(p, (size_t)len)) return true;
-    if (w.open && dependsword(w)) return true;
-    if (nowordhead(q, end)) {
-      w.open = false;
-      return false;
-    }
-    w = {{}, 0, true};
-    return feed(w, q, end);
-  }
+  if (p[LABELCOLS] != ' ') return false;
+  for (int k = 0; k < LABELCOLS; k++)
+    if (p[k] != ' ' && !isdigitc(p[k])) return false;
+  return true;
+}
+
+// A line of len columns that is not a comment by its first byte, judged by classify.
+[[gnu::noinline]] static bool otherline(firstword &w, const char *p, int len, bool odd)
+{
   int textcol = 0;
   int kind = classify(p, len, odd, &textcol);
   if (kind == FL_UNSURE) return true;
@@ -231,6 +240,34 @@ static bool codeline(firstword &w, const char *p, const char *e, int width, bool
     w = {{}, 0, true};
   }
   return len > textcol && feed(w, p + textcol, p + len);
+}
+
+// A line that is not a comment by its first byte, from p to its end e (its newline or the end of
+// the text); true when the file must be scanned.
+static bool codeline(firstword &w, const char *p, const char *e, int width, bool odd)
+{
+  if (e > p && e[-1] == '\r') e--;
+  int len = (int)(e - p) < width ? (int)(e - p) : width;
+  bool blank = len > LABELCOLS + 1 && blankhead(p);
+  if (blank || (len > LABELCOLS + 1 && labelledhead(p))) {
+    // The common lines, judged as classify would judge them, and first letters that no word
+    // begins with settling the statement without the gathering of feed. A labelled line is
+    // taken here when its text begins with a letter (with none, it is not a comment line).
+    const char *end = p + len;
+    const char *q = skipspaces(p + LABELCOLS + 1, end);
+    while (q < end && *q == ' ') q++;
+    if (q == end || (blank ? *q == '!' : wordbytes[(unsigned char)*q] != WB_LETTER))
+      return !blank && otherline(w, p, len, odd);
+    if (odd && oddbytes(p, (size_t)len)) return true;
+    if (w.open && dependsword(w)) return true;
+    if (nowordhead(q, end)) {
+      w.open = false;
+      return false;
+    }
+    w = {{}, 0, true};
+    return feed(w, q, end);
+  }
+  return otherline(w, p, len, odd);
 }
 
 // The n bytes of a fixed-form source whose lines are width columns wide.

@@ -75,14 +75,28 @@ int formbyext(const char *path)
 {
   if (formopt != FORM_AUTO) return formopt;
   if (!path) return FORM_AUTO;
-  const char *slash = strrchr(path, '/');
-  const char *dot = strrchr(slash ? slash + 1 : path, '.'); // in the file's own name
-  if (!dot) return FORM_AUTO;
-  static const char *const freeext[] = {".f90", ".f95", ".f03", ".f08"};
-  static const char *const fixedext[] = {".f", ".f77", ".for"};
-  for (const char *e : freeext)
-    if (nocasecmp(dot, e) == 0) return FORM_FREE;
-  for (const char *e : fixedext)
-    if (nocasecmp(dot, e) == 0) return FORM_FIXED;
+  // The last '.' of the file's own name, found from the end: every file is asked about in
+  // each pass.
+  const char *end = path + strlen(path);
+  const char *dot = end;
+  while (dot > path && dot[-1] != '.' && dot[-1] != '/') dot--;
+  if (dot == path || dot[-1] != '.') return FORM_AUTO;
+  dot--;
+  struct extform {
+    const char *ext;
+    int form;
+  };
+  static const extform exts[] = {
+    {".f90", FORM_FREE},
+    {".f95", FORM_FREE},
+    {".f03", FORM_FREE},
+    {".f08", FORM_FREE},
+    {".f",   FORM_FIXED},
+    {".f77", FORM_FIXED},
+    {".for", FORM_FIXED},
+  };
+  size_t n = (size_t)(end - dot);
+  for (const extform &e : exts)
+    if (strlen(e.ext) == n && nocasecmp(dot, e.ext) == 0) return e.form;
   return FORM_AUTO;
 }
