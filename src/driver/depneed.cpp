@@ -21,7 +21,7 @@ struct depword {
   const char *text;
   size_t len;
 };
-static const depword depwords[] = {
+static constexpr depword depwords[] = {
   {"USE",        3},
   {"MODULE",     6},
   {"INCLUDE",    7},
@@ -169,19 +169,16 @@ static inline const char *nextnl(nlwalk &w)
   return nl;
 }
 
-// The second letter of the word that begins with first, none when no word does (INCLUDE and
-// INVOKE share theirs; the other words' first letters differ).
-static char secondletter(char first)
-{
-  switch (first) {
-  case 'U': return 'S';
-  case 'M': return 'O';
-  case 'I': return 'N';
-  case 'D': return 'I';
-  case 'S': return 'U';
-  default:  return 0;
+// The second letter of the word that begins with a byte, upper case or lower, none when no word
+// does (INCLUDE and INVOKE share theirs; the other words' first letters differ).
+static constexpr std::array<char, 256> secondletters = [] {
+  std::array<char, 256> t{};
+  for (const depword &d : depwords) {
+    auto first = (unsigned char)d.text[0];
+    t[first] = t[first + 'a' - 'A'] = d.text[1];
   }
-}
+  return t;
+}();
 
 // Whether a first word whose two letters at q begin one of the words is settled as none by its
 // further letters, unbroken by a blank, up to the first that no such word goes on with: INTEGER,
@@ -206,7 +203,7 @@ static bool nowordtail(const char *q, const char *end)
 static bool nowordhead(const char *q, const char *end)
 {
   if (wordbytes[(unsigned char)*q] != WB_LETTER) return false;
-  char second = secondletter((char)(*q & ~0x20));
+  char second = secondletters[(unsigned char)*q];
   if (!second) return true;
   if (q + 1 == end || wordbytes[(unsigned char)q[1]] != WB_LETTER) return false;
   return (char)(q[1] & ~0x20) != second || nowordtail(q, end);
