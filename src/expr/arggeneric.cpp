@@ -37,7 +37,7 @@ static void choose(callstate *cs, gencand *c)
 
 // An intrinsic form of the generic's name took the argument: the rest is an intrinsic reference
 // of a private copy of the callee.
-static int tointrinsic(callstate *cs, actarg *a, const intrdesc *const *entry, uint32_t index, int64_t nelems)
+static int tointrinsic(callstate *cs, actarg *a, const intrdesc *const *entry, uint32_t index, const expresult &r)
 {
   locsym *copy = loc_callee_copy(cs->sym);
   if (!copy) return 0;
@@ -58,16 +58,16 @@ static int tointrinsic(callstate *cs, actarg *a, const intrdesc *const *entry, u
   if (index < uint32_t(INTRFLAGS)) {
     cs->flags[index] = 1;
     cs->ranks[index] = a->op.rank;
-    cs->sizes[index] = nelems;
+    cs->sizes[index] = r.nelems;
   }
   if (index == 0) firstargtype = a->op.type.code;
   if (index != cs->nread) cs->reorder = 1;
   if (!a->op.isconst) cs->allconst = 0;
-  if (!isvalclass(a->cls) && a->op.sym) intrusage(int(index), int(a->pos), cs->form, a->op.sym);
+  if (!isvalclass(a->cls) && a->op.sym) intrusage(int(index), int(a->pos), cs->form, r);
   return 1;
 }
 
-int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore, int64_t nelems)
+int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore, const expresult &r)
 {
   uint32_t nbefore = cs->nread;
   gencand *best = genscore(cs->cands, nbefore, keyword, a);
@@ -78,7 +78,7 @@ int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore,
   if (cs->row && (nbefore == 0 || !kwbefore)) {
     uint32_t index = 0;
     const intrdesc *const *entry = genintrin(best, keyword, cs->head, a, nbefore, &cs->row, &index);
-    if (entry) return tointrinsic(cs, a, entry, index, nelems);
+    if (entry) return tointrinsic(cs, a, entry, index, r);
   }
   // No specific takes the argument's type, nor an intrinsic form: the reference matches none.
   if (!best && genuntaken(cs->cands) && gennomatch(cs->cands, cs->sym, cs->genrec) < 0) {

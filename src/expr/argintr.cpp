@@ -220,7 +220,7 @@ int intrargument(callstate *cs, actarg *a)
   a->rankunknown = expres.rankunknown;
   if (expres.rankunknown) cs->rankunknown = 1;
   a->count = expres.nelems > 0 && expres.nelems <= UINT32_MAX ? uint32_t(expres.nelems) : 0;
-  if (cls != EX_VALUE && cls != EX_ARRAYEXPR && a->op.sym) intrusage(int(index), int(a->pos), cs->form, a->op.sym);
+  if (cls != EX_VALUE && cls != EX_ARRAYEXPR && a->op.sym) intrusage(int(index), int(a->pos), cs->form, expres);
   if (index < uint32_t(INTRFLAGS)) {
     cs->flags[index] = 1;
     cs->ranks[index] = rank;

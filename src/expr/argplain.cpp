@@ -292,7 +292,7 @@ static int ordinary(callstate *cs, actarg *a, int vms)
   a->pos = uint32_t(start);
   if (argkind(a, cls, r) < 0) return -1;
   if (cs->cands && cs->known) {
-    int g = genericargument(cs, a, keyword, kwbefore, r.nelems);
+    int g = genericargument(cs, a, keyword, kwbefore, r);
     if (g) return g < 0 ? -1 : 0;
   }
   if (cs->known && cs->checking) {

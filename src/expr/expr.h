@@ -535,7 +535,7 @@ void plainmissing(callstate *cs);       // the dummies of a known callee left wi
 void genericsetup(callstate *cs);       // the candidates of a generic callee
 // A generic's argument after its analysis: -1 abandons the list, 1 when an intrinsic of the
 // generic's name took it over (the rest of the list is an intrinsic reference), else 0.
-int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore, int64_t nelems);
+int genericargument(callstate *cs, actarg *a, const char *keyword, int kwbefore, const expresult &r);
 void genericfinish(callstate *cs);      // the final choice and its missing arguments
 void zebcommand(int code);              // the data-export line of a call that starts a command
 
@@ -597,7 +597,7 @@ const char *intrkwat(const intrdesc *form, int index);           // keyword at i
 bool intriskw(const intrdesc *form, int index, const char *word); // the keyword at index is word
 
 // Usage marking of an intrinsic argument's designator by the intent of its position.
-void intrusage(int index, int pos, const intrdesc *form, locsym *sym);
+void intrusage(int index, int pos, const intrdesc *form, const expresult &r);
 
 extern locsym *movealloc_from; // MOVE_ALLOC: the FROM argument of the reference, with its rank
 extern int32_t movealloc_rank;

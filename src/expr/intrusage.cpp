@@ -22,7 +22,7 @@ bool intriskw(const intrdesc *form, int index, const char *word)
 static uint64_t usagebits(const intrdesc *form, int index)
 {
   switch (form->cls) {
-  case 3: case 4: case 93: return 0x20;
+  case 3: case 4: case 93: return QB_INQUIRED;
   case 5: return QB_INDET;
   case 6: case 7: return index == 0 ? 0 : QB_SET;
   case 8: return QB_SET | QB_REF;
@@ -43,10 +43,12 @@ static uint64_t usagebits(const intrdesc *form, int index)
   }
 }
 
-void intrusage(int index, int pos, const intrdesc *form, locsym *sym)
+// An inquiry reads what the object is (its status, shape or type), not its value: the object is
+// used, though never referenced before it is set. Through a component path the enclosing objects
+// take the marks as well, as the component is reached through them.
+void intrusage(int index, int pos, const intrdesc *form, const expresult &r)
 {
-  if (!sym || !form) return;
-  uint64_t bits = QB_ACT;
-  if (!intrnoref(form->cls)) bits |= usagebits(form, index);
-  markuse(sym, bits, pos);
+  if (!r.sym || !form) return;
+  uint64_t bits = QB_ACT | (intrnoref(form->cls) ? QB_INQUIRED : usagebits(form, index));
+  markuse_path(r.sym, r.path, r.npath, int(r.pathstart), int(r.pathend), bits, pos);
 }

@@ -627,6 +627,7 @@ constexpr uint64_t QB_ALI = 0x1000000;       // moved into a COMMON block by EQU
 constexpr uint64_t QB_CALLED = 0x8000;       // called
 constexpr uint64_t QB_BADUSE = 0x40;         // reported as wrongly used: the merge leaves its arguments
 constexpr uint64_t QB_COMSTAT = 0x8;
+constexpr uint64_t QB_INQUIRED = 0x20;      // the argument of an inquiry: its status, shape or type read
 constexpr uint64_t QB_ALLOCATED = 0x100000000; // currently allocated
 constexpr uint64_t DUM_UNTYPED = 0x2000;     // a dummy without a type: its actuals' types are not compared
 

@@ -124,19 +124,20 @@ static bool rowtest(int msg, const locsym *s, const locxref **at)
     return true;
   case 127:
   case 482:
-    if (!isvar(s) || (s->workflags & WF_RESULTVAR) || (u & (QB_SET | QB_REF | QB_INDET | QB_DUM)) != QB_SET) return false;
+    // An inquiry of what was set (its allocation, shape or association) uses it.
+    if (!isvar(s) || (s->workflags & WF_RESULTVAR) || (u & (QB_SET | QB_REF | QB_INDET | QB_DUM | QB_INQUIRED)) != QB_SET) return false;
     *at = finduse(s, QB_SET, true);
     return true;
   case 128:
     if (!isvar(s) || (s->name[0] >= '0' && s->name[0] <= '9')) return false;
     // An interface body's RESULT variable says what the function returns: it has no uses.
     if ((s->workflags & WF_RESULTVAR) && (s->attrs & SA_INTFBODY)) return false;
-    if (u & (ORDINARYBITS | QB_DUM | QB_SFD | LABELBITS | QB_ALLOC | QB_DEALLOC)) return false;
+    if (u & (ORDINARYBITS | QB_DUM | QB_SFD | LABELBITS | QB_ALLOC | QB_DEALLOC | QB_INQUIRED)) return false;
     *at = finduse(s, 0, true);
     return true;
   case 124:
     if (!(s->sclass == SC_UNK || isvar(s)) || (s->attrs & SA_INTFBODY)) return false;
-    if (u & (ORDINARYBITS | LABELBITS | QB_ALLOC | QB_DEALLOC)) return false;
+    if (u & (ORDINARYBITS | LABELBITS | QB_ALLOC | QB_DEALLOC | QB_INQUIRED)) return false;
     *at = finduse(s, 0, true);
     return true;
   case 192:

@@ -143,3 +143,17 @@ TEST(UsageReports, HostDummiesInInternalProcedures)
               "host dummies", true);
   expectcounts(r.out, "823:1 742:1 743:0 744:0", "host dummies");
 }
+
+// An object whose allocation, shape or association an inquiry reads is used, and a component
+// given to an intrinsic uses the objects it is reached through; a dummy, a variable set and a
+// variable declared that nothing uses still are reported.
+TEST(UsageReports, InquiriesAndComponentArgumentsAreUses)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/inquired.f90")});
+  expectparts(r,
+              "Dummy argument SPARE is never used|Variable LOST is set but never used|"
+              "The variable IDLE is declared but never used|Variable DROP is set but never used",
+              "Dummy argument LIST |Dummy argument B |Dummy argument BAG |Variable KEEP |Variable P ",
+              "inquiries", true);
+  expectcounts(r.out, "124:1 127:2 128:1", "inquiries");
+}
