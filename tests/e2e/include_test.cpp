@@ -21,6 +21,15 @@ static std::string fixtures()
   return dir;
 }
 
+// A shell script in the directory that stands for the preprocessor; its path.
+static std::string cppscript(const std::string &dir, const std::string &name, const std::string &text)
+{
+  std::string path = dir + "/" + name;
+  writefile(path, "#!/bin/sh\n" + text);
+  EXPECT_EQ(chmod(path.c_str(), 0700), 0);
+  return path;
+}
+
 struct Case {
   const char *name;
   const char *args;    // run in a copy of tests/fixtures/include
@@ -143,9 +152,7 @@ TEST(IncludeRun, TwoPassesReportOnce)
 TEST(IncludeRun, PreprocessedOncePerRun)
 {
   std::string dir = fixtures();
-  std::string script = dir + "/logcpp";
-  writefile(script, "#!/bin/sh\necho \"$2\" >> '" + dir + "/cpp.log'\nexec cpp \"$@\"\n");
-  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  std::string script = cppscript(dir, "logcpp", "echo \"$2\" >> '" + dir + "/cpp.log'\nexec cpp \"$@\"\n");
   runresult r = runquarn({"-g", "-u", "-#", script, "allmods.f90", "pp.F", "cppfail.F"}, {}, dir);
   // The runs may start side by side: which wrote its line first is not fixed.
   std::string log = readfile(dir + "/cpp.log");
@@ -163,12 +170,10 @@ TEST(IncludeRun, PreprocessedOncePerRun)
 TEST(IncludeRun, SharedRunsReportAsRunsAlone)
 {
   std::string dir = tempdir();
-  std::string script = dir + "/cpp";
-  writefile(script, "#!/bin/sh\n"
-                    "case \" $* \" in *\" -include \"*) echo shared >> runs.log; [ -n \"$ALONE\" ] && exit 1;;\n"
-                    "*) echo alone >> runs.log;; esac\n"
-                    "exec /lib/cpp \"$@\"\n");
-  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  std::string script = cppscript(dir, "cpp",
+                                 "case \" $* \" in *\" -include \"*) echo shared >> runs.log; [ -n \"$ALONE\" ] && exit 1;;\n"
+                                 "*) echo alone >> runs.log;; esac\n"
+                                 "exec /lib/cpp \"$@\"\n");
   std::vector<std::string> args = {"-p", "-g", "-u", "-w", "-f", "-#", script, "main.f"};
   writefile(dir + "/main.f", "      PROGRAM P\n      CALL S0(1)\n      CALL SD\n      CALL SL\n      CALL SC\n      END\n");
   for (int i = 0; i < 24; i++) {
@@ -249,20 +254,18 @@ TEST(IncludeRun, PreprocessorFailureAmongManyAtItsTurn)
 TEST(IncludeRun, NoPreprocessorOutlivesTheRun)
 {
   std::string dir = tempdir();
-  std::string script = dir + "/slowcpp";
-  writefile(script, "#!/bin/sh\n"
-                    "[ \"$2\" = first.F ] && exit 0\n"
-                    "if [ \"$2\" = stops.F ]; then\n"
-                    "  n=0; while [ $n -lt 50 ] && [ \"$(cat pids 2>/dev/null | wc -l)\" -lt 3 ]; do sleep 0.1; n=$((n+1)); done\n"
-                    "  p=$$; q=\n"
-                    "  while [ \"$p\" -gt 1 ]; do\n"
-                    "    [ \"$(cat /proc/$p/comm)\" = quarn ] && q=$p\n"
-                    "    p=$(cut -d' ' -f4 /proc/$p/stat)\n"
-                    "  done\n"
-                    "  kill -TERM $q; exit 0\n"
-                    "fi\n"
-                    "echo $$ >> pids\nexec sleep 30\n");
-  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  std::string script = cppscript(dir, "slowcpp",
+                                 "[ \"$2\" = first.F ] && exit 0\n"
+                                 "if [ \"$2\" = stops.F ]; then\n"
+                                 "  n=0; while [ $n -lt 50 ] && [ \"$(cat pids 2>/dev/null | wc -l)\" -lt 3 ]; do sleep 0.1; n=$((n+1)); done\n"
+                                 "  p=$$; q=\n"
+                                 "  while [ \"$p\" -gt 1 ]; do\n"
+                                 "    [ \"$(cat /proc/$p/comm)\" = quarn ] && q=$p\n"
+                                 "    p=$(cut -d' ' -f4 /proc/$p/stat)\n"
+                                 "  done\n"
+                                 "  kill -TERM $q; exit 0\n"
+                                 "fi\n"
+                                 "echo $$ >> pids\nexec sleep 30\n");
   std::vector<std::string> args = {"-#", script};
   for (const char *f : {"first.F", "stops.F", "s1.F", "s2.F", "s3.F"}) {
     writefile(dir + "/" + f, "      SUBROUTINE S\n      END\n");
