@@ -544,10 +544,11 @@ static void addpath(desig *d, locsym *member, int seppos)
 enum stepresult { STEP_DONE = 0, STEP_NEXT = 1 };
 
 // The designator becomes a reference of callee from here on; an object that is not passed is
-// still read for the procedure it names.
-static int reference(desig *d, locsym *callee, uint32_t *cls)
+// still read for the procedure it names: a pointer component's value, or for a binding the
+// object's type (read bits).
+static int reference(desig *d, locsym *callee, uint32_t *cls, uint64_t read)
 {
-  if (!pendingpass.pending) markuse(d->obj, QB_REF, d->start);
+  if (!pendingpass.pending) markuse(d->obj, read, d->start);
   d->cur = d->obj = callee;
   d->npath = 0;
   d->rank = 0;
@@ -563,7 +564,7 @@ static int reference(desig *d, locsym *callee, uint32_t *cls)
 static int boundfunction(desig *d, const locsym *def, const tbind *b, int seppos, uint32_t *cls)
 {
   locsym *callee = boundref(def, b, SC_FUNC, d->start, seppos, stmtpos);
-  return callee ? reference(d, callee, cls) : STEP_DONE;
+  return callee ? reference(d, callee, cls, QB_INQUIRED) : STEP_DONE;
 }
 
 // x%p(args) for a procedure-pointer component p: a reference of the procedure p points to,
@@ -573,7 +574,7 @@ static int compfunction(desig *d, const locsym *comp, int seppos, uint32_t *cls)
   locsym *callee = compcallee(comp, SC_FUNC, d->start, seppos);
   if (!callee) return STEP_DONE;
   markusesym(callee, QB_CALLED, tokpos);
-  return reference(d, callee, cls);
+  return reference(d, callee, cls, QB_REF);
 }
 
 // A record or derived-type object: a component step, or the structure class. STEP_NEXT when a

@@ -544,6 +544,9 @@ bool boundcall()
   if (!b) return false;
   locsym *callee = boundref(def, b, SC_SUB, p, last, bend);
   if (!callee) return false;
+  // A NOPASS binding is still chosen by its object's type, which the call reads, not its value.
+  if (!pendingpass.pending)
+    if (locsym *base = loc_find((const char *)stmtbuf + p, end - p, LK_HOST, 0)) markuse(base, QB_INQUIRED, p);
   callargs(callee, bpos);
   return true;
 }

@@ -157,3 +157,12 @@ TEST(UsageReports, InquiriesAndComponentArgumentsAreUses)
               "inquiries", true);
   expectcounts(r.out, "124:1 127:2 128:1", "inquiries");
 }
+
+// An object whose NOPASS binding is called, as a subroutine or a function, is used without its
+// value being read; an object nothing names stays declared and never used.
+TEST(UsageReports, NopassBindingObjectIsUsed)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/nopass.f90")});
+  expectparts(r, "The variable IDLE is declared but never used", "The variable F ", "nopass", true);
+  expectcounts(r.out, "128:1 126:0 127:0", "nopass");
+}
