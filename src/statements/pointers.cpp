@@ -500,12 +500,15 @@ static bool inittarget()
   uint32_t tcls = expr(OBJCLASSES);
   if (!tcls || !expres.sym) return false;
   locsym *tgt = expres.sym;
+  desigkept tk;
+  keepdesig(&tk);
   if (!targetok(tcls, tgt)) {
     msgloc(tpos);
     errmsg(670, "");
     return false;
   }
-  markuse(tgt, QB_REF, tpos);
+  // A component made the target uses the objects it is reached through.
+  markuse_path(tgt, tk.path, tk.npath, (int)tk.pathstart, (int)tk.pathend, QB_REF, tpos);
   return true;
 }
 
@@ -620,6 +623,8 @@ void shptrassign()
   uint32_t tcls = expr(EX_VALUE | OBJCLASSES | EX_ARRAYEXPR);
   if (!tcls || !expres.sym) return;
   locsym *tgt = expres.sym;
+  desigkept tk;
+  keepdesig(&tk);
   if (!targetok(tcls, tgt)) {
     if ((tcls == EX_VALUE || tcls == EX_ARRAYEXPR) && (expres.opflags & (EF_FUNCVAL | EF_ARRFUNC))) return;
     msgloc(tpos);
@@ -635,7 +640,7 @@ void shptrassign()
   uint8_t tflags = expres.opflags;
   uint64_t tusage = tgt->usage;
   ptrtype tt = ptrtypeof(tcls, EX_STRUCT | EX_STRUCTARR | EX_STRUCTSECT);
-  markuse(tgt, QB_REF, tpos);
+  markuse_path(tgt, tk.path, tk.npath, (int)tk.pathstart, (int)tk.pathend, QB_REF, tpos);
   if (tt.code == DT_UNK) return;
   // A remapping takes its shape from the bounds, out of the elements of any target.
   if (pt.rank != tt.rank && !(tflags & EF_ARRFUNC) && !remap) {

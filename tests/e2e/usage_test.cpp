@@ -166,3 +166,15 @@ TEST(UsageReports, NopassBindingObjectIsUsed)
   expectparts(r, "The variable IDLE is declared but never used", "The variable F ", "nopass", true);
   expectcounts(r.out, "128:1 126:0 127:0", "nopass");
 }
+
+// A component made a pointer's target, by assignment or as an initial target, uses the object
+// it belongs to; a dummy, a local and a module pointer that nothing uses are still reported.
+TEST(UsageReports, ComponentTargetUsesItsObject)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/ptrtarget.f90")});
+  expectparts(r,
+              "Dummy argument SPARE is never used|The variable LEFT is declared but never used|"
+              "never used: PTRTARGET:FIRST",
+              "Dummy argument VAL |Variable BOX |PTRTARGET:HOME", "component targets", true);
+  expectcounts(r.out, "124:1 127:0 128:1 744:1", "component targets");
+}
