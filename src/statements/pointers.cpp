@@ -141,7 +141,10 @@ static int allocobj(const objdesig *o, int pos)
     errmsg(874, "s");
   }
   if (s->attrs & SA_POINTER) s->attrs |= SA_TARGET;
-  markobj(o, QB_ALLOC, pos);
+  // A dummy allocated whole hands its new allocation back to the caller's actual argument: its
+  // record must tell the caller that the call defines it.
+  bool dummy = o->npath == 0 && (s->usage & QB_DUM);
+  markobj(o, QB_ALLOC | (dummy ? QB_SET : 0), pos);
   s->usage |= QB_ALLOCATED;
   st->allocblk = allocserial();
   if (bounds && !tokis(')')) {

@@ -178,3 +178,16 @@ TEST(UsageReports, ComponentTargetUsesItsObject)
               "Dummy argument VAL |Variable BOX |PTRTARGET:HOME", "component targets", true);
   expectcounts(r.out, "124:1 127:0 128:1 744:1", "component targets");
 }
+
+// A dummy allocated whole defines its INTENT(OUT) self and, through the call, the caller's
+// actual argument and a dummy the caller passes on; dummies nothing defines or uses, directly or
+// through a callee, are still reported.
+TEST(UsageReports, AllocatedDummyIsDefinedForItsCaller)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/allocdummy.f90")});
+  expectparts(r,
+              "Dummy argument GONE is never used|INTENT(OUT) dummy argument GONE is never defined|"
+              "Dummy argument IGNORED is never used|Dummy argument N is never used",
+              "argument ERR |variable ERR ", "allocated dummies", true);
+  expectcounts(r.out, "124:3 740:1", "allocated dummies");
+}
