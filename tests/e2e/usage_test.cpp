@@ -144,50 +144,45 @@ TEST(UsageReports, HostDummiesInInternalProcedures)
   expectcounts(r.out, "823:1 742:1 743:0 744:0", "host dummies");
 }
 
-// An object whose allocation, shape or association an inquiry reads is used, and a component
-// given to an intrinsic uses the objects it is reached through; a dummy, a variable set and a
-// variable declared that nothing uses still are reported.
-TEST(UsageReports, InquiriesAndComponentArgumentsAreUses)
-{
-  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/inquired.f90")});
-  expectparts(r,
-              "Dummy argument SPARE is never used|Variable LOST is set but never used|"
-              "The variable IDLE is declared but never used|Variable DROP is set but never used",
-              "Dummy argument LIST |Dummy argument B |Dummy argument BAG |Variable KEEP |Variable P ",
-              "inquiries", true);
-  expectcounts(r.out, "124:1 127:2 128:1", "inquiries");
-}
+// Uses that read no value and definitions through a callee, each fixture with a neighbour that
+// nothing uses or defines and that stays reported.
+struct UseCase {
+  const char *what;
+  const char *fixture;
+  const char *expect; // fragments of the report, '|'-separated
+  const char *absent; // fragments that must not appear
+  const char *counts;
+};
 
-// An object whose NOPASS binding is called, as a subroutine or a function, is used without its
-// value being read; an object nothing names stays declared and never used.
-TEST(UsageReports, NopassBindingObjectIsUsed)
-{
-  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/nopass.f90")});
-  expectparts(r, "The variable IDLE is declared but never used", "The variable F ", "nopass", true);
-  expectcounts(r.out, "128:1 126:0 127:0", "nopass");
-}
+static const UseCase usecases[] = {
+  // An object whose allocation, shape or association an inquiry reads is used, and a component
+  // given to an intrinsic uses the objects it is reached through.
+  {"inquiries", "usage/inquired.f90",
+   "Dummy argument SPARE is never used|Variable LOST is set but never used|"
+   "The variable IDLE is declared but never used|Variable DROP is set but never used",
+   "Dummy argument LIST |Dummy argument B |Dummy argument BAG |Variable KEEP |Variable P ", "124:1 127:2 128:1"},
+  // An object whose NOPASS binding is called, as a subroutine or a function, is used without
+  // its value being read.
+  {"nopass", "usage/nopass.f90", "The variable IDLE is declared but never used", "The variable F ",
+   "128:1 126:0 127:0"},
+  // A component made a pointer's target, by assignment or as an initial target, uses the
+  // object it belongs to (a dummy, a local and a module pointer).
+  {"component targets", "usage/ptrtarget.f90",
+   "Dummy argument SPARE is never used|The variable LEFT is declared but never used|never used: PTRTARGET:FIRST",
+   "Dummy argument VAL |Variable BOX |PTRTARGET:HOME", "124:1 127:0 128:1 744:1"},
+  // A dummy allocated whole defines its INTENT(OUT) self and, through the call, the caller's
+  // actual argument and a dummy the caller passes on.
+  {"allocated dummies", "usage/allocdummy.f90",
+   "Dummy argument GONE is never used|INTENT(OUT) dummy argument GONE is never defined|"
+   "Dummy argument IGNORED is never used|Dummy argument N is never used",
+   "argument ERR |variable ERR ", "124:3 740:1"},
+};
 
-// A component made a pointer's target, by assignment or as an initial target, uses the object
-// it belongs to; a dummy, a local and a module pointer that nothing uses are still reported.
-TEST(UsageReports, ComponentTargetUsesItsObject)
+TEST(UsageReports, UsesWithoutValueAndDefinitionsThroughCallees)
 {
-  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/ptrtarget.f90")});
-  expectparts(r,
-              "Dummy argument SPARE is never used|The variable LEFT is declared but never used|"
-              "never used: PTRTARGET:FIRST",
-              "Dummy argument VAL |Variable BOX |PTRTARGET:HOME", "component targets", true);
-  expectcounts(r.out, "124:1 127:0 128:1 744:1", "component targets");
-}
-
-// A dummy allocated whole defines its INTENT(OUT) self and, through the call, the caller's
-// actual argument and a dummy the caller passes on; dummies nothing defines or uses, directly or
-// through a callee, are still reported.
-TEST(UsageReports, AllocatedDummyIsDefinedForItsCaller)
-{
-  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("usage/allocdummy.f90")});
-  expectparts(r,
-              "Dummy argument GONE is never used|INTENT(OUT) dummy argument GONE is never defined|"
-              "Dummy argument IGNORED is never used|Dummy argument N is never used",
-              "argument ERR |variable ERR ", "allocated dummies", true);
-  expectcounts(r.out, "124:3 740:1", "allocated dummies");
+  for (const UseCase &c : usecases) {
+    runresult r = runquarn({"-g", "-u", "-w", "-f", fixture(c.fixture)});
+    expectparts(r, c.expect, c.absent, c.what, true);
+    expectcounts(r.out, c.counts, c.what);
+  }
 }
