@@ -32,15 +32,15 @@ static uint32_t kindindex(const intrdesc *form)
   return 1;
 }
 
-// The type of the KIND argument when it is a known integer constant and the result is INTEGER or
-// REAL; a form whose result type comes from its arguments (AINT, ANINT) has the first argument's
-// family.
+// The type of the KIND argument when it is a known integer constant and the result is INTEGER,
+// REAL or COMPLEX (CMPLX); a form whose result type comes from its arguments (AINT, ANINT) has
+// the first argument's family.
 static bool kindresult(actarg *chain, const intrdesc *form, typedesc *out)
 {
   actarg *k = argbyidx(chain, kindindex(form)), *first = argbyidx(chain, 0);
   int code = dfltcode(form->restype == DT_UNK && first ? first->op.type.code : form->restype);
   if (!k || !k->op.known || typgeneric(k->op.type.code) != DT_INT) return false;
-  if (typgeneric(code) != DT_INT && typgeneric(code) != DT_REAL) return false;
+  if (typgeneric(code) != DT_INT && typgeneric(code) != DT_REAL && typgeneric(code) != DT_CPX) return false;
   int t = kindtype(typkwcode(code), int(k->op.value.i));
   if (!t) return false;
   *out = typedesc{};
@@ -90,7 +90,7 @@ void intrtype(actarg *chain, const intrdesc *form, typedesc *out)
   if (cls == 4) {
     *out = typedesc{};
     out->code = int8_t((dialect & 0x4010) ? int(DT_I8) : (dialect & 0x20000) ? int(DT_I4) : int(form->restype));
-  } else if (hascls(cls, {13, 21, 22, 24, 34, 36, 37, 44, 53, 54, 61, 62, 63, 80, 93})) {
+  } else if (hascls(cls, {13, 18, 21, 22, 24, 34, 36, 37, 44, 53, 54, 61, 62, 63, 80, 93})) {
     if (!kindresult(chain, form, out)) {
       if (form->restype != DT_UNK) formresult(form, out);
       else if (first) *out = first->op.type; // AINT, ANINT: of the argument's type, and folded in it

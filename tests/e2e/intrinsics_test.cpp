@@ -28,3 +28,13 @@ TEST(Intrinsics, WrongNeighboursStayErrors)
   expectcounts(r.out, "293:6 292:1 198:3 154:1 646:1 866:1 718:1", "bad_args.f90");
   EXPECT_EQ(r.status, 3);
 }
+
+// CMPLX with a KIND gives complex of that kind: only the two assignments that truly convert are
+// told (lines 30 and 31), and the double complex actual argument agrees with its dummy.
+TEST(Intrinsics, CmplxTakesItsKind)
+{
+  runresult r = runquarn({"-g", "-u", "-w", "-f", fixture("intrinsics/cmplxkind.f90")});
+  expectcounts(r.out, "276:2", "cmplxkind.f90");
+  expectparts(r, "CMPLXKIND line 30:|C*16 assigned to a variable of type C*8|CMPLXKIND line 31:", "ERROR", "cmplxkind.f90");
+  EXPECT_LT(r.status, 3) << r.out;
+}
