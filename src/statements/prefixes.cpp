@@ -21,6 +21,7 @@ struct fwdtype {
   uint32_t resolved;
   locsym *sym;   // the placeholder
   int32_t level; // scoping level at which it was recorded
+  bool unknown;  // its unit or a host uses a module the run does not know, which may define it
 };
 
 constexpr int FWDFIRST = 75; // entries of the first forward-type table of a unit; it grows
@@ -133,7 +134,9 @@ void ProcFwdAdd(locsym *placeholder)
     }
     reuse = nfwdtypes++;
   }
-  fwdtypes[reuse] = fwdtype{0, placeholder, scopelevel};
+  bool unknown = false;
+  for (int l = 1; l <= scopelevel && l <= MAXSCOPE; l++) unknown = unknown || scopes[l].unknownuse;
+  fwdtypes[reuse] = fwdtype{0, placeholder, scopelevel, unknown};
 }
 
 // An unresolved entry whose symbol is still a placeholder; a name that has since become
@@ -253,6 +256,8 @@ void ProcFwdTypes(int final)
     } else if (e.level >= scopelevel || final) {
       e.sym->sclass = SC_STRUCT90;
       e.resolved = 1;
+      // Already told: the module the unit could not find may define it.
+      if (e.unknown) continue;
       msgloc(0);
       msgargs[0].setstr(name);
       errmsg(853, "s");

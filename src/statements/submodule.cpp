@@ -77,6 +77,7 @@ static void seeancestors(const std::string &module, const std::string &parent)
       if (*k != module) continue;
       msgargs[0].setstr(module.c_str());
       errmsg(731, "s");
+      if (scopelevel >= 1 && scopelevel <= MAXSCOPE) scopes[scopelevel].unknownuse = 1;
       return;
     }
     usesmodule = 1;

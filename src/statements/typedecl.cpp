@@ -482,8 +482,9 @@ locsym *declaredtype()
     type->sclass = SC_STRUCT90;
     type->workflags |= WF_FWDTYPE;
     setsymattr(type, SA_PUBLIC);
-    // In a unit with USE statements the type may come from a module, which is not yet searched.
-    if (!sectline[SECT_USE]) ProcFwdAdd(type);
+    // A type a module gives is found by now (the USE statements are read): one still undefined at
+    // the end is none, unless a USE named a module the run does not know.
+    ProcFwdAdd(type);
     return type;
   }
   if (type->sclass == SC_STRUCT90) {
@@ -495,7 +496,7 @@ locsym *declaredtype()
   if (accessonly(type)) {
     type->sclass = SC_STRUCT90;
     type->workflags |= WF_FWDTYPE;
-    if (!sectline[SECT_USE]) ProcFwdAdd(type);
+    ProcFwdAdd(type);
     markuse(type, QB_REF, tokpos);
     return type;
   }

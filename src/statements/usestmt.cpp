@@ -293,6 +293,7 @@ void shuse(const stmtkey *row)
   if (!entry) {
     msgargs[0].setstr(name);
     errmsg(731, "s");
+    if (scopelevel >= 1 && scopelevel <= MAXSCOPE) scopes[scopelevel].unknownuse = 1;
     return;
   }
   locsym *mod = loc_lookup(name, n, LK_INSERT, 0);

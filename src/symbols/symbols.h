@@ -416,6 +416,7 @@ constexpr int MAXEQUALNAMES = 5000; // equal names one chain may hold before the
 // The fields of a level that start cleared each time it opens.
 struct levelfields {
   uint8_t merged;     // the level's unit has been merged into the global store
+  uint8_t unknownuse; // a USE of the level names a module the run does not know
   locsym *unit;       // the unit symbol of the level
   locsym *symhead;    // the level's symbols in creation order
   locsym *symtail;
