@@ -7,6 +7,7 @@
 
 #include "../driver/driver.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -65,22 +66,35 @@ static bool sharedtext(const char *p, size_t n)
   return !(hash && comment);
 }
 
-// Reads at most max bytes of the file into the buffer; false when it cannot be read or is longer.
+// The whole file in the buffer, sized to it; false when it cannot be read or holds more than max.
 static bool readupto(const char *path, size_t max, std::vector<char> &buf)
 {
   struct stat st;
   int fd = openregularfd(path, &st);
+  size_t n = 0;
+  bool ok = fd >= 0 && readwhole(fd, (size_t)st.st_size, max, buf, &n) && n <= max;
+  if (fd >= 0) close(fd);
+  buf.resize(ok ? n : 0);
+  return ok;
+}
+
+// At most max bytes of the head of the file in the buffer; false when it cannot be read.
+static bool readhead(const char *path, size_t max, std::vector<char> &buf)
+{
+  struct stat st;
+  int fd = openregularfd(path, &st);
   if (fd < 0) return false;
-  bool ok = (size_t)st.st_size <= max;
-  buf.resize(ok ? (size_t)st.st_size : 0);
+  buf.resize(max);
   size_t got = 0;
-  while (ok && got < buf.size()) {
-    ssize_t r = read(fd, buf.data() + got, buf.size() - got);
-    if (r <= 0) ok = false;
-    else got += (size_t)r;
+  while (got < max) {
+    ssize_t r = read(fd, buf.data() + got, max - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += (size_t)r;
   }
   close(fd);
-  return ok;
+  buf.resize(got);
+  return true;
 }
 
 static std::vector<char> textbuf; // a source or an output being looked at, reused
@@ -140,13 +154,11 @@ void cpplearn(const char *outname, const char *source, bool ok)
   static int failures = 0;
   if (learnt != CL_UNKNOWN || !plainname(source)) return;
   std::vector<char> t;
-  struct stat st;
-  bool read = stat(outname, &st) == 0 && readupto(outname, (size_t)st.st_size, t);
+  bool read = readhead(outname, PRELUDEMAX, t);
   // A run that failed and wrote nothing shows no shape: the next one may.
   if (!read && !ok && ++failures < CPPLESSONS) return;
   learnt = CL_ALONE;
   if (!read) return;
-  if (t.size() > PRELUDEMAX) t.resize(PRELUDEMAX);
   size_t at = 0, len = 0, from = 0, to = 0;
   const char *line = nullptr;
   std::string src = source;

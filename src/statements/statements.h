@@ -757,6 +757,8 @@ struct userec {
 
 void usereset();
 void shuse(const stmtkey *row);
+// Message 731 for a module the run does not know; the level remembers that it may define names.
+void unknownmodule(const char *name);
 bool textahead(const char *word); // the statement text at the scan position begins with word
 int listnext(); // 1 when a "," follows; 0 at the end of the statement or after message 6
 void usedrop(locsym *sym);

@@ -75,9 +75,7 @@ static void seeancestors(const std::string &module, const std::string &parent)
     modentry *entry = modtbl_find_module(k->c_str());
     if (!entry) {
       if (*k != module) continue;
-      msgargs[0].setstr(module.c_str());
-      errmsg(731, "s");
-      if (scopelevel >= 1 && scopelevel <= MAXSCOPE) scopes[scopelevel].unknownuse = 1;
+      unknownmodule(module.c_str());
       return;
     }
     usesmodule = 1;

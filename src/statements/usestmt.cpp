@@ -71,6 +71,13 @@ void usedrop(locsym *sym)
   }
 }
 
+void unknownmodule(const char *name)
+{
+  msgargs[0].setstr(name);
+  errmsg(731, "s");
+  if (scopelevel >= 1 && scopelevel <= MAXSCOPE) scopes[scopelevel].unknownuse = 1;
+}
+
 // The module record of a use name; message 661 when the module lacks it or keeps it PRIVATE.
 static locsym *usefind(const char *name, int len, const locsym *mod, modentry *entry)
 {
@@ -291,9 +298,7 @@ void shuse(const stmtkey *row)
   }
   modentry *entry = modtbl_find_module(name);
   if (!entry) {
-    msgargs[0].setstr(name);
-    errmsg(731, "s");
-    if (scopelevel >= 1 && scopelevel <= MAXSCOPE) scopes[scopelevel].unknownuse = 1;
+    unknownmodule(name);
     return;
   }
   locsym *mod = loc_lookup(name, n, LK_INSERT, 0);
