@@ -51,6 +51,7 @@ int addfilnam(const char *path)
   f.extlen = (int16_t)(dot < 0 ? 0 : (int)len - dot);
   f.baselen = (int16_t)((int)len - f.dirlen - f.extlen);
   f.heldfd = -1;
+  f.heldsize = -1;
   return nfilnam;
 }
 
@@ -137,12 +138,13 @@ static int heldlimit()
   return limit;
 }
 
-bool holdfilefd(int i, int fd, uint32_t mtime)
+bool holdfilefd(int i, int fd, uint32_t mtime, int64_t size)
 {
   filnam &f = entryrw(i, "holdfilefd");
   if (fd < 0 || f.heldfd >= 0 || nheld >= heldlimit()) return false;
   f.heldfd = fd;
   f.heldmtime = mtime;
+  f.heldsize = size;
   nheld++;
   return true;
 }
@@ -153,6 +155,7 @@ void closeheldfd(int i)
   if (f.heldfd < 0) return;
   close(f.heldfd);
   f.heldfd = -1;
+  f.kept = nullptr;
   nheld--;
 }
 
@@ -176,6 +179,7 @@ void closeheldfds()
     }
     last = f.heldfd;
     f.heldfd = -1;
+    f.kept = nullptr;
     nheld--;
   }
   closerun(first, last);
