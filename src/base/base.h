@@ -182,9 +182,6 @@ int txtopen(const char *name, int flags, const char *ext);
 // leaves the descriptor open. name is the file's name for messages, mtime its date, size its
 // size from the open (-1: asked of the descriptor).
 int txtopenheld(int fd, const char *name, uint32_t mtime, int64_t size = -1);
-// The same of a file whose n bytes, read whole, are kept at bytes (with a byte after them): its
-// lines come from there, which they overwrite, so that the bytes serve one reading only.
-int txtopenkept(int fd, const char *name, uint32_t mtime, char *bytes, int32_t n);
 int openstdout();
 void txtrew(int slot);
 int iread(int slot, void *buf, int n);  // text: kept characters + 1, 0 at end of file
@@ -256,8 +253,6 @@ struct filnam {
   int32_t heldfd;    // the descriptor the file-list scan opened, kept for the passes; -1 none
   uint32_t heldmtime; // the file's date from that open
   int64_t heldsize;   // and its size, -1 not known
-  char *kept;         // the bytes that scan read, kept for the first pass reading the file; or null
-  int32_t keptlen;
 };
 
 constexpr int8_t DN_UNTESTED = 0;
@@ -281,10 +276,6 @@ uint32_t getfiledate(int i);
 bool holdfilefd(int i, int fd, uint32_t mtime, int64_t size = -1);
 void closeheldfd(int i); // file i is read no more
 void closeheldfds();     // every file is read no more
-// A copy of the n bytes at text, with a NUL after them, kept for the run's first reading of
-// them (kepttext.cpp); null when the run keeps as many bytes as it may.
-char *keeptext(const char *text, size_t n);
-void dropkepttexts(); // every copy kept is read no more
 
 int cfgfile(const char *name, int which, char *out, size_t outsize);
 

@@ -53,9 +53,7 @@ struct textin {
   int32_t end;    // end of the bytes in the block
   uint32_t mtime; // modification time from the open
   int32_t room;   // bytes of the block less its NUL: TEXTBLOCK, grown for a larger file
-  char *block;    // room bytes and one for a NUL: own, or a whole file's bytes kept elsewhere
-  char *own;      // the slot's own block, malloc'd once per slot
-  int32_t ownroom;
+  char *block;    // room bytes and one for a NUL, malloc'd once per slot
 };
 static textin slotin[MAXFPNO + 1];
 static int stdoutslot;
@@ -231,22 +229,16 @@ static int32_t blockcap(int64_t size)
 }
 
 // A text file for reading: the slot keeps the descriptor and its read-ahead block.
-static void ownblock(textin &t, int32_t cap)
-{
-  if (!t.own || t.ownroom < cap) {
-    free(t.own);
-    t.own = (char *)malloc((size_t)cap + 1);
-    t.ownroom = cap;
-  }
-  if (!t.own) interr("opentextin");
-  t.block = t.own;
-  t.room = t.ownroom;
-}
-
 static void starttextin(int slot, int fd, bool held, uint32_t mtime, int64_t size)
 {
   textin &t = slotin[slot];
-  ownblock(t, blockcap(size));
+  int32_t cap = blockcap(size);
+  if (!t.block || t.room < cap) {
+    free(t.block);
+    t.block = (char *)malloc((size_t)cap + 1);
+    t.room = cap;
+  }
+  if (!t.block) interr("opentextin");
   t.on = true;
   t.held = held;
   t.fd = fd;
@@ -311,26 +303,11 @@ int txtopenheld(int fd, const char *name, uint32_t mtime, int64_t size)
   return slot;
 }
 
-int txtopenkept(int fd, const char *name, uint32_t mtime, char *bytes, int32_t n)
-{
-  int slot = txtopenheld(fd, name, mtime, n);
-  // The block is the kept bytes, read to the end: the descriptor is read again only by a
-  // rewind or a stream asked for midway, each from the offset these bytes reach.
-  textin &t = slotin[slot];
-  t.block = bytes;
-  t.room = n;
-  t.end = n;
-  t.off = n;
-  t.done = true;
-  return slot;
-}
-
 void txtrew(int slot)
 {
   badslot(slot, "txtrew");
   if (slotstate[slot] != FS_TEXT) interr("txtrew");
   if (textin &t = slotin[slot]; t.on && !slotfp[slot]) {
-    if (t.block != t.own) ownblock(t, TEXTBLOCK);
     t.off = 0;
     t.pos = t.end = 0;
     t.done = false;
@@ -474,9 +451,12 @@ static int readtextline(int slot, char *buf, int n)
     sysmsg("@W-TXTRD", "\nIRT:can't read %s", slotname[slot]);
     return -1;
   }
-  // A slot read through stdio: the line is read into the slot's own block (never into kept
-  // bytes, which a line of the stream may outrun).
-  if (!t.own || t.block != t.own) ownblock(t, TEXTBLOCK);
+  // A slot read through stdio: the line is read into the block.
+  if (!t.block) {
+    t.block = (char *)malloc(TEXTBLOCK + 1);
+    t.room = TEXTBLOCK;
+  }
+  if (!t.block) interr("txtview");
   *line = t.block;
   return readtextline(slot, t.block, maxlen + 1) - 1;
 }

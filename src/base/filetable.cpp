@@ -155,7 +155,6 @@ void closeheldfd(int i)
   if (f.heldfd < 0) return;
   close(f.heldfd);
   f.heldfd = -1;
-  f.kept = nullptr;
   nheld--;
 }
 
@@ -179,7 +178,6 @@ void closeheldfds()
     }
     last = f.heldfd;
     f.heldfd = -1;
-    f.kept = nullptr;
     nheld--;
   }
   closerun(first, last);

@@ -26,7 +26,9 @@ int unitlinecnt;
 
 static int pass1lines; // lines read in pass 1, the base of the pass-2 progress
 
-bool preprocessed(const filnam *f)
+// The file goes through the preprocessor: -p, an extension of the name beginning with ".F", or
+// the extension ".LSH" (both compared with case).
+static bool preprocessed(const filnam *f)
 {
   if (cppall) return true;
   if (f->extlen <= 0) return false;
@@ -190,17 +192,6 @@ static void plancpp(int i)
   cppupcoming(next.data(), (int)next.size());
 }
 
-// A source read directly: from the bytes the file-list scan kept (once), the descriptor it held,
-// or its name.
-static int opensource(filnam *f)
-{
-  if (f->heldfd < 0) return txtopen(f->path, 0, nullptr);
-  if (!f->kept) return txtopenheld(f->heldfd, f->path, f->heldmtime, f->heldsize);
-  char *bytes = f->kept;
-  f->kept = nullptr;
-  return txtopenkept(f->heldfd, f->path, f->heldmtime, bytes, f->keptlen);
-}
-
 static void onefile(int i)
 {
   int fno = passfile(i);
@@ -234,7 +225,9 @@ static void onefile(int i)
     return;
   }
   if (cpp && !cppplanned) plancpp(i);
-  int fp = cpp ? cppopn(cursrc->path) : opensource(cursrc);
+  int fp = cpp                   ? cppopn(cursrc->path)
+           : cursrc->heldfd >= 0 ? txtopenheld(cursrc->heldfd, cursrc->path, cursrc->heldmtime, cursrc->heldsize)
+                                 : txtopen(cursrc->path, 0, nullptr);
   if (passno == 1) {
     // The date of a file read directly comes from its open; the preprocessor's output is not it.
     if (fp && !cpp) setfiledate(fno, txtmtime(fp));
@@ -261,15 +254,6 @@ static void onefile(int i)
   iclose(fp);
   srcstream = 0;
   srcclose();
-}
-
-// The bytes the file-list scan kept serve the first pass that reads each file; once the
-// collection pass is over they are given back: a later pass replays the file's statements or
-// reads it from its descriptor.
-static void forgetkept()
-{
-  for (int i = 0; i < nfilnam; i++) filnamtab[i].kept = nullptr;
-  dropkepttexts();
 }
 
 static void closingrule()
@@ -352,7 +336,6 @@ void drivefiles()
         progress(2, globalchk ? p * 3 / 10 : p);
       }
     }
-    if (passno == 1) forgetkept(); // the next pass replays, or reads the files again
     if (reportpass) break;
     if (!endpass()) {
       closeheldfds();

@@ -274,10 +274,7 @@ int isnewfilnam(const char *name, const struct stat *known = nullptr);
 // the same bytes (DN_).
 void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed = nullptr);
 // The same over the file open on fd, of the given fstat, named name; the descriptor stays open.
-// Answers the file's bytes when they were read whole (*n of them, in place until the next scan),
-// else null.
-const char *scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed,
-                       size_t *n);
+void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed);
 int skipfilnam(const filnam *rec);           // 1 when the driver does not read the entry as a source
 int rxmatch(const char *pattern, char *text); // text is upper-cased in place
 int rxhere(const char *pattern, const char *text);
@@ -307,9 +304,6 @@ extern char cyclotmp[CYCLOPATH]; // the cyclomatic temporary file (-A), sorted a
 extern int cyclomaxlen;          // greatest length of path plus unit name written to it
 
 void drivefiles();
-// The file goes through the preprocessor: -p, an extension of the name beginning with ".F", or
-// the extension ".LSH" (both compared with case).
-bool preprocessed(const filnam *f);
 
 void cycloopen();                    // creates the file (fatal when it cannot be)
 void cycloline(const locsym *unit);  // the line of one program unit

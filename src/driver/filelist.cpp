@@ -196,21 +196,16 @@ static bool scanwanted(const bool needed[NHELPERS])
 }
 
 // Asks the scan about every module whose helper is not needed yet, over the file open on fd (or
-// named, when fd is -1); depneed, when given, takes the dependency test of the same read. Answers
-// the bytes of the file open on fd when the scan read it whole (*n of them), else null.
-static const char *scanfor(const char *name, int fd, const struct stat &st, bool needed[NHELPERS], int8_t *depneed,
-                           size_t *n)
+// named, when fd is -1); depneed, when given, takes the dependency test of the same read.
+static void scanfor(const char *name, int fd, const struct stat &st, bool needed[NHELPERS], int8_t *depneed)
 {
   int flags[NHELPERS];
   for (int h = 0; h < NHELPERS; h++) flags[h] = !needed[h];
-  *n = 0;
-  const char *text = nullptr;
-  if (fd >= 0) text = scanopened(fd, st, name, flags, depneed, n);
+  if (fd >= 0) scanopened(fd, st, name, flags, depneed);
   else if (scanwanted(needed)) scanuses(name, flags, depneed);
-  else return nullptr;
+  else return;
   for (int h = 0; h < NHELPERS; h++)
     if (flags[h]) needed[h] = true;
-  return text;
 }
 
 // A user's .lsh file kept for the end, with the file it was when it was met.
@@ -265,20 +260,14 @@ void bldfilnam(fifo *names)
       }
       if (nkept == MAXLSHFILES) sysmsg("F-INTERR", "\nLSH file count exceeds predefined limit");
       kept[nkept++] = {name, have, st};
-      size_t n;
-      scanfor(name, fd, st, needed, nullptr, &n);
+      scanfor(name, fd, st, needed, nullptr);
       if (fd >= 0) close(fd);
     } else {
       int i = addfilnam(name);
-      filnam &f = filnamtab[i - 1];
-      size_t n;
-      const char *text = scanfor(name, fd, st, needed, formbyext(name) == FORM_FIXED ? &f.depneed : nullptr, &n);
-      // The passes read the file again: from this descriptor, they need not open it; and the
-      // first of them from the bytes just read, unless the preprocessor reads it instead.
+      scanfor(name, fd, st, needed, formbyext(name) == FORM_FIXED ? &filnamtab[i - 1].depneed : nullptr);
+      // The passes read the file again: from this descriptor, they need not open it.
       if (fd >= 0 && !holdfilefd(i, fd, (uint32_t)st.st_mtime, S_ISREG(st.st_mode) ? (int64_t)st.st_size : -1))
         close(fd);
-      else if (fd >= 0 && text && n < (size_t)INT32_MAX && !preprocessed(&f) && (f.kept = keeptext(text, n)))
-        f.keptlen = (int32_t)n;
     }
   }
   for (int h = 0; h < NHELPERS; h++)

@@ -181,15 +181,12 @@ void scanuses(const char *path, int flags[NHELPERS], int8_t *depneed)
     fprintf(stdout, "can't open %s\n", path);
     exitrun(4);
   }
-  size_t n;
-  scanopened(fd, st, name, flags, depneed, &n);
+  scanopened(fd, st, name, flags, depneed);
   close(fd);
 }
 
-const char *scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed,
-                       size_t *kept)
+void scanopened(int fd, const struct stat &st, const char *name, int flags[NHELPERS], int8_t *depneed)
 {
-  *kept = 0;
   scanstate s = {flags, {}, 0};
   for (int m = 0; m < NHELPERS; m++) s.open += flags[m] != 0;
   // One pass over the file answers every module: a module is used when any one line shows it.
@@ -198,7 +195,6 @@ const char *scanopened(int fd, const struct stat &st, const char *name, int flag
   size_t n = 0;
   const char *text = s.open > 0 ? wholefile(fd, (size_t)st.st_size, &n) : nullptr;
   if (text) {
-    *kept = n;
     scanlines(s, text, (int)n);
     if (depneed) *depneed = depsmattertext(text, n, extlines ? 132 : 72) ? DN_NEEDED : DN_NOTNEEDED;
   } else if (s.open > 0) {
@@ -210,5 +206,4 @@ const char *scanopened(int fd, const struct stat &st, const char *name, int flag
     if (flags[m]) flags[m] = s.found[m];
   // IEEE_ARITHMETIC brings in everything public in IEEE_EXCEPTIONS.
   if (flags[HLP_IEEEA]) flags[HLP_IEEEE] = 1;
-  return text;
 }

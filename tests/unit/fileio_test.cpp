@@ -156,48 +156,6 @@ TEST(FileIO, HeldDescriptorServesEachPass)
   unlink(path.c_str());
 }
 
-TEST(FileIO, KeptBytesServeOneReading)
-{
-  // The lines of kept bytes are the file's, the last one without its newline; a stream asked
-  // for midway and a rewind read on from the descriptor, past the bytes the lines overwrote.
-  std::string text = "one\ntwo\r\nthree";
-  std::string path = scratchfile("kept", text);
-  int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  for (int way = 0; way < 2; way++) {
-    char *bytes = keeptext(text.data(), text.size());
-    ASSERT_NE(bytes, nullptr);
-    int slot = txtopenkept(fd, "kept.f", 99, bytes, (int32_t)text.size());
-    ASSERT_GT(slot, 0);
-    EXPECT_EQ(txtmtime(slot), 99u);
-    char *line;
-    ASSERT_EQ(txtview(slot, 100, &line), 3);
-    EXPECT_STREQ(line, "one");
-    if (way == 0) {
-      ASSERT_EQ(txtview(slot, 100, &line), 4);
-      EXPECT_EQ(std::string(line), "two\r");
-      ASSERT_EQ(txtview(slot, 100, &line), 5);
-      EXPECT_STREQ(line, "three");
-      EXPECT_TRUE(txtateof(slot));
-      EXPECT_EQ(txtview(slot, 100, &line), -1);
-      txtrew(slot);
-      ASSERT_EQ(txtview(slot, 100, &line), 3);
-      EXPECT_STREQ(line, "one");
-      ASSERT_EQ(txtview(slot, 100, &line), 4);
-    } else {
-      FILE *fp = myfpno(slot);
-      ASSERT_NE(fp, nullptr);
-      char rest[8];
-      ASSERT_NE(fgets(rest, sizeof rest, fp), nullptr);
-      EXPECT_STREQ(rest, "two\r\n");
-    }
-    iclose(slot);
-  }
-  dropkepttexts();
-  close(fd);
-  unlink(path.c_str());
-}
-
 TEST(FileIO, LinesViewedInPlaceAcrossBlocks)
 {
   // Lines of every length up to past the cut, one longer than a block, a NUL and a carriage
