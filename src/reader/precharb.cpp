@@ -397,7 +397,8 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
   if (stop - p > TEXTEND - stmtlen) stop = p + (TEXTEND - stmtlen);
   // Locals for what each place stores: a byte store may alias any global, l.beg included.
   // The place of the byte at q is q less base: its column with the line above it.
-  const uintptr_t base = (uintptr_t)l.beg - ((uintptr_t)li << 16);
+  // The place is taken as q plus its negative, one addition the store's address needs anyway.
+  const uint32_t neg = (uint32_t)(((uintptr_t)li << 16) - (uintptr_t)l.beg);
   ptrdiff_t n = stmtlen;
   const char *q = p;
   for (; q < stop; q++) {
@@ -414,7 +415,7 @@ static const char *coderun(const srcline &l, const char *p, const char *stop, in
       if (b == RB_STOP) break;
     }
     stmtbuf[n] = (uint8_t)b;
-    stmtplace[n] = (uint32_t)((uintptr_t)q - base);
+    stmtplace[n] = (uint32_t)(uintptr_t)q + neg;
     n++;
   }
   if (n > stmtlen) *first = false;
