@@ -428,6 +428,11 @@ static int scanline(int li)
 {
   const srcline &l = stmtlines[li];
   const char *p = l.text;
+  // The blanks the line reader found opening the statement are passed as a run of code would.
+  if (li == 0 && stmtindent > 0 && stmtindent < l.end - p) {
+    stmtflg[stmtlen] |= 1;
+    p += stmtindent;
+  }
   int col = (int)(p - l.beg);
   int lastcol = maxcol - l.coloff; // the first column past the text
   bool first = true; // nothing of this line's text examined yet

@@ -204,6 +204,7 @@ extern int fileintsize;   // the file's default INTEGER size (options and direct
 extern int filelogsize;   // the file's default LOGICAL size
 extern int contmark;      // 1: the line ended with a free-form '&'; 2: inside a constant
 extern bool stmttoolong;  // message 98 was given for this statement
+extern int stmtindent;    // blanks known to open the text of the statement's first line
 
 int getsrcline();
 int srcpop();

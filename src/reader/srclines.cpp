@@ -35,6 +35,7 @@ int semicol;
 bool tabline;
 int contmark;
 bool stmttoolong;
+int stmtindent;
 uint32_t readquirks;
 
 static bool pendeof;        // the pending mark stands for the end of input
@@ -56,6 +57,7 @@ static int settledslot;     // srcstream once txtsettled holds for it
 static int pendform;        // the form of the judgement, FORM_AUTO when there is none
 static int pendmaxcol;
 static bool pendfast;       // the judgement is fastlines': an initial line, text from column 7
+static int pendindent;      // the blanks it found opening that text
 
 bool stmtisxy() { return xydrop; }
 
@@ -763,6 +765,7 @@ static int codeline(int kind, const char *sentinel)
   linecoloff = 0;
   if (stmtnlines == 0) {
     stmtlen = 1;
+    stmtindent = 0;
     setfirstline();
     hpfstmt = kind == LK_HPF;
     int col;
@@ -837,12 +840,14 @@ static int fastaccept(int textcol)
 }
 
 // An initial line as fastlines judged it begins the statement: label digits in columns 1 to 5
-// when label, the text from column 7. Answers what acceptline does.
-static int fastinitial(bool label)
+// when label, the text from column 7, of which the first indent bytes are blanks that statement
+// assembly need not scan again. Answers what acceptline does.
+static int fastinitial(bool label, int indent)
 {
   const char *p = rawline;
   linecoloff = 0;
   stmtlen = 1;
+  stmtindent = indent;
   setfirstline();
   hpfstmt = 0;
   if (label)
@@ -872,6 +877,7 @@ static int fastlines()
     }
     if (len < 6) return FL_OTHER;
     bool initial = true, label = false;
+    int indent = 0;
     uint32_t head;
     memcpy(&head, p, 4);
     if (head == 0x20202020u && p[4] == ' ') {
@@ -884,6 +890,7 @@ static int fastlines()
           continue;
         }
         if (*q == '!' || *q == ';' || *q == '\t' || *q == '\f') return FL_OTHER;
+        indent = (int)(q - (p + 6));
       } else if (c5 == '\t' || c5 == '\f') {
         return FL_OTHER;
       } else {
@@ -902,6 +909,7 @@ static int fastlines()
       // include is open.
       if (initial || hpfstmt) {
         pendfast = initial;
+        pendindent = indent;
         pendform = curform;
         pendmaxcol = maxcol;
         linepending = true;
@@ -912,7 +920,7 @@ static int fastlines()
       col = fastaccept(6);
     } else {
       if (!initial) return FL_OTHER; // a continuation line with no statement to continue
-      col = fastinitial(label);
+      col = fastinitial(label, indent);
     }
     if (col >= 0) return col;
   }
@@ -1001,7 +1009,7 @@ int getsrcline()
     linepending = false;
     rawagain = true;
     if (!pendjudged()) return readlines(FL_OTHER);
-    int col = fastinitial(memcmp(rawline, "     ", 5) != 0);
+    int col = fastinitial(memcmp(rawline, "     ", 5) != 0, pendindent);
     return col >= 0 ? col : readlines(0);
   }
   if (restwaiting || srceof || !fixedrules()) return readlines(0);

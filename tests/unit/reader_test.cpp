@@ -655,6 +655,48 @@ TEST_F(Reader, SeventyTwoColumnsThenContinuation)
 
 // ---- places and texts -----------------------------------------------------------------------
 
+// A statement indented past column 7 keeps its blank flag and places whichever way its first
+// line was read: first in the file, after comments, left pending by the statement before, with
+// a label or a continuation.
+struct IndentCase {
+  const char *name;
+  const char *text;
+  const char *body;  // of the last statement
+  const char *flags; // one digit a position, as BlankAndLineBreakFlags shows them
+  int col;           // 0-based column of its first character
+};
+
+static const IndentCase indentcases[] = {
+  {"first line of the file", "            X = 1\n",                          "X=1",   "111000",    12},
+  {"after a comment",        "C note\n            X = 1\n",                 "X=1",   "111000",    12},
+  {"pending",                "      Y = 2\n            X = 1\n",            "X=1",   "111000",    12},
+  {"continued",              "      Y = 2\n         X = 1\n     &   + 2\n", "X=1+2", "11131000",  9},
+  {"labelled",               "      Y = 2\n  10       X = 1\n",             "X=1",   "111000",    11},
+  {"one blank",              "      Y = 2\n       X=1\n",                  "X=1",   "100000",    7},
+  {"to column 72",           "      Y = 2\n                                                                 X\n", "X", "1000", 65},
+};
+
+TEST_F(Reader, IndentedFirstLines)
+{
+  for (const IndentCase &c : indentcases) {
+    SCOPED_TRACE(c.name);
+    open(c.text);
+    std::string got, text;
+    int col = -1, line = 0;
+    while (precharb(nullptr) != PRE_EOF) {
+      got.clear();
+      for (int p = stmtbody; p <= stmtlen + 2; p++) got += (char)('0' + stmtflg[p]);
+      text = body();
+      poslincol(stmtbody, &col, &line);
+    }
+    EXPECT_EQ(text, c.body);
+    EXPECT_EQ(got, c.flags);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(line, 1);
+    TearDown();
+  }
+}
+
 TEST_F(Reader, PlacesBeyondLine256)
 {
   std::string text = "X = 1 + &\n";
