@@ -61,7 +61,9 @@ void *qmallocsearch(qlist *pool, size_t n); // any request: the first-fit search
 // Records are taken one by one on the per-token paths: the common request, a small block from a
 // pool without headers whose first free block is large enough, is cut from that block's end here,
 // exactly as the search would cut it.
-inline void *qmalloc(qlist *pool, size_t n)
+// qmallocfast is that cut alone, null where the search is wanted: for a path that must make no
+// call of its own and hands the request to its slower path then.
+inline void *qmallocfast(qlist *pool, size_t n)
 {
   qhdr *b = pool->freehead;
   uint32_t words = (uint32_t)((n + QWORDBYTES * QALIGNWORDS - 1) / (QWORDBYTES * QALIGNWORDS) * QALIGNWORDS);
@@ -69,7 +71,13 @@ inline void *qmalloc(qlist *pool, size_t n)
     b->size -= words;
     return (char *)b + (size_t)b->size * QWORDBYTES;
   }
-  return qmallocsearch(pool, n);
+  return nullptr;
+}
+
+inline void *qmalloc(qlist *pool, size_t n)
+{
+  void *p = qmallocfast(pool, n);
+  return p ? p : qmallocsearch(pool, n);
 }
 
 inline void *qcalloc(qlist *pool, size_t n)

@@ -263,6 +263,14 @@ static locsym *searchlevels(const char *name, int len, int flags, int space, int
   return loc_new_symbol(name, len, flags, space, hash, pos, pred);
 }
 
+// The found symbol after the length check of its token: apart, so that a lookup of a short name
+// makes no call and needs no frame.
+[[gnu::noinline]] static locsym *longnamefound(locsym *node)
+{
+  chknamelen(toklen);
+  return node;
+}
+
 // Most lookups find the name at the head of its chain on the open level, visible there and of the
 // name space asked: the answer the search would give at its first node, taken without its frame.
 locsym *loc_lookup(const char *name, int len, int flags, int space)
@@ -277,7 +285,7 @@ locsym *loc_lookup(const char *name, int len, int flags, int space)
       !samechars(name, node->name, len))
     return lookupsearch(name, len, flags, space, hash);
   // An equal stored name holds exactly len characters, so it passes the length check's seven when len does.
-  if (len >= 7 && !(flags & LK_NOLENCHK)) chknamelen(toklen);
+  if (len >= 7 && !(flags & LK_NOLENCHK)) return longnamefound(node);
   return node;
 }
 

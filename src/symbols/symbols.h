@@ -710,18 +710,20 @@ void pxrefadd(locsym *sym, locxref *use);
 void usagereset(); // per-unit marking state (unit begin)
 
 // One use of a symbol at one source position, in the symbol's list in source order.
+// The narrow fields close the record, so that it takes 64 bytes where each use makes one.
 struct locxref {
   locsym *sym;          // the symbol used
-  uint8_t assoc;        // reached through storage association
   const char *comppath; // designator text of a component reference, null none
   const char *incpath;  // the INCLUDE file being read, null outside one
-  uint32_t incmtime;    // its modification time
-  uint32_t line;
-  uint16_t col;
   uint64_t usage;       // QB_ bits of this use
   locxref *next;        // next use of the symbol
   locxref *blknext;     // next reference of the same flow block
+  uint32_t incmtime;    // its modification time
+  uint32_t line;
+  uint16_t col;
+  uint8_t assoc;        // reached through storage association
 };
+static_assert(sizeof(locxref) <= 64);
 
 // ======================================================================================
 // End-of-unit usage diagnostics (usagechk.cpp)

@@ -96,41 +96,64 @@ int ishostvar(const locsym *sym)
 
 static bool samefile(const char *a, const char *b) { return a == b || (a && b && strcmp(a, b) == 0); }
 
-static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *incpath, uint32_t mtime, int isbase)
+// The designator text of a component used through its enclosing objects.
+[[gnu::noinline]] static void setcomppath(locxref *e, const locsym *sym)
 {
-  locxref *e = (locxref *)qcalloc(localpool, sizeof(locxref));
+  if (hasenclosing(sym) && desigfrom > 0 && desigto >= desigfrom && desigto < stmtlen)
+    e->comppath = rectbl_intern((const char *)stmtbuf + desigfrom, desigto - desigfrom + 1);
+}
+
+// Every field of a new record is written, so the record is not cleared first.
+static void filluse(locxref *e, locsym *sym, uint32_t line, uint16_t col, const char *incpath, uint32_t mtime)
+{
   e->sym = sym;
-  e->assoc = assocwalk ? 1 : 0;
+  e->comppath = nullptr;
   e->incpath = incpath;
+  e->usage = 0;
+  e->next = nullptr;
+  e->blknext = nullptr;
   e->incmtime = mtime;
   e->line = line;
   e->col = col;
-  if (isbase && iscomponent(sym) && hasenclosing(sym) && desigfrom > 0 && desigto >= desigfrom && desigto < stmtlen)
-    e->comppath = rectbl_intern((const char *)stmtbuf + desigfrom, desigto - desigfrom + 1);
+  e->assoc = assocwalk ? 1 : 0;
   if (sym->usetail) sym->usetail->next = e;
   else sym->usehead = e;
   sym->usetail = e;
+}
+
+static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *incpath, uint32_t mtime, int isbase)
+{
+  locxref *e = (locxref *)qmalloc(localpool, sizeof(locxref));
+  filluse(e, sym, line, col, incpath, mtime);
+  if (isbase && iscomponent(sym)) setcomppath(e, sym);
   return e;
 }
 
-void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
+// A reference of a host's variable before anything gave it a value.
+[[gnu::noinline]] static void hostref(locsym *sym, int pos)
+{
+  if (!ishostvar(sym)) return;
+  msgargs[0].setsym(sym);
+  msgloc(pos);
+  errmsg(823, "y");
+}
+
+// Every use as markuseone takes it: the mark of a use of any kind, in any pass.
+[[gnu::noinline]] static void markuserest(locsym *sym, uint64_t bits, int pos, int isbase)
 {
   if (sym->assocvar) markuse(sym->assocvar, bits, pos);
   if (bits & QB_RBS) {
     if (sym->usage & SETBITS) bits &= ~QB_RBS;
   } else if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) {
     bits |= QB_RBS;
-    if (ishostvar(sym)) {
-      msgargs[0].setsym(sym);
-      msgloc(pos);
-      errmsg(823, "y");
-    }
+    hostref(sym, pos);
   }
   sym->usage |= bits;
   int col, lineidx;
+  bool other = otherunit(sym, loc_current_unit());
   // A pass that does not report reads no use of the unit's own symbols (the usage checks, the flow
   // analysis and the second merge all belong to the reporting pass): only a first line is taken.
-  if (!reportpass && !otherunit(sym, loc_current_unit())) {
+  if (!reportpass && !other) {
     if (sym->firstline == 0 && (bits & (QB_SET | QB_REF))) {
       poslincol(pos, &col, &lineidx);
       sym->firstline = (uint32_t)tokline(lineidx);
@@ -140,8 +163,12 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
   poslincol(pos, &col, &lineidx);
   uint32_t line = (uint32_t)tokline(lineidx);
   uint16_t col1 = (uint16_t)(col + 1);
-  const char *incpath = incdepth > 0 ? inctab[incdepth - 1].path : nullptr;
-  uint32_t mtime = incdepth > 0 ? inctab[incdepth - 1].filetime : 0;
+  const char *incpath = nullptr;
+  uint32_t mtime = 0;
+  if (incdepth > 0) {
+    incpath = inctab[incdepth - 1].path;
+    mtime = inctab[incdepth - 1].filetime;
+  }
   if (sym->firstline == 0 && (bits & (QB_SET | QB_REF))) sym->firstline = line;
   locxref *last = sym->usetail, *added = nullptr;
   if (!last || last->line != line || last->col != col1 || !samefile(last->incpath, incpath))
@@ -151,7 +178,56 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
       (bits & FLOWBITS))
     flow_ref(last);
   last->usage |= bits;
-  if (otherunit(sym, loc_current_unit())) pxrefadd(sym, added);
+  if (other) pxrefadd(sym, added);
+}
+
+// The common use, with the effects markuserest would have, taken without its frame: a symbol of
+// the unit's own, no associate name, a place within the statement's image, no component path, no
+// reference before a value that could be a host's, a record the pool's first free block holds, and
+// no include file named in two ways. Any other use goes to markuserest before anything is changed.
+// flow_ref reads no usage bits, so it may come last, as the one call.
+void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
+{
+  if (sym->assocvar || otherunit(sym, loc_current_unit())) return markuserest(sym, bits, pos, isbase);
+  // The bits as markuserest takes them, which it takes again alike: a symbol of the unit's own is
+  // no host's variable.
+  if (bits & QB_RBS) {
+    if (sym->usage & SETBITS) bits &= ~QB_RBS;
+  } else if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) {
+    bits |= QB_RBS;
+  }
+  bool first = sym->firstline == 0 && (bits & (QB_SET | QB_REF));
+  if (!reportpass) {
+    if (first) return markuserest(sym, bits, pos, isbase);
+    sym->usage |= bits;
+    return;
+  }
+  if (stmtnlines <= 0 || pos < 1 || pos >= stmtlen || (isbase && iscomponent(sym)))
+    return markuserest(sym, bits, pos, isbase);
+  uint32_t line = (uint32_t)tokline(placeline(pos) + 1);
+  uint16_t col1 = (uint16_t)(placecol(pos) + 1);
+  const char *incpath = nullptr;
+  uint32_t mtime = 0;
+  if (incdepth > 0) {
+    incpath = inctab[incdepth - 1].path;
+    mtime = inctab[incdepth - 1].filetime;
+  }
+  locxref *last = sym->usetail;
+  bool same = last && last->line == line && last->col == col1;
+  if (same && last->incpath != incpath) return markuserest(sym, bits, pos, isbase); // names to compare
+  if (!same) {
+    locxref *e = (locxref *)qmallocfast(localpool, sizeof(locxref));
+    if (!e) return markuserest(sym, bits, pos, isbase);
+    filluse(e, sym, line, col1, incpath, mtime);
+    last = e;
+  }
+  sym->usage |= bits;
+  if (first) sym->firstline = line;
+  int c = sym->sclass;
+  bool flow = local_checks_on && (c == SC_UNK || c == SC_VAR || c == SC_REC || c == SC_REC90) &&
+              !(last->usage & FLOWBITS) && (bits & FLOWBITS);
+  last->usage |= bits;
+  if (flow) flow_ref(last);
 }
 
 static bool pointercomp(const locsym *s) { return (s->attrs & SA_POINTER) || (s->flags & CP_POINTER); }

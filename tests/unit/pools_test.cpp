@@ -79,6 +79,13 @@ TEST(Pools, SmallRequestsAtTheSplitThreshold)
     qhdr *head = p->freehead;
     ASSERT_NE(head, nullptr);
     ASSERT_EQ(head->size, 12u);
+    // The cut without a search is the same cut, or none where the block would be handed out whole.
+    char *fast = (char *)qmallocfast(p, r.bytes);
+    EXPECT_EQ(fast != nullptr, r.remain != 0) << r.bytes;
+    if (fast) {
+      EXPECT_EQ(fast, (char *)head + r.remain * 4) << r.bytes;
+      head->size += (uint32_t)(12 - r.remain); // given back, for qmalloc to cut again
+    }
     char *got = (char *)qmalloc(p, r.bytes);
     if (r.remain) {
       EXPECT_EQ(p->freehead, head) << r.bytes;
@@ -94,6 +101,8 @@ TEST(Pools, SmallRequestsAtTheSplitThreshold)
   qlist *p = qcreate(0, "t-qmsane");
   void *a = qmalloc(p, 16);
   EXPECT_EQ(p->sane, 1);
+  EXPECT_NE(p->freehead, nullptr);
+  EXPECT_EQ(qmallocfast(p, 16), nullptr); // only the search gives a block its header
   qfree(a); // a block without its header would stop the run here
   qmsanemode = false;
   qdelete(p);

@@ -99,6 +99,50 @@ TEST_F(Usage, UseInAnIncludeFileIsItsOwn)
   EXPECT_EQ(x->usetail->col, x->usehead->col);
 }
 
+// Two uses at one place are one entry, the include file compared by its name whatever string
+// holds it; the same whether the use is recorded on its common path or on the general one (a pool
+// made sane serves no record without a search), and a pass that does not report records none.
+TEST_F(Usage, OnePlaceIsOneEntryOnEveryPath)
+{
+  static char copy[] = "inc.h", other[] = "other.h";
+  static const char *const inc = "inc.h";
+  struct row {
+    const char *first, *second; // the include file of each use, null outside one
+    int entries;
+  };
+  static const row rows[] = {
+    {nullptr, nullptr, 1}, {inc, inc, 1}, {inc, copy, 1}, {inc, other, 2}, {nullptr, inc, 2}, {inc, nullptr, 2},
+  };
+  openunit("S", SC_SUB);
+  for (int sane = 0; sane < 2; sane++)
+    for (const row &r : rows) {
+      qmsanemode = sane == 1;
+      std::string name = "V" + std::to_string(sane) + "_" + std::to_string(&r - rows);
+      locsym *v = make(name.c_str());
+      for (const char *path : {r.first, r.second}) {
+        incdepth = path ? 1 : 0;
+        inctab[0] = incframe{};
+        inctab[0].path = path;
+        markuse(v, QB_REF, 3);
+      }
+      qmsanemode = false;
+      incdepth = 0;
+      EXPECT_EQ(uses(v), r.entries) << name << " sane " << sane;
+      EXPECT_EQ(v->usetail->col, 3) << name;
+      EXPECT_EQ(v->usetail->line, 10u) << name;
+      EXPECT_EQ(v->usetail->usage, QB_REF | QB_RBS) << name;
+      EXPECT_EQ(v->usetail->incpath, r.entries == 1 ? r.first : r.second) << name;
+    }
+  reportpass = 0;
+  locsym *w = make("W");
+  w->firstline = 0;
+  markuse(w, QB_SET, 3);
+  markuse(w, QB_REF, 3);
+  EXPECT_EQ(w->usehead, nullptr);
+  EXPECT_EQ(w->firstline, 10u);
+  EXPECT_EQ(w->usage & (QB_SET | QB_REF | QB_RBS), QB_SET | QB_REF);
+}
+
 TEST_F(Usage, EquivalenceMarksTheSharedStorage)
 {
   // REAL B(10); EQUIVALENCE (A, B(2)); and C beside B, sharing nothing with A.
