@@ -1,8 +1,10 @@
 // Statement replay: the first pass that reads a source keeps every statement it assembles (the
 // image with its flags and places, the lines with their numbers, the form and counters the reader
 // leaves) in a spool file of the run, and the later passes take them from there instead of
-// reading, scanning and assembling the file again. An include file's statements are kept with
-// the frame its INCLUDE entered, which the replayed INCLUDE enters again without opening it.
+// running the preprocessor, or opening, scanning and assembling the file, again (a source read
+// directly through a descriptor the run holds is cheaper to read again, and is). An include
+// file's statements are kept with the frame its INCLUDE entered, which the replayed INCLUDE enters
+// again without opening it.
 // A file whose reading met what depends on the pass (a message, a directive, an include not
 // found) is read again, and so is a file whose include files changed, and every file once the
 // spool is full.
@@ -411,6 +413,11 @@ void replaystart(int file, int stream, bool cpp)
   // The listing is made while the collection pass reads lines: with a listing only that pass
   // keeps records.
   if (k.state != KS_NONE || !readagain() || hook() == 0 || spoolbad || (liston && passno != 1)) return;
+  // A source read directly through a descriptor the run holds is read again: its bytes are still
+  // in the system's cache, and writing and reading back its records (which take half as many
+  // bytes again as the source) cost more than assembling its statements again. The check mode
+  // keeps them all, so that every record is still compared with what reading again gives.
+  if (hook() == 2 && !cpp && cursrc && cursrc->heldfd >= 0) return;
   if (!spoolopen()) return;
   curkept = &k;
   k.start = wbase + (int64_t)wfill;
