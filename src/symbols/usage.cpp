@@ -129,6 +129,30 @@ static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *inc
   return e;
 }
 
+// The bits a use marks: a reference before any value is also a reference before set, which a
+// value given before drops.
+static inline uint64_t usebits(const locsym *sym, uint64_t bits)
+{
+  if (bits & QB_RBS) return sym->usage & SETBITS ? bits & ~QB_RBS : bits;
+  if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) return bits | QB_RBS;
+  return bits;
+}
+
+// The INCLUDE file being read and its date; null and 0 outside one.
+static inline const char *curinclude(uint32_t *mtime)
+{
+  *mtime = incdepth > 0 ? inctab[incdepth - 1].filetime : 0;
+  return incdepth > 0 ? inctab[incdepth - 1].path : nullptr;
+}
+
+// The use last recorded takes part in the flow analysis: its first flow bits, of a variable.
+static inline bool flowuse(const locsym *sym, const locxref *last, uint64_t bits)
+{
+  int c = sym->sclass;
+  return local_checks_on && (c == SC_UNK || c == SC_VAR || c == SC_REC || c == SC_REC90) &&
+         !(last->usage & FLOWBITS) && (bits & FLOWBITS);
+}
+
 // A reference of a host's variable before anything gave it a value.
 [[gnu::noinline]] static void hostref(locsym *sym, int pos)
 {
@@ -142,12 +166,9 @@ static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *inc
 [[gnu::noinline]] static void markuserest(locsym *sym, uint64_t bits, int pos, int isbase)
 {
   if (sym->assocvar) markuse(sym->assocvar, bits, pos);
-  if (bits & QB_RBS) {
-    if (sym->usage & SETBITS) bits &= ~QB_RBS;
-  } else if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) {
-    bits |= QB_RBS;
-    hostref(sym, pos);
-  }
+  uint64_t given = bits;
+  bits = usebits(sym, bits);
+  if ((bits & ~given) & QB_RBS) hostref(sym, pos);
   sym->usage |= bits;
   int col, lineidx;
   bool other = otherunit(sym, loc_current_unit());
@@ -163,20 +184,13 @@ static locxref *newuse(locsym *sym, uint32_t line, uint16_t col, const char *inc
   poslincol(pos, &col, &lineidx);
   uint32_t line = (uint32_t)tokline(lineidx);
   uint16_t col1 = (uint16_t)(col + 1);
-  const char *incpath = nullptr;
-  uint32_t mtime = 0;
-  if (incdepth > 0) {
-    incpath = inctab[incdepth - 1].path;
-    mtime = inctab[incdepth - 1].filetime;
-  }
+  uint32_t mtime;
+  const char *incpath = curinclude(&mtime);
   if (sym->firstline == 0 && (bits & (QB_SET | QB_REF))) sym->firstline = line;
   locxref *last = sym->usetail, *added = nullptr;
   if (!last || last->line != line || last->col != col1 || !samefile(last->incpath, incpath))
     last = added = newuse(sym, line, col1, incpath, mtime, isbase);
-  int c = sym->sclass;
-  if (local_checks_on && (c == SC_UNK || c == SC_VAR || c == SC_REC || c == SC_REC90) && !(last->usage & FLOWBITS) &&
-      (bits & FLOWBITS))
-    flow_ref(last);
+  if (flowuse(sym, last, bits)) flow_ref(last);
   last->usage |= bits;
   if (other) pxrefadd(sym, added);
 }
@@ -191,11 +205,7 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
   if (sym->assocvar || otherunit(sym, loc_current_unit())) return markuserest(sym, bits, pos, isbase);
   // The bits as markuserest takes them, which it takes again alike: a symbol of the unit's own is
   // no host's variable.
-  if (bits & QB_RBS) {
-    if (sym->usage & SETBITS) bits &= ~QB_RBS;
-  } else if ((bits & QB_REF) && !(bits & (QB_SET | QB_INDET)) && !(sym->usage & SETBITS)) {
-    bits |= QB_RBS;
-  }
+  bits = usebits(sym, bits);
   bool first = sym->firstline == 0 && (bits & (QB_SET | QB_REF));
   if (!reportpass) {
     if (first) return markuserest(sym, bits, pos, isbase);
@@ -206,12 +216,8 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
     return markuserest(sym, bits, pos, isbase);
   uint32_t line = (uint32_t)tokline(placeline(pos) + 1);
   uint16_t col1 = (uint16_t)(placecol(pos) + 1);
-  const char *incpath = nullptr;
-  uint32_t mtime = 0;
-  if (incdepth > 0) {
-    incpath = inctab[incdepth - 1].path;
-    mtime = inctab[incdepth - 1].filetime;
-  }
+  uint32_t mtime;
+  const char *incpath = curinclude(&mtime);
   locxref *last = sym->usetail;
   bool same = last && last->line == line && last->col == col1;
   if (same && last->incpath != incpath) return markuserest(sym, bits, pos, isbase); // names to compare
@@ -223,9 +229,7 @@ void markuseone(locsym *sym, uint64_t bits, int pos, int isbase)
   }
   sym->usage |= bits;
   if (first) sym->firstline = line;
-  int c = sym->sclass;
-  bool flow = local_checks_on && (c == SC_UNK || c == SC_VAR || c == SC_REC || c == SC_REC90) &&
-              !(last->usage & FLOWBITS) && (bits & FLOWBITS);
+  bool flow = flowuse(sym, last, bits);
   last->usage |= bits;
   if (flow) flow_ref(last);
 }
