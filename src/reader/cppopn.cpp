@@ -363,6 +363,10 @@ static int cppjobs()
   return n < 1 ? 1 : n > CPPJOBS ? CPPJOBS : (int)n;
 }
 
+// A source that follows may start a run: it has none kept and is a regular file (the hand-off
+// refuses any other at its turn).
+static bool needsrun(const char *source) { return cppbefore(source) < 0 && canopenregular(source); }
+
 // The sources of the next run, from the next that follows on (which has no run and is a regular
 // file): it alone when it may not share a run, else it and those after it that may, up to the
 // bounds of a shared run and the share of the pass's sources that falls to each of the runs at once.
@@ -376,7 +380,7 @@ static std::vector<std::string> cppgroup(int jobs)
   size_t cmdlen = strlen(cppcmd) + group[0].size() + 64;
   while (group.size() < want && cppahead < cppnext.size()) {
     const char *source = cppnext[cppahead].c_str();
-    if (cppbefore(source) >= 0 || listed(group, source) || !canopenregular(source)) {
+    if (listed(group, source) || !needsrun(source)) {
       cppahead++;
       continue;
     }
@@ -403,7 +407,7 @@ static void cppfill()
   static const int jobs = cppjobs();
   while (running < jobs && cppahead < cppnext.size()) {
     const char *source = cppnext[cppahead].c_str();
-    if (cppbefore(source) >= 0 || !canopenregular(source)) {
+    if (!needsrun(source)) {
       cppahead++;
       continue;
     }
